@@ -1,0 +1,80 @@
+#pragma once
+// The application object that runs the UI thread's message loop, and forms: top-level windows
+// with a caption and, at design time, a designer.
+#include <exception>
+#include <functional>
+
+#include "Controls.hpp"
+
+namespace Forms {
+
+using System::AnsiString;
+
+class PACKAGE TApplication : public Classes::TComponent {
+    QV_DECLARE_CLASS();
+
+public:
+    explicit TApplication(Classes::TComponent* owner);
+    ~TApplication() override;
+
+    // Runs every message pending now, paints included, and returns.
+    void ProcessMessages();
+    // Waits at most timeoutMs for one message and runs it; false when none came.
+    bool HandleMessage(Windows::DWORD timeoutMs = Windows::INFINITE);
+    // Runs messages until Terminate.
+    void Run();
+    void Terminate();
+    bool GetTerminated() const { return terminated_; }
+
+    // An exception that escapes a message handler lands here and never ends the loop. Without an
+    // OnException handler the message is written to standard error.
+    void HandleException(std::exception_ptr error);
+    std::function<void(std::exception_ptr)> OnException;
+
+private:
+    void Deliver(const Windows::TMsg& msg);
+    bool terminated_ = false;
+};
+
+// Created by Initialize on the UI thread.
+PACKAGE extern TApplication* Application;
+
+// What a form designer offers the components on its form.
+class PACKAGE IDesigner {
+public:
+    virtual ~IDesigner();
+    virtual void Modified() = 0;
+};
+
+class PACKAGE TForm : public Controls::TWinControl {
+    QV_DECLARE_CLASS();
+
+public:
+    explicit TForm(Classes::TComponent* owner);
+    ~TForm() override;
+
+    const AnsiString& GetCaption() const { return caption_; }
+    void SetCaption(const AnsiString& caption) { caption_ = caption; }
+    // Empty at run time; the designer sets it on the forms it edits.
+    IDesigner* GetDesigner() const { return designer_; }
+    void SetDesigner(IDesigner* designer) { designer_ = designer; }
+    // The form and its visible children as one picture.
+    void Snapshot(Graphics::TBitmap& picture);
+
+    static const Typinfo::TPropList* OwnProperties();
+
+protected:
+    bool IsTopLevel() const override { return true; }
+
+private:
+    AnsiString caption_;
+    IDesigner* designer_ = nullptr;
+};
+
+// The form that a control sits on, walking up its parents; null when there is none.
+PACKAGE TForm* GetParentForm(const Controls::TControl* control);
+
+void PACKAGE Initialize();
+void PACKAGE Finalize();
+
+}  // namespace Forms

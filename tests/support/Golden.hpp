@@ -1,0 +1,22 @@
+#pragma once
+// Exact comparison of pictures with small golden PNGs under tests/golden. A mismatch writes the
+// actual picture to the test output folder, named like the golden file, so it can be inspected
+// or, once checked by eye, copied over the golden one.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <Graphics.hpp>
+
+namespace QvTest {
+
+// Passes when the picture has the golden file's size and every pixel equal.
+testing::AssertionResult MatchesGolden(Graphics::TBitmap& actual, const std::string& goldenName);
+
+// A picture as rows of characters, one per pixel, through a legend of colours ('?' for others):
+// small fixtures read as pictures in a test.
+std::string PixelArt(Graphics::TBitmap& picture, const std::string& legendChars,
+                     const std::vector<Graphics::TColor>& legendColors);
+
+}  // namespace QvTest
