@@ -1,6 +1,7 @@
 #pragma once
 // Run-time type information: the published-property table of each class and generic access to it.
 // The designer, form streaming and the tools use only this, never a class's members directly.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -108,6 +109,15 @@ struct AccessTraits<Member> {
     static constexpr TAccessKind Kind = TAccessKind::Field;
     static T Read(const C& object) { return object.*Member; }
     static void Write(C& object, const T& value) { object.*Member = value; }
+};
+// A member that another thread reads (a worker's interval) is an atomic; it reads and writes as its value.
+template <class C, class T, std::atomic<T> C::*Member>
+struct AccessTraits<Member> {
+    using Class = C;
+    using Value = T;
+    static constexpr TAccessKind Kind = TAccessKind::Field;
+    static T Read(const C& object) { return (object.*Member).load(std::memory_order_relaxed); }
+    static void Write(C& object, const T& value) { (object.*Member).store(value, std::memory_order_relaxed); }
 };
 template <class C, class T, T (C::*Getter)() const>
 struct AccessTraits<Getter> {
