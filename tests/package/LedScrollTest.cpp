@@ -1,0 +1,275 @@
+// Painting, sizing and the scroll worker: which window reaches the control, and when.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "LedFixtures.hpp"
+
+namespace {
+
+using Graphics::TBitmap;
+using Ledscroller::TLedScroller;
+using QvTest::Art;
+using QvTest::Picture;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr Windows::DWORD Patience = 10000;
+
+// A board whose strip is 6 * 5 * |text| + 200 pixels wide, laid out for scrolling, with a pitch of 5.
+void MakeDotBoard(TLedScroller& scroller, const char* text)
+{
+    scroller.UseFont = false;
+    auto off = Picture({"bbbb"});
+    scroller.SetImageLedOff(off.get());
+    scroller.SetScrolled(true);
+    scroller.SetText(text);
+}
+
+// Runs the next queued message; on a control without a window every message is a scroll step.
+void RunOneStep()
+{
+    ASSERT_TRUE(Forms::Application->HandleMessage(Patience)) << "no scroll step came";
+}
+
+std::vector<int> StepsAfterEachMessage(TLedScroller& scroller, int count)
+{
+    std::vector<int> steps;
+    for (int i = 0; i < count; ++i) {
+        RunOneStep();
+        steps.push_back(scroller.GetScrollThread()->Step);
+    }
+    return steps;
+}
+
+// The positions drawn in turn are 0..limit; Step names the next one after each step.
+std::vector<int> ExpectedSteps(int limit, int count)
+{
+    std::vector<int> steps;
+    for (int position = 0; static_cast<int>(steps.size()) < count; position = position >= limit ? 0 : position + 1)
+        steps.push_back(position >= limit ? 0 : position + 1);
+    return steps;
+}
+
+TEST(LedScroll, StepsRunThroughEveryPositionAndWrap)
+{
+    // A 350-pixel strip over a 100-pixel control with a pitch of 5: 70 - 20 = 50.
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "12345");
+    ASSERT_EQ(scroller.GetScrollBitmap()->GetWidth(), 350);
+    scroller.ScrollTimer = 0;
+    scroller.SetActive(true);
+    EXPECT_EQ(StepsAfterEachMessage(scroller, 103), ExpectedSteps(50, 103));
+}
+
+TEST(LedScroll, LimitOfOneAlternates)
+{
+    // A 10-pixel strip is 2 columns, the 5-pixel control 1.
+    TLedScroller scroller(nullptr);
+    scroller.SetWidth(5);
+    MakeDotBoard(scroller, "");
+    scroller.ScrollTimer = 0;
+    scroller.SetActive(true);
+    EXPECT_EQ(StepsAfterEachMessage(scroller, 5), ExpectedSteps(1, 5));
+}
+
+TEST(LedScroll, StripNoWiderThanTheControlStaysAtZero)
+{
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "");
+    scroller.ScrollTimer = 0;
+    scroller.SetActive(true);
+    scroller.SetScrolled(false);  // keeps the worker running over an empty strip
+    EXPECT_EQ(StepsAfterEachMessage(scroller, 3), ExpectedSteps(-20, 3));
+}
+
+TEST(LedScroll, SetTextDuringScrollingRestartsFromPositionZero)
+{
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "12345");
+    scroller.ScrollTimer = 0;
+    scroller.SetActive(true);
+    StepsAfterEachMessage(scroller, 3);
+    scroller.SetText("54321");
+    EXPECT_EQ(scroller.GetScrollThread()->Step, 0);
+    RunOneStep();
+    EXPECT_EQ(scroller.GetScrollThread()->Step, 1);
+}
+
+TEST(LedScroll, PausedWorkerTakesNoStepAndResumes)
+{
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "12345");
+    scroller.ScrollTimer = 0;
+    scroller.SetActive(true);
+    RunOneStep();
+    scroller.SetActive(false);
+    Forms::Application->ProcessMessages();
+    const int paused = scroller.GetScrollThread()->Step;
+    // A step posted as the pause began is dropped when it arrives.
+    Forms::Application->HandleMessage(200);
+    Forms::Application->ProcessMessages();
+    EXPECT_EQ(scroller.GetScrollThread()->Step, paused);
+    scroller.SetActive(true);
+    RunOneStep();
+    EXPECT_EQ(scroller.GetScrollThread()->Step, paused + 1);
+}
+
+TEST(LedScroll, IntervalIsReadAfreshAtEveryWait)
+{
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "12345");
+    scroller.ScrollTimer = 20;
+    const auto started = Clock::now();
+    scroller.SetActive(true);
+    RunOneStep();
+    EXPECT_GE(Clock::now() - started, milliseconds(20));
+    scroller.ScrollTimer = 600;
+    RunOneStep();
+    const auto second = Clock::now();
+    RunOneStep();
+    // The wait before the third step began after the change; allow for the UI thread's latency.
+    EXPECT_GE(Clock::now() - second, milliseconds(500));
+}
+
+TEST(LedScroll, DestructionWhileScrollingWithALongIntervalIsImmediate)
+{
+    auto scroller = std::make_unique<TLedScroller>(nullptr);
+    MakeDotBoard(*scroller, "12345");
+    scroller->ScrollTimer = 10000;
+    scroller->SetActive(true);
+    const auto started = Clock::now();
+    scroller.reset();
+    EXPECT_LT(Clock::now() - started, milliseconds(2000));
+    EXPECT_FALSE(Forms::Application->HandleMessage(50)) << "no step after destruction";
+}
+
+TEST(LedScroll, QueuedStepIsDroppedWithItsControl)
+{
+    auto scroller = std::make_unique<TLedScroller>(nullptr);
+    MakeDotBoard(*scroller, "12345");
+    scroller->ScrollTimer = 0;
+    scroller->SetActive(true);
+    const auto deadline = Clock::now() + milliseconds(Patience);
+    while (Windows::PendingMessageCount() == 0 && Clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(Windows::PendingMessageCount(), 1u) << "exactly one step is ever queued";
+    scroller.reset();
+    EXPECT_EQ(Windows::PendingMessageCount(), 0u);
+}
+
+TEST(LedScroll, NegativeIntervalWaitsUntilDestroyed)
+{
+    auto scroller = std::make_unique<TLedScroller>(nullptr);
+    MakeDotBoard(*scroller, "1");
+    scroller->ScrollTimer = -1;
+    scroller->SetActive(true);
+    EXPECT_FALSE(Forms::Application->HandleMessage(100));
+    const auto started = Clock::now();
+    scroller.reset();
+    EXPECT_LT(Clock::now() - started, milliseconds(2000));
+}
+
+std::string Shown(TLedScroller& scroller, const std::string& legend, const std::vector<Graphics::TColor>& colors)
+{
+    std::string row;
+    for (int x = 0; x < scroller.GetWidth(); ++x) {
+        const Graphics::TColor pixel = scroller.GetCanvas()->GetPixel(x, 0);
+        char symbol = '?';
+        for (std::size_t i = 0; i < colors.size(); ++i)
+            if (colors[i] == pixel) symbol = legend[i];
+        row += symbol;
+    }
+    return row;
+}
+
+TEST(LedPaint, PaintCopiesTheWindowAtTheCurrentStep)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    scroller.UseFont = false;
+    scroller.SetBounds(0, 0, 4, 1);
+    // Pitch 5 from a 4-pixel picture whose pixels tell the position apart.
+    auto off = Picture({"Bbgy"});
+    scroller.SetImageLedOff(off.get());
+    scroller.SetBottomEdge(0);
+    scroller.SetScrolled(true);
+    scroller.SetText("1");
+    scroller.GetScrollThread()->Step = 3;
+    scroller.Perform(Messages::WM_PAINT);
+    // The strip from x = 15 on: the fourth cell, still unlit.
+    EXPECT_EQ(Shown(scroller, "Bbgy", {0x00FF0000, 0x00800000, 0x00008000, 0x0000FFFF}), "Bbgy");
+    TBitmap snapshot;
+    board.Form().Snapshot(snapshot);
+    EXPECT_EQ(snapshot.GetCanvas()->GetPixel(1, 0), 0x00800000);
+}
+
+TEST(LedPaint, PaintWithANarrowStripCopiesOnlyTheStrip)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    scroller.UseFont = false;
+    scroller.SetBounds(0, 0, 8, 1);
+    Forms::Application->ProcessMessages();
+    scroller.GetCanvas()->GetBrush()->SetColor(0x0000FFFF);
+    scroller.GetCanvas()->FillRect(Classes::Rect(0, 0, 8, 1));
+    auto off = Picture({"B"});
+    auto on = Picture({"R"});
+    scroller.SetImageLedOff(off.get());
+    scroller.SetImageLedOn(on.get());
+    scroller.SetRightEdge(0);
+    scroller.SetBottomEdge(0);
+    scroller.SetText("1");  // unscrolled: 6 columns; digit 1's top row lights column 3
+    Forms::Application->ProcessMessages();
+    EXPECT_EQ(Shown(scroller, "BRy", {0x00FF0000, 0x000000FF, 0x0000FFFF}), "BBBRBByy");
+}
+
+TEST(LedPaint, SizeMessageRestartsAndRebuildsForTheNewSize)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    MakeDotBoard(scroller, "12345");
+    scroller.GetScrollThread()->Step = 40;
+    scroller.SetBounds(0, 0, 120, 30);
+    EXPECT_EQ(scroller.GetScrollThread()->Step, 0);
+    EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), 150 + 240);
+    EXPECT_EQ(scroller.GetScrollBitmap()->GetHeight(), 30);
+}
+
+TEST(LedPaint, OtherMessagesReachTheBaseClasses)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    scroller.SetParentColor(true);
+    board.Form().SetColor(0x00123456);
+    EXPECT_EQ(scroller.GetColor(), 0x00123456) << "the parent's colour message is the base's to handle";
+}
+
+TEST(LedPaint, PaintBeforeAnyRebuildDrawsNothing)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    ASSERT_TRUE(scroller.HandleAllocated());
+    EXPECT_NO_THROW(scroller.Perform(Messages::WM_PAINT));
+}
+
+TEST(LedStress, SettersResizesAndPaintsAgainstAFastWorker)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    MakeDotBoard(scroller, "0123456789");
+    scroller.ScrollTimer = 0;
+    scroller.SetActive(true);
+    for (int i = 0; i < 300; ++i) {
+        scroller.SetText(i % 2 ? "12" : "0123456789");
+        scroller.SetBounds(0, 0, 40 + i % 37, 10 + i % 11);
+        scroller.SetRightEdge(1 + i % 3);
+        scroller.ScrollTimer = i % 5;
+        if (i % 17 == 0) scroller.SetActive(i % 34 != 0);
+        scroller.Invalidate();
+        Forms::Application->ProcessMessages();
+    }
+    EXPECT_LE(Windows::PendingMessageCount(), 2u);
+}
+
+}  // namespace

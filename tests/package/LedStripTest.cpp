@@ -1,0 +1,309 @@
+// The LED strip: pitch, lead-in, widths, and the exact pixels of strips built from tiny pictures.
+#include <gtest/gtest.h>
+
+#include "LedFixtures.hpp"
+
+namespace {
+
+using Graphics::TBitmap;
+using Ledscroller::TLedScroller;
+using QvTest::Art;
+using QvTest::Picture;
+using QvTest::TExpectedStrip;
+
+constexpr Graphics::TColor Green = 0x00008000;
+constexpr std::uint32_t LitRed = 0x000000FF;
+
+// The text picture the control draws its glyphs from: which pixels are exact black.
+std::unique_ptr<TBitmap> TextPicture(const Graphics::TFont& font, const System::AnsiString& text)
+{
+    auto picture = std::make_unique<TBitmap>();
+    Graphics::TCanvas* canvas = picture->GetCanvas();
+    canvas->GetFont()->Assign(&font);
+    canvas->GetFont()->SetColor(Graphics::clBlack);
+    picture->SetSize(canvas->TextWidth(text), canvas->TextHeight(text));
+    canvas->TextOut(0, 0, text);
+    return picture;
+}
+
+// Lit cells in drawing order: column by column from the left, each from the top.
+std::vector<std::pair<int, int>> FontCells(const TBitmap& text, int start, int cellWidth, int cellHeight)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int x = 0; x < text.GetWidth(); ++x)
+        for (int y = 0; y < text.GetHeight(); ++y)
+            if (text.ScanLine(y)[x] == 0) cells.emplace_back(start + x * cellWidth, y * cellHeight);
+    return cells;
+}
+
+std::vector<std::pair<int, int>> DotCells(const std::string& text, int start, int cellWidth, int cellHeight);
+
+int FirstColumnWithColor(TBitmap& strip, std::uint32_t color)
+{
+    for (int x = 0; x < strip.GetWidth(); ++x)
+        for (int y = 0; y < strip.GetHeight(); ++y)
+            if (strip.ScanLine(y)[x] == color) return x;
+    return -1;
+}
+
+TEST(LedStrip, FirstRebuildOfANewControl)
+{
+    TLedScroller scroller(nullptr);
+    scroller.SetRightEdge(1);
+    EXPECT_EQ(scroller.GetCellWidth(), 1);
+    EXPECT_EQ(scroller.GetCellHeight(), 1);
+    EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), 0);
+    scroller.SetScrolled(true);
+    TBitmap& strip = *scroller.GetScrollBitmap();
+    ASSERT_EQ(strip.GetWidth(), 200);
+    ASSERT_EQ(strip.GetHeight(), 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x) ASSERT_EQ(strip.ScanLine(y)[x], 0x00FFFFFFu) << x << "," << y;
+}
+
+TEST(LedStrip, PitchIsPictureSizePlusEdgeAndNeverBelowOne)
+{
+    struct Case {
+        int pictureWidth, pictureHeight, rightEdge, bottomEdge, cellWidth, cellHeight;
+    };
+    for (const Case& c : {Case{8, 8, 1, 1, 9, 9}, Case{0, 0, 0, 1, 1, 1}, Case{8, 3, -8, 0, 1, 3},
+                          Case{8, 3, -20, -5, 1, 1}, Case{2, 5, 3, 2, 5, 7}}) {
+        TLedScroller scroller(nullptr);
+        TBitmap off;
+        off.SetSize(c.pictureWidth, c.pictureHeight);
+        scroller.SetRightEdge(c.rightEdge);
+        scroller.SetBottomEdge(c.bottomEdge);
+        scroller.SetImageLedOff(&off);
+        EXPECT_EQ(scroller.GetCellWidth(), c.cellWidth) << c.pictureWidth << "+" << c.rightEdge;
+        EXPECT_EQ(scroller.GetCellHeight(), c.cellHeight) << c.pictureHeight << "+" << c.bottomEdge;
+    }
+}
+
+TEST(LedStrip, TextStartsAtTheFirstWholeCellPastTheControl)
+{
+    struct Case {
+        int width, cellWidth, leadIn;
+    };
+    for (const Case& c : {Case{100, 7, 105}, Case{98, 7, 105}, Case{100, 10, 110}, Case{5, 7, 7}}) {
+        TLedScroller scroller(nullptr);
+        scroller.UseFont = false;
+        scroller.SetWidth(c.width);
+        auto on = Picture({"R"});
+        scroller.SetImageLedOn(on.get());
+        scroller.SetRightEdge(c.cellWidth);
+        scroller.SetScrolled(true);
+        scroller.SetText("1");
+        // Digit 1 lights column 3 in its top row.
+        EXPECT_EQ(FirstColumnWithColor(*scroller.GetScrollBitmap(), LitRed), c.leadIn + 3 * c.cellWidth)
+            << c.width << "/" << c.cellWidth;
+    }
+}
+
+TEST(LedStrip, FontModeWidthAndStartFollowScrolled)
+{
+    TLedScroller scroller(nullptr);
+    auto on = Picture({"R"});
+    scroller.SetImageLedOn(on.get());
+    scroller.SetRightEdge(7);
+    scroller.SetText("Hi");
+    const auto text = TextPicture(*scroller.GetFont(), "Hi");
+    const int firstInk = FontCells(*text, 0, 1, 1).front().first;
+    const int textWidth = text->GetWidth();
+    ASSERT_GT(textWidth, 0);
+
+    EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), textWidth * 7);
+    EXPECT_EQ(FirstColumnWithColor(*scroller.GetScrollBitmap(), LitRed), firstInk * 7);
+    scroller.SetScrolled(true);
+    EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), textWidth * 7 + 200);
+    EXPECT_EQ(FirstColumnWithColor(*scroller.GetScrollBitmap(), LitRed), 105 + firstInk * 7);
+}
+
+TEST(LedStrip, EmptyTextStripWidths)
+{
+    for (const bool useFont : {true, false}) {
+        TLedScroller scroller(nullptr);
+        scroller.UseFont = useFont;
+        scroller.SetText("");
+        EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), 0) << useFont;
+        scroller.SetScrolled(true);
+        EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), 200) << useFont;
+    }
+}
+
+struct StripCase {
+    const char* name;
+    bool useFont;
+    bool scrolled;
+    bool transparent;
+    std::vector<std::string> off;
+    std::vector<std::string> on;
+    int height;
+    const char* text;
+};
+
+class LedStripPixels : public testing::TestWithParam<StripCase> {};
+
+TEST_P(LedStripPixels, StripMatchesTheLayoutPixelForPixel)
+{
+    const StripCase& c = GetParam();
+    TLedScroller scroller(nullptr);
+    scroller.UseFont = c.useFont;
+    scroller.SetBounds(0, 0, 13, c.height);
+    scroller.SetColor(Green);
+    const auto off = Picture(c.off);
+    const auto on = Picture(c.on);
+    scroller.SetImageLedOff(off.get());
+    scroller.SetImageLedOn(on.get());
+    scroller.SetScrolled(c.scrolled);
+    scroller.SetTransparentBitmaps(c.transparent);
+    scroller.SetText(c.text);
+
+    const int cellWidth = off->GetWidth() + 1;
+    const int cellHeight = off->GetHeight() + 1;
+    const int start = c.scrolled ? 13 + cellWidth - 13 % cellWidth : 0;
+    std::vector<std::pair<int, int>> cells;
+    int glyphColumns = 0;
+    if (c.useFont) {
+        const auto text = TextPicture(*scroller.GetFont(), c.text);
+        cells = FontCells(*text, start, cellWidth, cellHeight);
+        glyphColumns = text->GetWidth();
+    } else {
+        cells = DotCells(c.text, start, cellWidth, cellHeight);
+        glyphColumns = 6 * static_cast<int>(std::string(c.text).size());
+    }
+    ASSERT_FALSE(cells.empty());
+    const TExpectedStrip expected{glyphColumns * cellWidth + (c.scrolled ? 26 : 0), c.height, cellWidth, cellHeight,
+                                  Green, off.get(), on.get(), c.useFont && c.transparent};
+    EXPECT_EQ(Art(*scroller.GetScrollBitmap()), Art(*expected.Compose(cells)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LedStripPixels,
+    testing::Values(
+        StripCase{"Opaque", true, false, false, {"yBy", "BBB", "yBy"}, {"rRr", "RRR", "rRr"}, 24, "1"},
+        StripCase{"Transparent", true, true, true, {"yBy", "BBB", "yBy"}, {"rRr", "RRR", "rRr"}, 24, "1"},
+        StripCase{"LitLargerThanPitch", true, false, false, {"bB", "Bb"},
+                  {"kRRR", "RyyR", "RyyR", "RRRk"}, 30, "L"},
+        StripCase{"BottomBandShowsColor", false, false, false, {"bB", "Bb", "BB"}, {"RRR", "RRR", "Rkk", "kkk"}, 14,
+                  "7"},
+        StripCase{"CellTallerThanControl", false, true, false, {"B", "B", "B", "B", "B", "B", "B", "B", "B"},
+                  {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"}, 8, "1"}),
+    [](const testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+
+// Row bytes of every glyph, top row first; column j is the bit 0x40 >> j.
+const std::map<char, std::array<unsigned, 8>>& ExpectedGlyphs()
+{
+    static const std::map<char, std::array<unsigned, 8>> glyphs = {
+        {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'!', {0x08, 0x08, 0x08, 0x08, 0x08, 0x00, 0x08, 0x00}},
+        {'"', {0x12, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'#', {0x14, 0x14, 0x3E, 0x14, 0x3E, 0x14, 0x14, 0x00}},
+        {'$', {0x04, 0x0E, 0x10, 0x0C, 0x02, 0x1C, 0x08, 0x00}}, {'%', {0x12, 0x02, 0x04, 0x0C, 0x08, 0x10, 0x12, 0x00}},
+        {'&', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'\'', {0x08, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {'(', {0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x08, 0x00}}, {')', {0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x00}},
+        {'*', {0x00, 0x22, 0x1C, 0x3E, 0x1C, 0x22, 0x00, 0x00}}, {'+', {0x00, 0x08, 0x08, 0x3E, 0x08, 0x08, 0x00, 0x00}},
+        {',', {0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0x10}}, {'-', {0x00, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x00, 0x00}},
+        {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x18, 0x00}}, {'/', {0x02, 0x02, 0x04, 0x04, 0x08, 0x08, 0x10, 0x00}},
+        {'0', {0x1C, 0x22, 0x26, 0x2A, 0x32, 0x22, 0x1C, 0x00}}, {'1', {0x08, 0x18, 0x08, 0x08, 0x08, 0x08, 0x1C, 0x00}},
+        {'2', {0x1C, 0x22, 0x02, 0x04, 0x08, 0x10, 0x3E, 0x00}}, {'3', {0x1C, 0x22, 0x02, 0x0C, 0x02, 0x22, 0x1C, 0x00}},
+        {'4', {0x04, 0x0C, 0x14, 0x24, 0x3E, 0x04, 0x04, 0x00}}, {'5', {0x3E, 0x20, 0x20, 0x3C, 0x02, 0x22, 0x1C, 0x00}},
+        {'6', {0x1C, 0x20, 0x20, 0x3C, 0x22, 0x22, 0x1C, 0x00}}, {'7', {0x3E, 0x22, 0x02, 0x04, 0x08, 0x08, 0x08, 0x00}},
+        {'8', {0x1C, 0x22, 0x22, 0x1C, 0x22, 0x22, 0x1C, 0x00}}, {'9', {0x1C, 0x22, 0x22, 0x1E, 0x02, 0x02, 0x1C, 0x00}},
+    };
+    return glyphs;
+}
+
+// Characters without a glyph show blank.
+unsigned ExpectedRow(char code, int row)
+{
+    const auto found = ExpectedGlyphs().find(code);
+    return found == ExpectedGlyphs().end() ? 0 : found->second[static_cast<std::size_t>(row)];
+}
+
+std::vector<std::pair<int, int>> DotCells(const std::string& text, int start, int cellWidth, int cellHeight)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (std::size_t k = 0; k < text.size(); ++k)
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 6; ++column)
+                if (ExpectedRow(text[k], row) & (0x40u >> column))
+                    cells.emplace_back(start + (6 * static_cast<int>(k) + column) * cellWidth, row * cellHeight);
+    return cells;
+}
+
+TEST(LedStrip, DotFontDrawsEveryGlyphOfTheTableAndBlanksTheRest)
+{
+    const std::string text = " !\"#$%&'()*+,-./0123456789:A\x80";
+    TLedScroller scroller(nullptr);
+    scroller.UseFont = false;
+    scroller.SetBounds(0, 0, 10, 8);
+    auto on = Picture({"R"});
+    scroller.SetImageLedOn(on.get());
+    scroller.SetText(text);
+    TBitmap& strip = *scroller.GetScrollBitmap();
+    ASSERT_EQ(strip.GetWidth(), 6 * static_cast<int>(text.size()));
+    for (std::size_t k = 0; k < text.size(); ++k)
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 6; ++column) {
+                const bool lit = strip.ScanLine(row)[6 * k + column] == LitRed;
+                ASSERT_EQ(lit, (ExpectedRow(text[k], row) & (0x40u >> column)) != 0)
+                    << "character " << k << " row " << row << " column " << column;
+            }
+}
+
+TEST(LedStrip, DotFontTwoDigitsScrolledLayout)
+{
+    TLedScroller scroller(nullptr);
+    scroller.UseFont = false;
+    auto off = Picture({"bbbbbb"});
+    auto on = Picture({"R"});
+    scroller.SetImageLedOff(off.get());
+    scroller.SetImageLedOn(on.get());
+    scroller.SetScrolled(true);
+    scroller.SetText("12");
+    TBitmap& strip = *scroller.GetScrollBitmap();
+    EXPECT_EQ(strip.GetWidth(), 284);
+    EXPECT_EQ(FirstColumnWithColor(strip, LitRed), 105 + 3 * 7);
+    EXPECT_EQ(strip.ScanLine(0)[147 + 2 * 7], LitRed) << "digit 2 starts its top row at column 2";
+    EXPECT_EQ(strip.ScanLine(0)[280], 0x00800000u) << "the narrow band shows the unlit column, cut";
+    scroller.SetScrolled(false);
+    EXPECT_EQ(strip.GetWidth(), 84);
+    EXPECT_EQ(FirstColumnWithColor(strip, LitRed), 3 * 7) << "a still board shows its text from the left";
+}
+
+TEST(LedStrip, FontColourDoesNotChangeWhichLedsLight)
+{
+    TLedScroller scroller(nullptr);
+    auto on = Picture({"R"});
+    scroller.SetImageLedOn(on.get());
+    scroller.SetText("Ab");
+    const std::string black = Art(*scroller.GetScrollBitmap());
+    Graphics::TFont red;
+    red.SetColor(Graphics::clRed);
+    scroller.SetFont(&red);
+    EXPECT_EQ(Art(*scroller.GetScrollBitmap()), black);
+    EXPECT_NE(black.find('R'), std::string::npos);
+}
+
+TEST(LedStrip, ChangesWithoutASetterWaitForTheNextRebuild)
+{
+    TLedScroller scroller(nullptr);
+    scroller.SetText("x");
+    const int width = scroller.GetScrollBitmap()->GetWidth();
+    scroller.GetFont()->SetSize(30);
+    scroller.SetColor(Green);
+    EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), width);
+    EXPECT_EQ(scroller.GetScrollBitmap()->ScanLine(0)[0], 0x00FFFFFFu);
+    scroller.SetRightEdge(1);
+    EXPECT_GT(scroller.GetScrollBitmap()->GetWidth(), width);
+    EXPECT_EQ(scroller.GetScrollBitmap()->ScanLine(0)[0], static_cast<std::uint32_t>(Green));
+}
+
+TEST(LedStrip, PlatformErrorPassesOutAndLeavesTheStrip)
+{
+    TLedScroller scroller(nullptr);
+    scroller.SetText("");
+    scroller.SetWidth(Graphics::MaxBitmapSide);
+    EXPECT_THROW(scroller.SetScrolled(true), Sysutils::EOutOfResources);
+    EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), 0);
+}
+
+}  // namespace
