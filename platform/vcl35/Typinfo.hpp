@@ -103,6 +103,7 @@ constexpr bool IsOrdinal = std::is_integral_v<T> || std::is_enum_v<T>;
 template <auto Access>
 struct AccessTraits;
 template <class C, class T, T C::*Member>
+    requires(!std::is_function_v<T>)
 struct AccessTraits<Member> {
     using Class = C;
     using Value = T;
