@@ -158,6 +158,9 @@ struct PACKAGE TPixelBuffer {
 };
 
 class TCanvas;
+namespace Detail {
+struct TRasterImage;
+}
 
 enum TTransparentMode { tmAuto = 0, tmFixed = 1 };
 
@@ -176,12 +179,16 @@ public:
     virtual void SetTransparent(bool transparent);
 
     // Reads BMP or PNG, told apart by their signatures; a malformed file raises EInvalidGraphic
-    // naming what is wrong and leaves the picture as it was.
+    // naming the file and what is wrong, and leaves the picture as it was. A file that cannot be
+    // opened raises EFOpenError naming it.
     virtual void LoadFromFile(const std::string& fileName);
-    // Writes PNG for a ".png" name, else a 32-bit BMP; written aside, then renamed into place.
+    // Writes PNG for a ".png" name (any case), else a 32-bit BMP; written aside, then renamed into
+    // place, so that a failure leaves the old file whole.
     virtual void SaveToFile(const std::string& fileName) const;
+    // Streams hold nothing at all for an empty picture, and no data reads as an empty picture.
     virtual void LoadFromStream(std::istream& stream) = 0;
     virtual void SaveToStream(std::ostream& stream) const = 0;
+    virtual void SaveToPngStream(std::ostream& stream) const = 0;
 
 protected:
     friend class TCanvas;
@@ -226,14 +233,16 @@ public:
     void LoadFromStream(std::istream& stream) override;
     void SaveToStream(std::ostream& stream) const override;  // 32-bit BMP
     void LoadFromPngStream(std::istream& stream);
-    void SaveToPngStream(std::ostream& stream) const;
-    void SaveToBmpStream(std::ostream& stream, int bitsPerPixel) const;  // 24 or 32
+    void SaveToPngStream(std::ostream& stream) const override;
+    // 24 or 32; any other depth raises EInvalidGraphic naming it.
+    void SaveToBmpStream(std::ostream& stream, int bitsPerPixel) const;
 
 protected:
     void Draw(TCanvas& canvas, int x, int y) const override;
 
 private:
     void Resize(int width, int height);
+    void TakePixels(Detail::TRasterImage&& image);
 
     int width_ = 0;
     int height_ = 0;

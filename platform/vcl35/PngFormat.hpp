@@ -1,0 +1,16 @@
+#pragma once
+// The PNG file format through libpng: any colour type read as 8-bit RGB, written as 8-bit RGB.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "GraphicsImage.hpp"
+
+namespace Graphics::Png {
+
+bool HasSignature(std::span<const std::uint8_t> bytes);
+// Alpha is dropped; a malformed file raises EInvalidGraphic with libpng's reason.
+Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height);
+
+}  // namespace Graphics::Png
