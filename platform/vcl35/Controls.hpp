@@ -42,6 +42,7 @@ public:
     void SetTop(int top);
     void SetWidth(int width);
     void SetHeight(int height);
+    // A negative width or height raises ERangeError naming the control; nothing changes then.
     virtual void SetBounds(int left, int top, int width, int height);
     Classes::TRect GetClientRect() const { return Classes::Rect(0, 0, width_, height_); }
 
@@ -79,12 +80,14 @@ public:
     static const Typinfo::TPropList* OwnProperties();
 
 protected:
-    // The bounds changed; windowed controls resize their surface and send WM_SIZE.
+    // The bounds are stored; windowed controls send WM_SIZE for a new size.
     virtual void BoundsChanged(bool sizeChanged);
     TColor color_ = Graphics::clWindow;
 
 private:
+    friend class TWinControl;
     void ParentColorChanged();
+    void NotifyParent();
 
     TWinControl* parent_ = nullptr;
     int left_ = 0;
@@ -106,8 +109,14 @@ public:
     explicit TWinControl(Classes::TComponent* owner);
     ~TWinControl() override;
     void Dispatch(void* message) override;
+    // With a parent that has a window the control gets one (and so do its windowed children);
+    // without, it loses it. Top-level controls keep theirs.
     void SetParent(TWinControl* parent) override;
+    // Resizes the surface first, so that a size the backend refuses changes nothing.
+    void SetBounds(int left, int top, int width, int height) override;
     void Invalidate() override;
+    // Runs the pending paints of this window and its children now.
+    void Update();
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* GetControl(int index) const;
@@ -115,6 +124,8 @@ public:
     // A window exists once the control is top-level or its parent has one.
     bool HandleAllocated() const { return handle_ != 0; }
     Windows::HWND GetHandle() const { return handle_; }
+    // Creates the window, and the parents' first; raises EInvalidOperation for a control that is
+    // neither top-level nor on a parent.
     void HandleNeeded();
     Windows::TWindowSurface* GetSurface() const;
 
@@ -127,18 +138,28 @@ protected:
     // Top-level windows (forms) have a window without a parent.
     virtual bool IsTopLevel() const { return false; }
     void BoundsChanged(bool sizeChanged) override;
+    // Allocates the handle and its surface at the control's size, queues a first paint, sends one
+    // WM_SIZE for that size, then makes the windowed children's windows.
     virtual void CreateWnd();
+    // The children's windows first; their queued messages go with them.
     virtual void DestroyWnd();
-    // WM_PAINT lands here; TCustomControl paints.
+    // WM_PAINT lands here: fills the window with Color. TCustomControl paints instead.
     virtual void PaintHandler();
 
 private:
     friend class TControl;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
+    // A child was added, removed, moved, resized, realigned or shown or hidden.
+    void ControlChanged();
+    void NotifyControls(std::uint32_t msg);
+    void SendSize();
+    void PaintClipped(Graphics::TCanvas& canvas, int x, int y, const Classes::TRect& clip);
 
     std::vector<TControl*> controls_;
     Windows::HWND handle_ = 0;
+    // Set while AlignControls places the children, whose own changes must not realign again.
+    bool aligning_ = false;
 };
 
 class PACKAGE TCustomControl : public TWinControl {
@@ -151,6 +172,7 @@ public:
     Graphics::TCanvas* GetCanvas() const { return canvas_.get(); }
 
 protected:
+    // Called for WM_PAINT; the window is not cleared first. The base draws nothing.
     virtual void Paint();
     void PaintHandler() override;
 

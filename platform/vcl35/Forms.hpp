@@ -1,6 +1,7 @@
 #pragma once
 // The application object that runs the UI thread's message loop, and forms: top-level windows
 // with a caption and, at design time, a designer.
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -21,10 +22,11 @@ public:
     void ProcessMessages();
     // Waits at most timeoutMs for one message and runs it; false when none came.
     bool HandleMessage(Windows::DWORD timeoutMs = Windows::INFINITE);
-    // Runs messages until Terminate.
+    // Runs messages until Terminate, then clears the request so that the loop can run again.
     void Run();
+    // Thread-safe: asks Run to return once the message in hand is done.
     void Terminate();
-    bool GetTerminated() const { return terminated_; }
+    bool GetTerminated() const { return terminated_.load(); }
 
     // An exception that escapes a message handler lands here and never ends the loop. Without an
     // OnException handler the message is written to standard error.
@@ -33,7 +35,7 @@ public:
 
 private:
     void Deliver(const Windows::TMsg& msg);
-    bool terminated_ = false;
+    std::atomic<bool> terminated_{false};
 };
 
 // Created by Initialize on the UI thread.
@@ -58,7 +60,8 @@ public:
     // Empty at run time; the designer sets it on the forms it edits.
     IDesigner* GetDesigner() const { return designer_; }
     void SetDesigner(IDesigner* designer) { designer_ = designer; }
-    // The form and its visible children as one picture.
+    // The form and its visible children as one picture of the form's size, after their pending
+    // paints have run.
     void Snapshot(Graphics::TBitmap& picture);
 
     static const Typinfo::TPropList* OwnProperties();
@@ -71,7 +74,7 @@ private:
     IDesigner* designer_ = nullptr;
 };
 
-// The form that a control sits on, walking up its parents; null when there is none.
+// The nearest form among the control's parents; null when there is none.
 PACKAGE TForm* GetParentForm(const Controls::TControl* control);
 
 void PACKAGE Initialize();

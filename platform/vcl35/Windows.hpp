@@ -23,31 +23,41 @@ struct PACKAGE TMsg {
     Messages::TMessage Message;
 };
 
-// The UI thread is the one that initialized this unit; handles are made and freed there.
+// The UI thread is the one that initialized this unit; handles are made and freed there, and
+// messages are taken and dispatched there. The other calls below raise EInvalidOperation, naming
+// themselves, on any other thread unless they say they are thread-safe.
 PACKAGE bool IsUIThread();
 
 // A handle whose messages go to target->Dispatch. Window surfaces hang off handles (CreateSurface).
 PACKAGE HWND AllocateHWnd(System::TObject* target);
-// Frees the handle, its surface and every message still queued for it.
+// Frees the handle, its surface and every message still queued for it; raises EInvalidOperation
+// for a handle that is not a window.
 PACKAGE void DeallocateHWnd(HWND window);
+// Thread-safe.
 PACKAGE bool IsWindow(HWND window);
 
 // Thread-safe; false when the handle is not (or no longer) a window. The message is dropped if the
 // window is freed before it is dispatched.
 PACKAGE bool PostMessage(HWND window, std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
-// On the UI thread, at once: the target's Dispatch runs before this returns.
+// On the UI thread, at once: the target's Dispatch runs before this returns; 0 for a handle that
+// is not a window.
 PACKAGE LRESULT SendMessage(HWND window, std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Queues one WM_PAINT for the window unless one is already pending; thread-safe.
 PACKAGE void InvalidateWindow(HWND window);
-// Drops the queued messages of one number for a window (all numbers when msg is WM_NULL).
+// Sends the window's pending WM_PAINT now, if it has one, and takes it off the queue.
+PACKAGE void UpdateWindow(HWND window);
+// Drops the queued messages of one number for a window (all numbers when msg is WM_NULL);
+// thread-safe.
 PACKAGE void PurgeMessages(HWND window, std::uint32_t msg = Messages::WM_NULL);
-// Takes the next message, waiting at most timeoutMs (INFINITE: no limit); empty on time-out.
-// Paints come after every other queued message, as on the desktop system.
+// Takes the next message, waiting at most timeoutMs (INFINITE: no limit); empty on time-out or
+// wake-up. Paints come after every other queued message, as on the desktop system.
 PACKAGE std::optional<TMsg> GetMessage(DWORD timeoutMs);
 // Hands the message to its window's target, if the window still exists.
 PACKAGE void DispatchMessage(const TMsg& msg);
-// Wakes a GetMessage that waits, so that its caller can look at its own state.
+// Makes the GetMessage that waits now, or else the next one that finds nothing queued, return
+// empty, so that its caller can look at its own state. Thread-safe.
 PACKAGE void WakeMessageQueue();
+// Queued messages, paints included; thread-safe.
 PACKAGE std::size_t PendingMessageCount();
 
 // A window's pixels as the backend keeps them; 0 × 0 until sized.
@@ -67,12 +77,15 @@ public:
     virtual std::unique_ptr<TWindowSurface> CreateSurface(HWND window, bool topLevel) = 0;
 };
 
-// The active backend; offscreen until another is set. Set it before windows exist.
+// The active backend; offscreen until another is set. Setting one while a window has a surface
+// raises EInvalidOperation.
 PACKAGE TWindowBackend& GetWindowBackend();
 PACKAGE void SetWindowBackend(std::unique_ptr<TWindowBackend> backend);
 
-// Gives the window a surface from the active backend; null for a handle without one.
+// Gives the window a surface from the active backend; a handle that is not a window or already
+// has a surface raises EInvalidOperation.
 PACKAGE TWindowSurface* CreateSurface(HWND window, bool topLevel);
+// Null for a handle without a surface; thread-safe, but the surface is the UI thread's.
 PACKAGE TWindowSurface* GetSurface(HWND window);
 
 void PACKAGE Initialize();
