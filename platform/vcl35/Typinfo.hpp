@@ -100,10 +100,15 @@ namespace Detail {
 template <class T>
 constexpr bool IsOrdinal = std::is_integral_v<T> || std::is_enum_v<T>;
 
+template <class T>
+constexpr bool IsAtomic = false;
+template <class T>
+constexpr bool IsAtomic<std::atomic<T>> = true;
+
 template <auto Access>
 struct AccessTraits;
 template <class C, class T, T C::*Member>
-    requires(!std::is_function_v<T>)
+    requires(!std::is_function_v<T> && !IsAtomic<T>)
 struct AccessTraits<Member> {
     using Class = C;
     using Value = T;
