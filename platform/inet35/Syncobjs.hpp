@@ -10,8 +10,10 @@ namespace Syncobjs {
 
 using System::AnsiString;
 
+// wrError stays unused here: a wait on a mutex and condition variable cannot fail.
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 
+// The base of the waitable objects; its own Acquire and Release do nothing.
 class PACKAGE TSynchroObject : public System::TObject {
     QV_DECLARE_CLASS();
 
@@ -27,10 +29,13 @@ class PACKAGE TEvent : public TSynchroObject {
     QV_DECLARE_CLASS();
 
 public:
+    // The security attributes are accepted and ignored.
     TEvent(void* securityAttributes, bool manualReset, bool initialState, const AnsiString& name);
+    // Abandons the waits under way and returns once they all have left.
     ~TEvent() override;
 
-    // INFINITE waits without end. A wait still under way when the event is destroyed is abandoned.
+    // Waits until the event is set or timeoutMs have passed (at least that long before wrTimeout);
+    // Windows::INFINITE waits without end. A wait under way when the event is destroyed is abandoned.
     TWaitResult WaitFor(std::uint32_t timeoutMs);
     void SetEvent();
     void ResetEvent();
@@ -39,6 +44,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable signalled_;
+    std::condition_variable drained_;
     const bool manualReset_;
     bool state_;
     bool destroying_ = false;
@@ -46,6 +52,7 @@ private:
     AnsiString name_;
 };
 
+// Recursive: the thread that holds it may acquire it again, and releases it as often.
 class PACKAGE TCriticalSection : public TSynchroObject {
     QV_DECLARE_CLASS();
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,11 @@
 namespace Classes {
 
 using System::AnsiString;
+
+// Names of components, classes and properties are identifiers ([A-Za-z_][A-Za-z0-9_]*) and
+// compare without regard to ASCII case.
+PACKAGE bool IsValidIdent(std::string_view name);
+PACKAGE bool SameText(std::string_view left, std::string_view right);
 
 struct PACKAGE TPoint {
     int X = 0;
@@ -87,9 +93,13 @@ public:
     unsigned GetComponentState() const { return state_; }
     bool HasState(TComponentStateFlag flag) const { return (state_ & flag) != 0; }
     void SetDesigning(bool designing, bool includeOwned = true);
-    // Streaming marks a component while its properties are read, then calls Loaded once.
+    // Streaming marks a component while its properties are read, then calls Loaded once;
+    // EndLoading without BeginLoading raises EInvalidOperation.
     void BeginLoading();
     void EndLoading();
+
+    // Name (kept out of the property lines: streaming writes it in the object's header) and Tag.
+    static const Typinfo::TPropList* OwnProperties();
 
 protected:
     // Called once after all stored properties have been read; clears the loading state.
@@ -97,7 +107,12 @@ protected:
 
 private:
     void InsertComponent(TComponent* component);
+    // The component leaves this owner (its Owner becomes null); it is not destroyed.
     void RemoveComponent(TComponent* component);
+    void DestroyComponents();
+    void SetStateFlag(TComponentStateFlag flag, bool on);
+    // The name, or the class name while there is none, for messages.
+    std::string DisplayName() const;
 
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
@@ -114,7 +129,9 @@ PACKAGE void UnregisterClass(TComponentClass componentClass);
 PACKAGE TComponentClass FindClass(const AnsiString& className);
 PACKAGE TComponentClass GetClass(const AnsiString& className);  // null when unknown
 
-// Puts classes[0..lastIndex] on the palette page; lastIndex is the index of the last element.
+// Puts classes[0..lastIndex] on the palette page; lastIndex is the index of the last element, and a
+// negative one registers nothing. Each class must be a component class with a constructor; the
+// classes are registered (RegisterClass) all or none.
 PACKAGE void RegisterComponents(const AnsiString& page, const TComponentClass* classes, int lastIndex);
 // Whoever keeps a palette (the designer) listens; the listener is called once per registered class.
 using TRegisterComponentsListener = std::function<void(const AnsiString& page, TComponentClass componentClass)>;
@@ -122,12 +139,19 @@ PACKAGE void SetRegisterComponentsListener(TRegisterComponentsListener listener)
 
 // A worker thread. Suspend asks for a pause that takes effect only where Execute calls
 // WaitWhileSuspended; a pause is a state, so one Resume ends any number of Suspend calls.
+// The object never frees itself: its owner deletes it.
+//
+// The base constructor cannot start the thread, since Execute belongs to a derived object that
+// does not exist yet. Created suspended, the thread starts at its first Resume. Created not
+// suspended, the most-derived constructor starts it by calling Start() as its last statement.
 class PACKAGE TThread : public System::TObject {
     QV_DECLARE_CLASS();
 
 public:
     explicit TThread(bool createSuspended);
-    // Derived classes must stop and join in their own destructor, before their members go.
+    // Terminates and joins a thread that still runs. By then the derived object is gone, so a
+    // derived class whose Execute may still run must terminate, wake and join (WaitFor) in its
+    // own destructor, before its members go.
     ~TThread() override;
 
     // Starts the thread the first time; later ends a pause. On a running thread it does nothing.
@@ -135,36 +159,49 @@ public:
     void Suspend();
     // Sets Terminated and ends a pause, so that the loop can see the flag.
     void Terminate();
-    // Joins the thread; returns at once if it never started. Raises EThread from the thread itself.
+    // Joins the thread and gives its ReturnValue; returns at once if it never started.
+    // Raises EThread when called from the thread itself.
     int WaitFor();
 
+    // True while a pause is asked for (created suspended and not resumed, or after Suspend).
     bool GetSuspended() const;
     bool GetTerminated() const { return terminated_.load(std::memory_order_acquire); }
-    bool GetStarted() const { return started_; }
+    bool GetStarted() const;
     bool GetFinished() const { return finished_.load(std::memory_order_acquire); }
+    // The first exception that escaped Execute or DoTerminate; null while there is none.
     std::exception_ptr GetFatalException() const;
-    int GetReturnValue() const { return returnValue_; }
+    int GetReturnValue() const { return returnValue_.load(std::memory_order_acquire); }
 
 protected:
     virtual void Execute() = 0;
+    // Runs on the thread after Execute has returned or raised.
     virtual void DoTerminate();
     bool Terminated() const { return GetTerminated(); }
     // Blocks while a pause is asked for, until Resume or Terminate.
     void WaitWhileSuspended();
-    void SetReturnValue(int value) { returnValue_ = value; }
+    void SetReturnValue(int value) { returnValue_.store(value, std::memory_order_release); }
+    // Starts a thread created not suspended; raises EThread when it has already started.
+    void Start();
 
 private:
+    void StartLocked();
     void Run();
+    void RunCatching(void (TThread::*step)());
+    bool IsOwnThread() const;
+    void Join();
 
     std::thread thread_;
+    std::thread::id workerId_;
     mutable std::mutex mutex_;
+    // Serializes joins, which run without mutex_ so that the worker can still take it.
+    std::mutex joinMutex_;
     std::condition_variable pauseChanged_;
     bool started_ = false;
     bool pauseRequested_ = false;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
     std::exception_ptr fatalException_;
-    int returnValue_ = 0;
+    std::atomic<int> returnValue_{0};
 };
 
 void PACKAGE Initialize();

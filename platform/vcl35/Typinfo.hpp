@@ -25,7 +25,7 @@ struct PACKAGE TTypeInfo {
     std::int64_t MinValue = 0;
     std::int64_t MaxValue = 0;
     // Enumerations: the identifier of each value, in order.
-    std::vector<const char*> EnumNames;
+    std::vector<const char*> EnumNames{};
     // Class kind: the class that the object must be or derive from.
     const System::TMetaClass* (*ClassRef)() = nullptr;
     // Integers with named values (TColor): identifier to value and back; null when there are none.
@@ -52,16 +52,16 @@ struct PACKAGE TPropInfo {
     const char* WriteName;
     TStoredKind Stored = TStoredKind::Always;
     const char* StoredName = nullptr;  // the predicate's name
-    std::function<bool(const TObject&)> StoredPredicate;
-    std::optional<std::int64_t> Default;  // ordinals only
+    std::function<bool(const TObject&)> StoredPredicate{};
+    std::optional<std::int64_t> Default{};  // ordinals only
 
     // Exactly one pair is set, by the kind of PropType.
-    std::function<std::int64_t(const TObject&)> GetOrd;
-    std::function<void(TObject&, std::int64_t)> SetOrd;
-    std::function<AnsiString(const TObject&)> GetStr;
-    std::function<void(TObject&, const AnsiString&)> SetStr;
-    std::function<TObject*(const TObject&)> GetObject;
-    std::function<void(TObject&, TObject*)> SetObject;
+    std::function<std::int64_t(const TObject&)> GetOrd{};
+    std::function<void(TObject&, std::int64_t)> SetOrd{};
+    std::function<AnsiString(const TObject&)> GetStr{};
+    std::function<void(TObject&, const AnsiString&)> SetStr{};
+    std::function<TObject*(const TObject&)> GetObject{};
+    std::function<void(TObject&, TObject*)> SetObject{};
 };
 
 struct PACKAGE TPropList {
