@@ -45,6 +45,8 @@ public:
     // A negative width or height raises ERangeError naming the control; nothing changes then.
     virtual void SetBounds(int left, int top, int width, int height);
     Classes::TRect GetClientRect() const { return Classes::Rect(0, 0, width_, height_); }
+    // In the parent's coordinates.
+    Classes::TRect GetBoundsRect() const { return Classes::Rect(left_, top_, left_ + width_, top_ + height_); }
 
     TColor GetColor() const { return color_; }
     // Turns ParentColor off.
