@@ -93,8 +93,8 @@ TEST(LedStrip, TextStartsAtTheFirstWholeCellPastTheControl)
         scroller.SetRightEdge(c.cellWidth);
         scroller.SetScrolled(true);
         scroller.SetText("1");
-        // Digit 1 lights column 3 in its top row.
-        EXPECT_EQ(FirstColumnWithColor(*scroller.GetScrollBitmap(), LitRed), c.leadIn + 3 * c.cellWidth)
+        // Digit 1's leftmost dot is in column 2, in its second row.
+        EXPECT_EQ(FirstColumnWithColor(*scroller.GetScrollBitmap(), LitRed), c.leadIn + 2 * c.cellWidth)
             << c.width << "/" << c.cellWidth;
     }
 }
@@ -261,12 +261,13 @@ TEST(LedStrip, DotFontTwoDigitsScrolledLayout)
     scroller.SetText("12");
     TBitmap& strip = *scroller.GetScrollBitmap();
     EXPECT_EQ(strip.GetWidth(), 284);
-    EXPECT_EQ(FirstColumnWithColor(strip, LitRed), 105 + 3 * 7);
+    EXPECT_EQ(FirstColumnWithColor(strip, LitRed), 105 + 2 * 7);
+    EXPECT_EQ(strip.ScanLine(0)[105 + 3 * 7], LitRed) << "digit 1 lights column 3 in its top row";
     EXPECT_EQ(strip.ScanLine(0)[147 + 2 * 7], LitRed) << "digit 2 starts its top row at column 2";
     EXPECT_EQ(strip.ScanLine(0)[280], 0x00800000u) << "the narrow band shows the unlit column, cut";
     scroller.SetScrolled(false);
     EXPECT_EQ(strip.GetWidth(), 84);
-    EXPECT_EQ(FirstColumnWithColor(strip, LitRed), 3 * 7) << "a still board shows its text from the left";
+    EXPECT_EQ(FirstColumnWithColor(strip, LitRed), 2 * 7) << "a still board shows its text from the left";
 }
 
 TEST(LedStrip, FontColourDoesNotChangeWhichLedsLight)
