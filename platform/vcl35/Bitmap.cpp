@@ -70,6 +70,11 @@ void ReplaceFile(const std::string& fileName, const std::string& bytes)
     }
 }
 
+}  // namespace
+
+namespace Detail {
+
+// The canvas of a bitmap: it draws into the bitmap's pixels at their current size.
 class TBitmapCanvas final : public TCanvas {
     QV_DECLARE_INTERNAL_CLASS();
 
@@ -83,7 +88,7 @@ private:
 
 QV_DEFINE_CLASS(TBitmapCanvas, TCanvas, "Graphics", nullptr, nullptr)
 
-}  // namespace
+}  // namespace Detail
 
 QV_DEFINE_CLASS(TGraphic, Classes::TPersistent, "Graphics", nullptr, nullptr)
 
@@ -119,7 +124,6 @@ TBitmap::~TBitmap() = default;
 
 void TBitmap::Assign(const Classes::TPersistent* source)
 {
-    if (!source) throw Sysutils::EConvertError("Cannot assign a nil to a TBitmap");
     const auto* bitmap = dynamic_cast<const TBitmap*>(source);
     if (!bitmap) {
         TGraphic::Assign(source);
@@ -174,7 +178,7 @@ void TBitmap::SetTransparentColor(TColor color)
 
 TCanvas* TBitmap::GetCanvas()
 {
-    if (!canvas_) canvas_ = std::make_unique<TBitmapCanvas>(*this);
+    if (!canvas_) canvas_ = std::make_unique<Detail::TBitmapCanvas>(*this);
     return canvas_.get();
 }
 

@@ -18,6 +18,11 @@ void WriteActual(Graphics::TBitmap& actual, const std::string& goldenName)
     actual.SaveToFile(path.string());
 }
 
+const std::string kLegendChars = ".kRGByam";
+const std::vector<Graphics::TColor> kLegendColors = {Graphics::clWhite, Graphics::clBlack,  Graphics::clRed,
+                                                     Graphics::clLime,  Graphics::clBlue,   Graphics::clYellow,
+                                                     Graphics::clAqua,  Graphics::clFuchsia};
+
 }  // namespace
 
 testing::AssertionResult MatchesGolden(Graphics::TBitmap& actual, const std::string& goldenName)
@@ -60,6 +65,20 @@ std::string PixelArt(Graphics::TBitmap& picture, const std::string& legendChars,
         art += '\n';
     }
     return art;
+}
+
+std::string PixelArt(Graphics::TBitmap& picture) { return PixelArt(picture, kLegendChars, kLegendColors); }
+
+void PaintArt(Graphics::TBitmap& picture, const std::string& art)
+{
+    std::vector<std::string> rows;
+    for (std::size_t start = 0, end; (end = art.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(art.substr(start, end - start));
+    picture.SetSize(rows.empty() ? 0 : static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            picture.ScanLine(y)[x] =
+                static_cast<std::uint32_t>(kLegendColors.at(kLegendChars.find(rows[y].at(static_cast<std::size_t>(x)))));
 }
 
 }  // namespace QvTest

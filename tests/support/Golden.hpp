@@ -19,4 +19,10 @@ testing::AssertionResult MatchesGolden(Graphics::TBitmap& actual, const std::str
 std::string PixelArt(Graphics::TBitmap& picture, const std::string& legendChars,
                      const std::vector<Graphics::TColor>& legendColors);
 
+// PixelArt through the standard legend: '.' white, 'k' black, 'R' red, 'G' lime, 'B' blue,
+// 'y' yellow, 'a' aqua, 'm' fuchsia.
+std::string PixelArt(Graphics::TBitmap& picture);
+// The reverse: sizes the picture to the art (rows ended by '\n') and sets its pixels.
+void PaintArt(Graphics::TBitmap& picture, const std::string& art);
+
 }  // namespace QvTest
