@@ -273,3 +273,67 @@ TEST(LedStress, SettersResizesAndPaintsAgainstAFastWorker)
 }
 
 }  // namespace
+
+namespace {
+
+// Surfaces in memory whose next presentation fails once when asked to.
+class TFailingSurface : public Windows::TWindowSurface {
+public:
+    explicit TFailingSurface(std::atomic<bool>& failNext) : failNext(failNext) {}
+    Graphics::TPixelBuffer Pixels() override { return pixels.Pixels(); }
+    void Resize(int width, int height) override { pixels.SetSize(width, height); }
+    void Present(const Classes::TRect&) override
+    {
+        if (failNext.exchange(false)) throw Sysutils::EInvalidOperation("the screen went away");
+    }
+
+private:
+    std::atomic<bool>& failNext;
+    TBitmap pixels;
+};
+
+class TFailingBackend : public Windows::TWindowBackend {
+public:
+    explicit TFailingBackend(std::atomic<bool>& failNext) : failNext(failNext) {}
+    const char* Name() const override { return "failing"; }
+    std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND, bool) override
+    {
+        return std::make_unique<TFailingSurface>(failNext);
+    }
+
+private:
+    std::atomic<bool>& failNext;
+};
+
+TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
+{
+    static std::atomic<bool> failNext{false};
+    Windows::SetWindowBackend(std::make_unique<TFailingBackend>(failNext));
+    int reported = 0;
+    Forms::Application->OnException = [&](std::exception_ptr) { ++reported; };
+    {
+        QvTest::TScrollerOnForm board;
+        TLedScroller& scroller = board.Scroller();
+        MakeDotBoard(scroller, "12345");
+        Forms::Application->ProcessMessages();
+        scroller.ScrollTimer = 0;
+        scroller.SetActive(true);
+        RunOneStep();
+        failNext = true;
+        const auto deadline = Clock::now() + milliseconds(Patience);
+        while (reported == 0 && Clock::now() < deadline) Forms::Application->HandleMessage(100);
+        EXPECT_EQ(reported, 1);
+        scroller.GetScrollThread()->WaitFor();
+        EXPECT_TRUE(scroller.GetScrollThread()->GetFinished());
+        const int step = scroller.GetScrollThread()->Step;
+        Forms::Application->HandleMessage(100);
+        Forms::Application->ProcessMessages();
+        EXPECT_EQ(scroller.GetScrollThread()->Step, step) << "no step after the error";
+        EXPECT_NO_THROW(scroller.SetText("still usable"));
+        Forms::Application->ProcessMessages();
+    }
+    EXPECT_EQ(reported, 1);
+    Forms::Application->OnException = nullptr;
+}
+
+}  // namespace
