@@ -185,7 +185,8 @@ public:
     // Writes PNG for a ".png" name (any case), else a 32-bit BMP; written aside, then renamed into
     // place, so that a failure leaves the old file whole.
     virtual void SaveToFile(const std::string& fileName) const;
-    // Streams hold nothing at all for an empty picture, and no data reads as an empty picture.
+    // Loading reads the stream to its end. Streams hold nothing at all for an empty picture, and
+    // no data reads as an empty picture.
     virtual void LoadFromStream(std::istream& stream) = 0;
     virtual void SaveToStream(std::ostream& stream) const = 0;
     virtual void SaveToPngStream(std::ostream& stream) const = 0;
