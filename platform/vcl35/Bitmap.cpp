@@ -52,8 +52,8 @@ void ReplaceFile(const std::string& fileName, const std::string& bytes)
     const std::string temporary = TemporaryNameFor(fileName);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw Sysutils::EFOpenError("Cannot create file " + Quoted(temporary) + " to save " + Quoted(fileName) +
-                                    ": " + std::strerror(errno));
+        throw Sysutils::EFOpenError("Cannot create file " + Quoted(temporary) + " to save " + Quoted(fileName) + ": " +
+                                    std::strerror(errno));
     bool saved = WriteFully(fd, bytes);
     int error = errno;
     if (close(fd) != 0 && saved) {
@@ -239,8 +239,8 @@ void TBitmap::SaveToBmpStream(std::ostream& stream, int bitsPerPixel) const
 void TBitmap::Draw(TCanvas& canvas, int x, int y) const
 {
     const TPixelBuffer target = canvas.Target();
-    const TRect area = Detail::ClipToBounds(x, y, std::int64_t{x} + width_, std::int64_t{y} + height_, target.Width,
-                                            target.Height);
+    const TRect area =
+        Detail::ClipToBounds(x, y, std::int64_t{x} + width_, std::int64_t{y} + height_, target.Width, target.Height);
     if (area.IsEmpty()) return;
     if (target.Bits == pixels_.data()) {
         // Drawn onto itself: read from a copy, so that no pixel is read after it was drawn over.

@@ -137,8 +137,8 @@ std::array<std::uint32_t, 256> ReadPalette(std::span<const std::uint8_t> bytes, 
     Require(bytes, at + std::uint64_t{4} * count, "palette");
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entry = at + 4 * i;
-        palette[i] = std::uint32_t{bytes[entry + 2]} | std::uint32_t{bytes[entry + 1]} << 8 |
-                     std::uint32_t{bytes[entry]} << 16;
+        palette[i] =
+            std::uint32_t{bytes[entry + 2]} | std::uint32_t{bytes[entry + 1]} << 8 | std::uint32_t{bytes[entry]} << 16;
     }
     return palette;
 }
@@ -183,12 +183,16 @@ std::int64_t RowStride(std::int64_t width, unsigned bitsPerPixel) { return (widt
 
 void Put(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t value, int count)
 {
-    for (int i = 0; i < count; ++i) out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < count; ++i)
+        out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
 
-bool HasSignature(std::span<const std::uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'; }
+bool HasSignature(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
 
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
 {

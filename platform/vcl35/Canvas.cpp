@@ -38,7 +38,8 @@ void TCanvas::FillRect(const TRect& rect)
     const TPixelBuffer target = Target();
     const TRect area = ClipTo(rect, target);
     if (area.IsEmpty()) return;
-    for (int y = area.Top; y < area.Bottom; ++y) std::fill(target.Row(y) + area.Left, target.Row(y) + area.Right, color);
+    for (int y = area.Top; y < area.Bottom; ++y)
+        std::fill(target.Row(y) + area.Left, target.Row(y) + area.Right, color);
     Changed(area);
 }
 
@@ -67,7 +68,8 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source)
     const TRect area = Detail::ClipToBounds(inSource.Left + dx, inSource.Top + dy, inSource.Right + dx,
                                             inSource.Bottom + dy, to.Width, to.Height);
     if (area.IsEmpty()) return;
-    Detail::CopyRows(to, area, from.Bits, from.Stride, static_cast<int>(area.Left - dx), static_cast<int>(area.Top - dy));
+    Detail::CopyRows(to, area, from.Bits, from.Stride, static_cast<int>(area.Left - dx),
+                     static_cast<int>(area.Top - dy));
     Changed(area);
 }
 

@@ -22,8 +22,7 @@ bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
 std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
 {
     const auto fail = [&] {
-        return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) +
-                                         " pixels");
+        return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
     };
     if (!FitsBitmapLimits(width, height)) throw fail();
     try {
@@ -33,8 +32,7 @@ std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t f
     }
 }
 
-TRect ClipToBounds(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int width,
-                   int height)
+TRect ClipToBounds(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int width, int height)
 {
     left = std::max<std::int64_t>(left, 0);
     top = std::max<std::int64_t>(top, 0);
@@ -67,7 +65,8 @@ std::vector<std::uint8_t> ReadAll(std::istream& stream)
 void WriteAll(std::ostream& stream, std::span<const std::uint8_t> bytes)
 {
     stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!stream) throw Sysutils::EWriteError("Picture data of " + std::to_string(bytes.size()) + " bytes could not be written");
+    if (!stream)
+        throw Sysutils::EWriteError("Picture data of " + std::to_string(bytes.size()) + " bytes could not be written");
 }
 
 }  // namespace Graphics::Detail

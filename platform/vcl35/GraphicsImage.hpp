@@ -26,8 +26,7 @@ std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t f
 
 // The part of (left, top, right, bottom) inside (0, 0, width, height); all zero when none is.
 // Wide arguments keep sums like x + picture width from overflowing.
-TRect ClipToBounds(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int width,
-                   int height);
+TRect ClipToBounds(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int width, int height);
 
 // Copies destArea (already clipped to dest) from the pixels at (sourceX, sourceY) of source, which
 // may be the same buffer: overlapping blocks come out as if copied through a temporary.

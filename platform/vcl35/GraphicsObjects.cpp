@@ -119,8 +119,7 @@ const Typinfo::TPropList* TFont::OwnProperties()
     static const Typinfo::TPropList list{{
         MakeProp<&TFont::GetCharset, &TFont::SetCharset>("Charset", CharsetTypeInfo(), "GetCharset", "SetCharset"),
         MakeProp<&TFont::GetColor, &TFont::SetColor>("Color", ColorTypeInfo(), "GetColor", "SetColor"),
-        MakeProp<&TFont::GetHeight, &TFont::SetHeight>("Height", Typinfo::IntegerTypeInfo(), "GetHeight",
-                                                       "SetHeight"),
+        MakeProp<&TFont::GetHeight, &TFont::SetHeight>("Height", Typinfo::IntegerTypeInfo(), "GetHeight", "SetHeight"),
         MakeProp<&TFont::GetName, &TFont::SetName>("Name", Typinfo::AnsiStringTypeInfo(), "GetName", "SetName"),
         MakeProp<&TFont::GetPitch, &TFont::SetPitch>("Pitch", PitchTypeInfo(), "GetPitch", "SetPitch", fpDefault),
         Typinfo::NeverStored(

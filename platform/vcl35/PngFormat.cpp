@@ -11,7 +11,10 @@ constexpr std::size_t kSignatureSize = 8;
 // Four bytes per pixel that read as 0xAABBGGRR in native order.
 constexpr png_uint_32 kNativeRgba = std::endian::native == std::endian::little ? PNG_FORMAT_RGBA : PNG_FORMAT_ABGR;
 
-[[noreturn]] void Fail(const png_image& image) { throw Sysutils::EInvalidGraphic(std::string("PNG data: ") + image.message); }
+[[noreturn]] void Fail(const png_image& image)
+{
+    throw Sysutils::EInvalidGraphic(std::string("PNG data: ") + image.message);
+}
 
 // Frees what libpng holds for an image however reading ends.
 struct TImageGuard {

@@ -35,7 +35,7 @@ struct TBitmapState {
 
 TBitmapState StateOf(TBitmap& picture)
 {
-    return {picture.GetWidth(),       picture.GetHeight(),           PixelArt(picture),
+    return {picture.GetWidth(),       picture.GetHeight(),          PixelArt(picture),
             picture.GetTransparent(), picture.GetTransparentMode(), picture.GetTransparentColor()};
 }
 
@@ -248,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, 2, 8, {{2, 200}, {1, 1}}, {clYellow, clAqua, clFuchsia}},
                   "aa\nmk\n"},
         TReadCase{"SixteenBitFiveFiveFive", {2, 1, 16, {{0xE0, 0x03, 0xFF, 0x7F}}}, "G.\n"},
-        TReadCase{"SixteenBitFields565", {2, 1, 16, {{0x00, 0xF8, 0x1F, 0x00}}, {}, 3, {0xF800, 0x07E0, 0x001F}},
-                  "RB\n"},
+        TReadCase{
+            "SixteenBitFields565", {2, 1, 16, {{0x00, 0xF8, 0x1F, 0x00}}, {}, 3, {0xF800, 0x07E0, 0x001F}}, "RB\n"},
         TReadCase{"TwentyFourBitPaddedRowsV4Header",
                   {3, 2, 24, {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 255, 255, 255, 0, 0, 0, 0, 0}}, {}, 0, {}, 108},
                   "yBk\nkkk\n"},
@@ -439,8 +439,7 @@ TEST_F(BitmapFileTest, FilesThatCannotBeOpenedRaiseNamingThem)
     const std::string missing = PathOf("missing.bmp");
     EXPECT_THAT([&] { picture.LoadFromFile(missing); }, ThrowsMessage<Sysutils::EFOpenError>(HasSubstr(missing)));
     const std::string unreachable = PathOf("no-such-folder/picture.png");
-    EXPECT_THAT([&] { picture.SaveToFile(unreachable); },
-                ThrowsMessage<Sysutils::EFOpenError>(HasSubstr(unreachable)));
+    EXPECT_THAT([&] { picture.SaveToFile(unreachable); }, ThrowsMessage<Sysutils::EFOpenError>(HasSubstr(unreachable)));
     EXPECT_EQ(StateOf(picture), before);
     EXPECT_TRUE(Files().empty());
 }

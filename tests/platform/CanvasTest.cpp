@@ -63,21 +63,17 @@ TEST_P(FillRectTest, FillsTheClippedRectangleWithTheBrushColour)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FillRectTest,
-    testing::Values(TFillCase{"Inside", Rect(1, 0, 3, 2), Graphics::clRed, Graphics::bsSolid, ".RR.\n.RR.\n....\n"},
-                    TFillCase{"ClippedTopLeft", Rect(-5, -5, 1, 1), Graphics::clRed, Graphics::bsSolid,
-                              "R...\n....\n....\n"},
-                    TFillCase{"ClippedBottomRight", Rect(3, 2, 99, 99), Graphics::clRed, Graphics::bsSolid,
-                              "....\n....\n...R\n"},
-                    TFillCase{"RightAndBottomExclusive", Rect(0, 0, 4, 3), Graphics::clBlue, Graphics::bsSolid,
-                              "BBBB\nBBBB\nBBBB\n"},
-                    TFillCase{"EmptyRect", Rect(2, 1, 2, 3), Graphics::clRed, Graphics::bsSolid, "....\n....\n....\n"},
-                    TFillCase{"InvertedRect", Rect(3, 2, 1, 0), Graphics::clRed, Graphics::bsSolid,
-                              "....\n....\n....\n"},
-                    TFillCase{"Outside", Rect(4, 0, 9, 3), Graphics::clRed, Graphics::bsSolid, "....\n....\n....\n"},
-                    TFillCase{"SystemColour", Rect(0, 1, 2, 2), Graphics::clWindowText, Graphics::bsSolid,
-                              "....\nkk..\n....\n"},
-                    TFillCase{"ClearBrush", Rect(0, 0, 4, 3), Graphics::clRed, Graphics::bsClear,
-                              "....\n....\n....\n"}),
+    testing::Values(
+        TFillCase{"Inside", Rect(1, 0, 3, 2), Graphics::clRed, Graphics::bsSolid, ".RR.\n.RR.\n....\n"},
+        TFillCase{"ClippedTopLeft", Rect(-5, -5, 1, 1), Graphics::clRed, Graphics::bsSolid, "R...\n....\n....\n"},
+        TFillCase{"ClippedBottomRight", Rect(3, 2, 99, 99), Graphics::clRed, Graphics::bsSolid, "....\n....\n...R\n"},
+        TFillCase{"RightAndBottomExclusive", Rect(0, 0, 4, 3), Graphics::clBlue, Graphics::bsSolid,
+                  "BBBB\nBBBB\nBBBB\n"},
+        TFillCase{"EmptyRect", Rect(2, 1, 2, 3), Graphics::clRed, Graphics::bsSolid, "....\n....\n....\n"},
+        TFillCase{"InvertedRect", Rect(3, 2, 1, 0), Graphics::clRed, Graphics::bsSolid, "....\n....\n....\n"},
+        TFillCase{"Outside", Rect(4, 0, 9, 3), Graphics::clRed, Graphics::bsSolid, "....\n....\n....\n"},
+        TFillCase{"SystemColour", Rect(0, 1, 2, 2), Graphics::clWindowText, Graphics::bsSolid, "....\nkk..\n....\n"},
+        TFillCase{"ClearBrush", Rect(0, 0, 4, 3), Graphics::clRed, Graphics::bsClear, "....\n....\n....\n"}),
     [](const auto& test) { return test.param.Name; });
 
 TEST(CanvasTest, FillRectReportsTheClippedArea)
@@ -157,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDrawCase{"ClippedTop", 0, -1, TTransparency::Off, "GRGk\nkkkk\nkkkk\n", Rect(0, 0, 3, 1)},
         TDrawCase{"ClippedRight", 2, 0, TTransparency::Off, "kkRB\nkkGR\nkkkk\n", Rect(2, 0, 4, 2)},
         TDrawCase{"ClippedBottom", 1, 2, TTransparency::Auto, "kkkk\nkkkk\nkRBR\n", Rect(1, 2, 4, 3)},
-        TDrawCase{"ClippedTransparentAtTopLeft", -1, -1, TTransparency::Auto, "Rkkk\nkkkk\nkkkk\n",
-                  Rect(0, 0, 2, 1)},
+        TDrawCase{"ClippedTransparentAtTopLeft", -1, -1, TTransparency::Auto, "Rkkk\nkkkk\nkkkk\n", Rect(0, 0, 2, 1)},
         TDrawCase{"WhollyOutside", -3, 0, TTransparency::Off, "kkkk\nkkkk\nkkkk\n", TRect{}},
         TDrawCase{"FarOutsideWithoutOverflow", INT_MAX - 1, INT_MAX - 1, TTransparency::Off, "kkkk\nkkkk\nkkkk\n",
                   TRect{}},

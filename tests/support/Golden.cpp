@@ -30,15 +30,15 @@ testing::AssertionResult MatchesGolden(Graphics::TBitmap& actual, const std::str
     const std::filesystem::path goldenPath = std::filesystem::path(QV_GOLDEN_DIR) / goldenName;
     if (!std::filesystem::exists(goldenPath)) {
         WriteActual(actual, goldenName);
-        return testing::AssertionFailure() << "no golden picture " << goldenPath << "; actual written to "
-                                           << QV_OUTPUT_DIR << "/" << goldenName;
+        return testing::AssertionFailure()
+               << "no golden picture " << goldenPath << "; actual written to " << QV_OUTPUT_DIR << "/" << goldenName;
     }
     Graphics::TBitmap golden;
     golden.LoadFromFile(goldenPath.string());
     if (golden.GetWidth() != actual.GetWidth() || golden.GetHeight() != actual.GetHeight()) {
         WriteActual(actual, goldenName);
-        return testing::AssertionFailure() << goldenName << ": size " << Describe(actual) << ", golden "
-                                           << Describe(golden);
+        return testing::AssertionFailure()
+               << goldenName << ": size " << Describe(actual) << ", golden " << Describe(golden);
     }
     for (int y = 0; y < golden.GetHeight(); ++y)
         for (int x = 0; x < golden.GetWidth(); ++x)
@@ -77,8 +77,8 @@ void PaintArt(Graphics::TBitmap& picture, const std::string& art)
     picture.SetSize(rows.empty() ? 0 : static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
     for (int y = 0; y < picture.GetHeight(); ++y)
         for (int x = 0; x < picture.GetWidth(); ++x)
-            picture.ScanLine(y)[x] =
-                static_cast<std::uint32_t>(kLegendColors.at(kLegendChars.find(rows[y].at(static_cast<std::size_t>(x)))));
+            picture.ScanLine(y)[x] = static_cast<std::uint32_t>(
+                kLegendColors.at(kLegendChars.find(rows[y].at(static_cast<std::size_t>(x)))));
 }
 
 }  // namespace QvTest
