@@ -1,0 +1,150 @@
+// qvpkg: what a package module holds, read from its file; only `units` loads the module, since a
+// unit table is code.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include <Elffile.hpp>
+#include <Packages.hpp>
+#include <Resources.hpp>
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+Resources::TResourceDirectory ReadResources(const std::string& file)
+{
+    std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
+    if (!directory) throw Sysutils::EReadError("'" + file + "' has no resource section " QV_RESOURCE_SECTION);
+    return std::move(*directory);
+}
+
+std::string Hex(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+void ListResources(const std::string& file)
+{
+    const Resources::TResourceDirectory directory = ReadResources(file);
+    for (const Resources::TResource& resource : directory.Items())
+        std::cout << Resources::TypeText(resource.Type) << ' ' << Resources::NameText(resource.Name) << ' '
+                  << Hex(resource.Language, 4) << ' ' << resource.Data.size() << '\n';
+}
+
+void WriteResource(const std::string& file, const std::string& type, const std::string& name,
+                   std::optional<unsigned> language)
+{
+    if (language && *language > 0xFFFF)
+        throw Sysutils::EConvertError("Language " + std::to_string(*language) + " is not a 16-bit id");
+    const Resources::TResourceDirectory directory = ReadResources(file);
+    const Resources::TResource* resource =
+        directory.Find(Resources::TypeFromText(type), Resources::NameFromText(name),
+                       language ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*language)) : std::nullopt);
+    if (!resource) throw Sysutils::EReadError("'" + file + "' has no resource " + type + " " + name);
+    std::cout.write(reinterpret_cast<const char*>(resource->Data.data()),
+                    static_cast<std::streamsize>(resource->Data.size()));
+}
+
+void ListExports(const std::string& file)
+{
+    std::vector<std::string> names;
+    for (const Elffile::TDynamicSymbol& symbol : Elffile::TElfFile(file).DynamicSymbols())
+        if (symbol.Defined) names.push_back(Elffile::Demangle(symbol.Name));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) std::cout << name << '\n';
+}
+
+void ListUnits(const std::string& file)
+{
+    const Packages::HMODULE module = Packages::LoadPackage(file);
+    std::vector<std::string> names;
+    try {
+        const Packages::TUnitTable& table = Packages::GetPackageUnits(module);
+        for (int i = 0; i < table.Count; ++i) names.emplace_back(table.Units[i].Name);
+    } catch (...) {
+        Packages::UnloadPackage(module);
+        throw;
+    }
+    Packages::UnloadPackage(module);
+    for (const std::string& name : names) std::cout << name << '\n';
+}
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+std::string VersionLine(const Packages::TPackageFile& package)
+{
+    const Resources::TResource* resource = package.Directory.Find(Resources::RT_VERSION, 1u);
+    if (!resource) return "none";
+    return Resources::VersionText(
+        Resources::ParseVersionInfo(resource->Data, "version of '" + package.Path + "'").FileVersion);
+}
+
+void ShowInfo(const std::string& file)
+{
+    const Packages::TPackageFile package = Packages::ReadPackageFile(file);
+    std::vector<std::string> units;
+    for (const Packages::TContainedUnit& unit : package.Info.Contains)
+        units.push_back(unit.Flags ? unit.Name + " (flags " + Hex(unit.Flags, 2) + ")" : unit.Name);
+    std::cout << "Description: " << package.Description << '\n'
+              << "Version: " << VersionLine(package) << '\n'
+              << "Requires: " << Joined(package.Info.Requires) << '\n'
+              << "Contains: " << Joined(units) << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Shows what a Quorventa package module holds."};
+    app.require_subcommand(1);
+    std::string file;
+    std::string type;
+    std::string name;
+    std::optional<unsigned> language;
+    const auto command = [&](const char* commandName, const char* description) {
+        CLI::App* sub = app.add_subcommand(commandName, description);
+        sub->add_option("FILE", file, "The package module")->required();
+        return sub;
+    };
+    CLI::App* resources = command("resources", "One line per resource: type, name, language, size");
+    CLI::App* resource = command("resource", "The raw bytes of one resource on standard output");
+    resource->add_option("TYPE", type, "RCDATA, ICON, GROUP_ICON, VERSION, a number or a name")->required();
+    resource->add_option("NAME", name, "A number or a name")->required();
+    resource->add_option("-l,--language", language, "The language id, when the resource has several");
+    CLI::App* exports = command("exports", "The exported names, demangled and sorted");
+    CLI::App* units = command("units", "The unit table in initialization order (loads the module)");
+    CLI::App* info = command("info", "Description, version, required packages and contained units");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "qvpkg: " << error.what() << '\n';
+        return kBadInput;
+    }
+    try {
+        if (resources->parsed()) ListResources(file);
+        if (resource->parsed()) WriteResource(file, type, name, language);
+        if (exports->parsed()) ListExports(file);
+        if (units->parsed()) ListUnits(file);
+        if (info->parsed()) ShowInfo(file);
+    } catch (const std::exception& error) {
+        std::cerr << "qvpkg: " << error.what() << '\n';
+        return kBadInput;
+    }
+    return 0;
+}
