@@ -279,7 +279,7 @@ namespace {
 // Surfaces in memory whose next presentation fails once when asked to.
 class TFailingSurface : public Windows::TWindowSurface {
 public:
-    explicit TFailingSurface(std::atomic<bool>& failNext) : failNext(failNext) {}
+    explicit TFailingSurface(std::atomic<bool>& failFlag) : failNext(failFlag) {}
     Graphics::TPixelBuffer Pixels() override { return pixels.Pixels(); }
     void Resize(int width, int height) override { pixels.SetSize(width, height); }
     void Present(const Classes::TRect&) override
@@ -294,7 +294,7 @@ private:
 
 class TFailingBackend : public Windows::TWindowBackend {
 public:
-    explicit TFailingBackend(std::atomic<bool>& failNext) : failNext(failNext) {}
+    explicit TFailingBackend(std::atomic<bool>& failFlag) : failNext(failFlag) {}
     const char* Name() const override { return "failing"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND, bool) override
     {

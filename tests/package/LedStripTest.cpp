@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "7"},
         StripCase{"CellTallerThanControl", false, true, false, {"B", "B", "B", "B", "B", "B", "B", "B", "B"},
                   {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"}, 8, "1"}),
-    [](const testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StripCase>& param) { return std::string(param.param.name); });
 
 // Row bytes of every glyph, top row first; column j is the bit 0x40 >> j.
 const std::map<char, std::array<unsigned, 8>>& ExpectedGlyphs()
