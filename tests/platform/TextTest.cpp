@@ -1,5 +1,6 @@
 // Text on a canvas: what TextOut inks, in which colour, and the box TextWidth and TextHeight measure.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -179,7 +180,18 @@ struct TMeasureCase {
     const char* Text;
 };
 
-std::ostream& operator<<(std::ostream& out, const TMeasureCase& c) { return out << c.Font << " '" << c.Text << "'"; }
+std::ostream& operator<<(std::ostream& out, const TMeasureCase& c)
+{
+    out << c.Font << " '";
+    for (const char* p = c.Text; *p && p - c.Text < 16; ++p) {
+        const auto code = static_cast<unsigned char>(*p);
+        if (code >= 0x20 && code < 0x7F)
+            out << *p;
+        else
+            out << "\\x" << std::hex << unsigned{code} << std::dec;
+    }
+    return out << (std::strlen(c.Text) > 16 ? "...'" : "'");
+}
 
 class TextBoxTest : public testing::TestWithParam<TMeasureCase> {};
 
@@ -310,6 +322,8 @@ struct TPlacement {
     int X;
     int Y;
 };
+
+std::ostream& operator<<(std::ostream& out, const TPlacement& at) { return out << "at " << at.X << ", " << at.Y; }
 
 class TextClipTest : public testing::TestWithParam<TPlacement> {};
 
