@@ -1,0 +1,42 @@
+#pragma once
+// The LED board as an application builds it: a form with one TLedScroller on it, given its
+// properties through the control's public interface.
+#include <memory>
+
+#include <Forms.hpp>
+#include <ledScroller.h>
+
+#include "BoardSettings.hpp"
+
+namespace Quorventa {
+
+class TBoard {
+public:
+    // Creates the form and the control on the active window backend, sets the properties and
+    // sizes the board; Scrolled is set last, and Active is left off.
+    explicit TBoard(const TBoardSettings& settings);
+    ~TBoard();
+    TBoard(const TBoard&) = delete;
+    TBoard& operator=(const TBoard&) = delete;
+
+    int Width() const { return scroller_->GetWidth(); }
+    int Height() const { return scroller_->GetHeight(); }
+    int Interval() const { return scroller_->ScrollTimer.load(); }
+    // The last scroll position of a cycle, the wrap limit; 0 when the strip fits the board.
+    int LastPosition() const;
+    // The control's window after it has painted the window at position; valid until the next call.
+    Graphics::TPixelBuffer PaintPosition(int position);
+    // Scrolling through the scroll thread, when Scrolled is on: Active comes after it.
+    void Start();
+
+private:
+    void SetProperties(const TBoardSettings& settings);
+    void SetSize(const TBoardSettings& settings);
+    void ClearWindow();
+
+    std::unique_ptr<Forms::TForm> form_;
+    // Owned by the form.
+    Ledscroller::TLedScroller* scroller_ = nullptr;
+};
+
+}  // namespace Quorventa

@@ -1,0 +1,39 @@
+#pragma once
+// The board's properties resolved from the options and checked against this machine: the text in
+// its 8-bit form, an installed font, pictures read or drawn, numbers that make a valid pitch.
+#include <memory>
+#include <optional>
+
+#include <Graphics.hpp>
+
+#include "CommandLine.hpp"
+#include "TerminalSize.hpp"
+
+namespace Quorventa {
+
+struct TBoardSettings {
+    System::AnsiString Text;
+    std::unique_ptr<Graphics::TFont> Font;
+    bool UseFont = true;
+    bool Scrolled = true;
+    bool TransparentBitmaps = true;
+    Graphics::TColor Color = Graphics::clBlack;
+    std::unique_ptr<Graphics::TBitmap> LedOn;
+    std::unique_ptr<Graphics::TBitmap> LedOff;
+    int RightEdge = 1;
+    int BottomEdge = 1;
+    int Interval = 100;
+    // Rows of LEDs that the text needs: its pixel height in the font, or the dot font's 8.
+    int TextLedRows = 1;
+    // The board's size: Width, else Columns LED columns, else DefaultWidth pixels; Height, else
+    // TextLedRows rows of LEDs.
+    std::optional<int> Width;
+    std::optional<int> Columns;
+    int DefaultWidth = 80;
+    std::optional<int> Height;
+};
+
+// Raises a Sysutils exception whose message names the option and the value that is wrong.
+TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TTerminalSize& terminal);
+
+}  // namespace Quorventa

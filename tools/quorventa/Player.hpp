@@ -1,0 +1,11 @@
+#pragma once
+// `quorventa play`: the marquee in this terminal, run by the control's own scroll thread and the
+// application's message loop, shown through the terminal backend, until q, Ctrl-C or a signal.
+#include "CommandLine.hpp"
+
+namespace Quorventa {
+
+// The exit status: 0 after q or Ctrl-C, 128 + the signal's number after a stop signal.
+int Play(const TCommandLine& line);
+
+}  // namespace Quorventa

@@ -1,0 +1,79 @@
+#include "Render.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "Board.hpp"
+#include "BoardSettings.hpp"
+#include "GifFile.hpp"
+#include "ProgressBar.hpp"
+#include "TerminalSize.hpp"
+
+namespace Quorventa {
+
+namespace {
+
+enum class TOutputKind { Png, Gif };
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
+}
+
+TOutputKind OutputKind(const TCommandLine& line)
+{
+    if (EndsWithNoCase(line.OutFile, ".png")) return TOutputKind::Png;
+    if (!EndsWithNoCase(line.OutFile, ".gif"))
+        throw Sysutils::EConvertError("--out: '" + line.OutFile + "' ends in neither .png nor .gif");
+    if (line.Step) throw Sysutils::EConvertError("--step: a GIF holds every position; --step is for a .png");
+    return TOutputKind::Gif;
+}
+
+// Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
+void RenderPng(TBoard& board, const std::string& fileName, int step)
+{
+    if (step > board.LastPosition())
+        throw Sysutils::ERangeError("--step: " + std::to_string(step) + " is beyond the last position, " +
+                                    std::to_string(board.LastPosition()));
+    const Graphics::TPixelBuffer window = board.PaintPosition(step);
+    Graphics::TBitmap picture;
+    picture.SetSize(window.Width, window.Height);
+    for (int y = 0; y < window.Height; ++y)
+        std::memcpy(picture.ScanLine(y), window.Row(y), sizeof(std::uint32_t) * window.Width);
+    picture.SaveToFile(fileName);
+}
+
+void RenderGif(TBoard& board, const std::string& fileName)
+{
+    TProgressBar progress;
+    TGifAnimation animation;
+    animation.Width = board.Width();
+    animation.Height = board.Height();
+    animation.FrameCount = board.LastPosition() + 1;
+    animation.DelayMs = board.Interval();
+    animation.DrawFrame = [&board](int frame) { return board.PaintPosition(frame); };
+    animation.OnProgress = [&progress](int done, int total) { progress.Update(done, total); };
+    WriteGif(fileName, animation);
+}
+
+}  // namespace
+
+int Render(const TCommandLine& line)
+{
+    const TOutputKind kind = OutputKind(line);
+    const TBoardSettings settings = ResolveBoardSettings(line.Board, QueryTerminalSize(STDOUT_FILENO));
+    TBoard board(settings);
+    if (kind == TOutputKind::Png)
+        RenderPng(board, line.OutFile, line.Step.value_or(0));
+    else
+        RenderGif(board, line.OutFile);
+    return 0;
+}
+
+}  // namespace Quorventa
