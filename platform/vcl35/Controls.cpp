@@ -24,7 +24,8 @@ TMessage& AsMessage(void* message) { return *static_cast<TMessage*>(message); }
 
 std::string Describe(const TControl& control)
 {
-    return control.ClassName().str() + " '" + control.GetName().str() + "'";
+    const std::string& name = control.GetName().str();
+    return control.ClassName().str() + (name.empty() ? "" : " '" + name + "'");
 }
 
 void CheckSize(const TControl& control, int width, int height)
@@ -285,7 +286,10 @@ const Typinfo::TPropList* TControl::OwnProperties()
 
 QV_DEFINE_CLASS(TWinControl, TControl, "Controls", &Construct<TWinControl>, nullptr)
 
-TWinControl::TWinControl(Classes::TComponent* owner) : TControl(owner) {}
+TWinControl::TWinControl(Classes::TComponent* owner)
+    : TControl(owner), windowCanvas_(std::make_unique<TWindowCanvas>(*this))
+{
+}
 
 // Children that outlive their parent stay, detached and without windows; their owner frees them.
 TWinControl::~TWinControl()
@@ -419,9 +423,8 @@ void TWinControl::DestroyWnd()
 
 void TWinControl::PaintHandler()
 {
-    TWindowCanvas canvas(*this);
-    canvas.GetBrush()->SetColor(GetColor());
-    canvas.FillRect(GetClientRect());
+    windowCanvas_->GetBrush()->SetColor(GetColor());
+    windowCanvas_->FillRect(GetClientRect());
 }
 
 void TWinControl::AlignControls()
@@ -466,8 +469,8 @@ void TWinControl::PaintClipped(Graphics::TCanvas& canvas, int x, int y, const TR
     if (!GetSurface()) return;
     const TRect area = Classes::Rect(x, y, x + GetWidth(), y + GetHeight()).Intersect(clip);
     if (area.IsEmpty()) return;
-    TWindowCanvas source(*this);
-    canvas.CopyRect(area, &source, Classes::Rect(area.Left - x, area.Top - y, area.Right - x, area.Bottom - y));
+    canvas.CopyRect(area, windowCanvas_.get(),
+                    Classes::Rect(area.Left - x, area.Top - y, area.Right - x, area.Bottom - y));
     for (TControl* control : controls_) {
         TWinControl* const child = AsWinControl(control);
         if (child && child->GetVisible())
@@ -479,10 +482,7 @@ void TWinControl::PaintClipped(Graphics::TCanvas& canvas, int x, int y, const TR
 
 QV_DEFINE_CLASS(TCustomControl, TWinControl, "Controls", &Construct<TCustomControl>, nullptr)
 
-TCustomControl::TCustomControl(Classes::TComponent* owner)
-    : TWinControl(owner), canvas_(std::make_unique<TWindowCanvas>(*this))
-{
-}
+TCustomControl::TCustomControl(Classes::TComponent* owner) : TWinControl(owner) {}
 
 TCustomControl::~TCustomControl() = default;
 

@@ -147,6 +147,8 @@ protected:
     virtual void DestroyWnd();
     // WM_PAINT lands here: fills the window with Color. TCustomControl paints instead.
     virtual void PaintHandler();
+    // Draws into the window's surface; clips everything away while there is none.
+    Graphics::TCanvas& GetWindowCanvas() const { return *windowCanvas_; }
 
 private:
     friend class TControl;
@@ -160,6 +162,7 @@ private:
 
     std::vector<TControl*> controls_;
     Windows::HWND handle_ = 0;
+    std::unique_ptr<Graphics::TCanvas> windowCanvas_;
     // Set while AlignControls places the children, whose own changes must not realign again.
     bool aligning_ = false;
 };
@@ -171,15 +174,12 @@ public:
     explicit TCustomControl(Classes::TComponent* owner);
     ~TCustomControl() override;
     // Draws into the control's window; clips everything away while there is none.
-    Graphics::TCanvas* GetCanvas() const { return canvas_.get(); }
+    Graphics::TCanvas* GetCanvas() const { return &GetWindowCanvas(); }
 
 protected:
     // Called for WM_PAINT; the window is not cleared first. The base draws nothing.
     virtual void Paint();
     void PaintHandler() override;
-
-private:
-    std::unique_ptr<Graphics::TCanvas> canvas_;
 };
 
 void PACKAGE Initialize();
