@@ -91,13 +91,20 @@ TScrollThread::TScrollThread(TLedScroller* scroller) : Classes::TThread(true), S
 
 TScrollThread::~TScrollThread()
 {
+    Stop();
+    WaitFor();
+    Windows::DeallocateHWnd(StepWindow);
+    delete TimeOutEvent;
+}
+
+// Ends the loop at its next test, waking it from a pause, from its wait and from waiting for a
+// queued step to be taken.
+void TScrollThread::Stop()
+{
     Terminate();
     StepPending.store(false);
     StepPending.notify_all();
     TimeOutEvent->SetEvent();
-    WaitFor();
-    Windows::DeallocateHWnd(StepWindow);
-    delete TimeOutEvent;
 }
 
 std::uint32_t TScrollThread::NextInterval() const
@@ -153,8 +160,7 @@ void TScrollThread::RunStep()
         if (old >= limit) Step = 0;
     } catch (...) {
         // An error ends the scrolling as it would end the loop; the application reports it.
-        Terminate();
-        TimeOutEvent->SetEvent();
+        Stop();
         throw;
     }
 }

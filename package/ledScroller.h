@@ -40,6 +40,7 @@ protected:
     void Execute() override;
 
 private:
+    void Stop();
     void PostStep();
     void RunStep();
     std::uint32_t NextInterval() const;
@@ -52,26 +53,26 @@ private:
     std::atomic<bool> StepPending{false};
 };
 
-class TLedScroller : public Controls::TCustomControl {
+class PACKAGE TLedScroller : public Controls::TCustomControl {
     QV_DECLARE_CLASS();
 
 public:
-    PACKAGE explicit TLedScroller(Classes::TComponent* owner);
-    PACKAGE ~TLedScroller() override;
+    explicit TLedScroller(Classes::TComponent* owner);
+    ~TLedScroller() override;
 
-    PACKAGE void Dispatch(void* message) override;
-    PACKAGE void RenderScrollBitmap();
-    PACKAGE void WMSize(Messages::TMessage& message);
+    void Dispatch(void* message) override;
+    void RenderScrollBitmap();
+    void WMSize(Messages::TMessage& message);
 
-    PACKAGE void SetActive(bool value);
-    PACKAGE void SetFont(Graphics::TFont* value);
-    PACKAGE void SetBottomEdge(int value);
-    PACKAGE void SetRightEdge(int value);
-    PACKAGE void SetImageLedOn(Graphics::TBitmap* value);
-    PACKAGE void SetImageLedOff(Graphics::TBitmap* value);
-    PACKAGE void SetScrolled(bool value);
-    PACKAGE void SetText(AnsiString value);
-    PACKAGE void SetTransparentBitmaps(bool value);
+    void SetActive(bool value);
+    void SetFont(Graphics::TFont* value);
+    void SetBottomEdge(int value);
+    void SetRightEdge(int value);
+    void SetImageLedOn(Graphics::TBitmap* value);
+    void SetImageLedOff(Graphics::TBitmap* value);
+    void SetScrolled(bool value);
+    void SetText(AnsiString value);
+    void SetTransparentBitmaps(bool value);
 
     bool GetActive() const { return Active; }
     Graphics::TFont* GetFont() const { return Font; }
@@ -93,27 +94,27 @@ public:
     // Glyph source of the next rebuild: the Font when true, the built-in dot font when false.
     bool UseFont = true;
 
-    PACKAGE static const Typinfo::TPropList* OwnProperties();
+    static const Typinfo::TPropList* OwnProperties();
 
 protected:
-    PACKAGE void Paint() override;
+    void Paint() override;
     // A form stored with Active and Scrolled both on starts scrolling once it is read.
-    void Loaded() override;
+    QV_INTERNAL void Loaded() override;
 
 private:
     friend class TScrollThread;
 
-    void DestroyOwned();
-    void ApplyDefaultPicture(Graphics::TBitmap* picture, Graphics::TColor color);
-    void CopyWindow(int step);
-    void RenderFontGlyphs();
-    void RenderDotGlyphs();
-    void SetPitch();
-    void SetStripSize(int glyphColumns);
-    void StampUnlitGrid();
-    void DrawLitLed(int column, int row, int start);
-    int LeadIn() const;
-    int GlyphStart() const;
+    QV_INTERNAL void DestroyOwned();
+    QV_INTERNAL void ApplyDefaultPicture(Graphics::TBitmap* picture, Graphics::TColor color);
+    QV_INTERNAL void CopyWindow(int step);
+    QV_INTERNAL void RenderFontGlyphs();
+    QV_INTERNAL void RenderDotGlyphs();
+    QV_INTERNAL void SetPitch();
+    QV_INTERNAL void SetStripSize(int glyphColumns);
+    QV_INTERNAL void StampUnlitGrid();
+    QV_INTERNAL void DrawLitLed(int column, int row, int start);
+    QV_INTERNAL int LeadIn() const;
+    QV_INTERNAL int GlyphStart() const;
 
     bool Active = false;
     Graphics::TFont* Font = nullptr;

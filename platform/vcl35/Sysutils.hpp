@@ -4,6 +4,8 @@
 #include <string>
 
 #define PACKAGE __attribute__((visibility("default")))
+// Members of an exported class that stay inside their module.
+#define QV_INTERNAL __attribute__((visibility("hidden")))
 
 namespace Sysutils {
 

@@ -1,0 +1,92 @@
+// The dynamic symbol table of the built quorventa.bpl: the package exports exactly its listed
+// names, and nothing of the scroll thread.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <Elffile.hpp>
+
+namespace {
+
+const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+
+std::set<std::string> DefinedNames()
+{
+    std::set<std::string> names;
+    for (const Elffile::TDynamicSymbol& symbol : Elffile::TElfFile(kModule).DynamicSymbols())
+        if (symbol.Defined) names.insert(Elffile::Demangle(symbol.Name));
+    return names;
+}
+
+const std::set<std::string>& Listed()
+{
+    static const std::set<std::string> names = {
+        "Initialize",
+        "Finalize",
+        "Quorventa::Initialize()",
+        "Quorventa::Finalize()",
+        "Ledscroller::Initialize()",
+        "Ledscroller::Finalize()",
+        "Ledscroller::Register()",
+        // The class reference and the published-property table (the type information).
+        "Ledscroller::TLedScroller::StaticClass()",
+        "Ledscroller::TLedScroller::ClassType() const",
+        "Ledscroller::TLedScroller::OwnProperties()",
+        // The C++ type information, so that applications can cast to the class.
+        "typeinfo for Ledscroller::TLedScroller",
+        "typeinfo name for Ledscroller::TLedScroller",
+        "vtable for Ledscroller::TLedScroller",
+        "Ledscroller::TLedScroller::TLedScroller(Classes::TComponent*)",
+        "Ledscroller::TLedScroller::~TLedScroller()",
+        "Ledscroller::TLedScroller::Dispatch(void*)",
+        "Ledscroller::TLedScroller::Paint()",
+        "Ledscroller::TLedScroller::RenderScrollBitmap()",
+        "Ledscroller::TLedScroller::WMSize(Messages::TMessage&)",
+        "Ledscroller::TLedScroller::SetActive(bool)",
+        "Ledscroller::TLedScroller::SetBottomEdge(int)",
+        "Ledscroller::TLedScroller::SetFont(Graphics::TFont*)",
+        "Ledscroller::TLedScroller::SetImageLedOff(Graphics::TBitmap*)",
+        "Ledscroller::TLedScroller::SetImageLedOn(Graphics::TBitmap*)",
+        "Ledscroller::TLedScroller::SetRightEdge(int)",
+        "Ledscroller::TLedScroller::SetScrolled(bool)",
+        "Ledscroller::TLedScroller::SetText(System::AnsiString)",
+        "Ledscroller::TLedScroller::SetTransparentBitmaps(bool)",
+    };
+    return names;
+}
+
+// The package's own symbols: C names and anything of its two units or its control. What else the
+// module exports is inline code of the platform and the standard library.
+bool IsOwn(const std::string& name)
+{
+    return name.find("::") == std::string::npos || name.starts_with("Ledscroller::") ||
+           name.starts_with("Quorventa::") || name.find("TLedScroller") != std::string::npos;
+}
+
+TEST(ModuleExportsTest, EveryListedNameIsExported)
+{
+    const std::set<std::string> names = DefinedNames();
+    for (const std::string& listed : Listed()) EXPECT_TRUE(names.contains(listed)) << listed;
+}
+
+TEST(ModuleExportsTest, NothingOfThePackageBeyondTheList)
+{
+    for (const std::string& name : DefinedNames()) {
+        if (IsOwn(name)) EXPECT_TRUE(Listed().contains(name)) << name;
+    }
+}
+
+TEST(ModuleExportsTest, ScrollThreadIsNotExported)
+{
+    for (const std::string& name : DefinedNames()) EXPECT_EQ(name.find("TScrollThread"), std::string::npos) << name;
+}
+
+TEST(ModuleExportsTest, EntryRoutineIsTheEntryAddressNotAnExport)
+{
+    EXPECT_NE(Elffile::TElfFile(kModule).EntryAddress(), 0u);
+    EXPECT_FALSE(DefinedNames().contains("ModuleEntry"));
+}
+
+}  // namespace
