@@ -249,7 +249,9 @@ Typinfo::TPropInfo TControl::ColorProperty()
     return Typinfo::StoredBy(Typinfo::MakeProp<&TControl::color_, &TControl::SetColor>(
                                  "Color", Graphics::ColorTypeInfo(), "color_", "SetColor", Graphics::clWindow),
                              "IsColorStored",
-                             [](const System::TObject& control) { return static_cast<const TControl&>(control).IsColorStored(); });
+                             [](const System::TObject& control) {
+                                 return static_cast<const TControl&>(control).IsColorStored();
+                             });
 }
 
 Typinfo::TPropInfo TControl::ParentColorProperty()

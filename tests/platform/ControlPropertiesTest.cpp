@@ -67,7 +67,8 @@ public:
     using TControl::TControl;
     static const Typinfo::TPropList* OwnProperties()
     {
-        static const Typinfo::TPropList list{{AlignProperty(), ColorProperty(), ParentColorProperty(), VisibleProperty()}};
+        static const Typinfo::TPropList list{
+            {AlignProperty(), ColorProperty(), ParentColorProperty(), VisibleProperty()}};
         return &list;
     }
 };

@@ -249,7 +249,8 @@ TEST_F(WindowQueueTest, TheBackendCannotChangeUnderWindowsThatHaveSurfaces)
     TWindow window;
     Windows::CreateSurface(window.Handle, true);
     EXPECT_THAT([] { Windows::SetWindowBackend(std::make_unique<TUnusedBackend>()); },
-                ThrowsMessage<Sysutils::EInvalidOperation>(HasSubstr("surfaces of backend 'offscreen' are still in use by 1 window")));
+                ThrowsMessage<Sysutils::EInvalidOperation>(
+                    HasSubstr("surfaces of backend 'offscreen' are still in use by 1 window")));
     EXPECT_THAT([] { Windows::SetWindowBackend(nullptr); },
                 ThrowsMessage<Sysutils::EInvalidOperation>(HasSubstr("needs a backend")));
     EXPECT_STREQ(Windows::GetWindowBackend().Name(), "offscreen");
