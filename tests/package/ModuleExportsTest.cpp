@@ -74,7 +74,9 @@ TEST(ModuleExportsTest, EveryListedNameIsExported)
 TEST(ModuleExportsTest, NothingOfThePackageBeyondTheList)
 {
     for (const std::string& name : DefinedNames()) {
-        if (IsOwn(name)) EXPECT_TRUE(Listed().contains(name)) << name;
+        if (IsOwn(name)) {
+            EXPECT_TRUE(Listed().contains(name)) << name;
+        }
     }
 }
 
