@@ -105,6 +105,18 @@ void ShowInfo(const std::string& file)
               << "Contains: " << Joined(units) << '\n';
 }
 
+// CLI11 would only say that a command is missing when the first word is not one.
+void CheckCommand(CLI::App& app, int argc, char** argv)
+{
+    if (argc < 2 || argv[1][0] == '-') return;
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+        if (sub->get_name() == argv[1]) return;
+        names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    throw CLI::ParseError("Unknown command '" + std::string(argv[1]) + "'; the commands are " + names, kBadInput);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -129,6 +141,7 @@ int main(int argc, char** argv)
     CLI::App* units = command("units", "The unit table in initialization order (loads the module)");
     CLI::App* info = command("info", "Description, version, required packages and contained units");
     try {
+        CheckCommand(app, argc, argv);
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
