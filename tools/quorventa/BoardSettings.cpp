@@ -10,6 +10,7 @@
 
 #include "FontFamilies.hpp"
 #include "LedPictures.hpp"
+#include "OptionErrors.hpp"
 
 namespace Quorventa {
 
@@ -18,22 +19,6 @@ namespace {
 constexpr const char* DefaultText = "Quorventa: your message on an LED board";
 // Built-in LEDs grow with the terminal up to this diameter.
 constexpr int MaxDefaultLedDiameter = 9;
-
-[[noreturn]] void Refuse(const std::string& option, const std::string& what)
-{
-    throw Sysutils::EConvertError(option + ": " + what);
-}
-
-// Runs a platform call whose error message names the value but not the option it came from.
-template <typename Action>
-auto ForOption(const std::string& option, Action action)
-{
-    try {
-        return action();
-    } catch (const Sysutils::Exception& error) {
-        Refuse(option, error.Message());
-    }
-}
 
 int PublishedDefault(const char* property)
 {

@@ -9,6 +9,7 @@
 
 #include "Board.hpp"
 #include "BoardSettings.hpp"
+#include "OptionErrors.hpp"
 #include "TerminalSession.hpp"
 #include "TerminalSize.hpp"
 
@@ -40,7 +41,7 @@ int Play(const TCommandLine& line)
     const TBoardSettings settings = ResolveBoardSettings(line.Board, terminal);
     TTerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     Windows::SetWindowBackend(Terminal::CreateBackend({STDOUT_FILENO, terminal.Columns, terminal.Rows}));
-    TBoard board(settings);
+    TBoard board = ForOption("the board", [&] { return TBoard(settings); });
     return RunMarquee(session, board);
 }
 

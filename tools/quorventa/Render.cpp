@@ -10,6 +10,7 @@
 #include "Board.hpp"
 #include "BoardSettings.hpp"
 #include "GifFile.hpp"
+#include "OptionErrors.hpp"
 #include "ProgressBar.hpp"
 #include "TerminalSize.hpp"
 
@@ -29,9 +30,8 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 TOutputKind OutputKind(const TCommandLine& line)
 {
     if (EndsWithNoCase(line.OutFile, ".png")) return TOutputKind::Png;
-    if (!EndsWithNoCase(line.OutFile, ".gif"))
-        throw Sysutils::EConvertError("--out: '" + line.OutFile + "' ends in neither .png nor .gif");
-    if (line.Step) throw Sysutils::EConvertError("--step: a GIF holds every position; --step is for a .png");
+    if (!EndsWithNoCase(line.OutFile, ".gif")) Refuse("--out", "'" + line.OutFile + "' ends in neither .png nor .gif");
+    if (line.Step) Refuse("--step", "a GIF holds every position; --step is for a .png");
     return TOutputKind::Gif;
 }
 
@@ -39,14 +39,14 @@ TOutputKind OutputKind(const TCommandLine& line)
 void RenderPng(TBoard& board, const std::string& fileName, int step)
 {
     if (step > board.LastPosition())
-        throw Sysutils::ERangeError("--step: " + std::to_string(step) + " is beyond the last position, " +
-                                    std::to_string(board.LastPosition()));
+        Refuse("--step",
+               std::to_string(step) + " is beyond the last position, " + std::to_string(board.LastPosition()));
     const Graphics::TPixelBuffer window = board.PaintPosition(step);
     Graphics::TBitmap picture;
     picture.SetSize(window.Width, window.Height);
     for (int y = 0; y < window.Height; ++y)
         std::memcpy(picture.ScanLine(y), window.Row(y), sizeof(std::uint32_t) * window.Width);
-    picture.SaveToFile(fileName);
+    ForOption("--out", [&] { picture.SaveToFile(fileName); });
 }
 
 void RenderGif(TBoard& board, const std::string& fileName)
@@ -59,7 +59,7 @@ void RenderGif(TBoard& board, const std::string& fileName)
     animation.DelayMs = board.Interval();
     animation.DrawFrame = [&board](int frame) { return board.PaintPosition(frame); };
     animation.OnProgress = [&progress](int done, int total) { progress.Update(done, total); };
-    WriteGif(fileName, animation);
+    ForOption("--out", [&] { WriteGif(fileName, animation); });
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ int Render(const TCommandLine& line)
 {
     const TOutputKind kind = OutputKind(line);
     const TBoardSettings settings = ResolveBoardSettings(line.Board, QueryTerminalSize(STDOUT_FILENO));
-    TBoard board(settings);
+    TBoard board = ForOption("the board", [&] { return TBoard(settings); });
     if (kind == TOutputKind::Png)
         RenderPng(board, line.OutFile, line.Step.value_or(0));
     else

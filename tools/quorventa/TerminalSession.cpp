@@ -76,7 +76,8 @@ void RemoveHandlers()
 TTerminalSession::TTerminalSession(int input, int output) : input_(input)
 {
     if (::isatty(input) != 1 || ::isatty(output) != 1)
-        throw Sysutils::EInvalidOperation("play: standard input and output must be a terminal; render writes files");
+        throw Sysutils::EInvalidOperation(
+            "play: standard input and output must be a terminal; render writes files");
     termios mode{};
     if (::tcgetattr(input, &mode) != 0)
         throw Sysutils::EInvalidOperation(std::string("play: cannot read the terminal's mode: ") + std::strerror(errno));

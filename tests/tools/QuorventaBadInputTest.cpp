@@ -1,0 +1,71 @@
+// Every bad input to quorventa: one line on standard error that names it, exit status 2, and
+// nothing left in the output folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "QuorventaCommand.hpp"
+
+namespace QvTest {
+
+namespace {
+
+struct TBadInput {
+    std::vector<std::string> Args;
+    // Part of the message that names what is wrong.
+    std::string Named;
+};
+
+// A leading "OUT" stands for the test's scratch folder, "TEXTFILE" for a text file outside it.
+std::string Expand(const std::string& arg, const std::string& folder, const std::string& textFile)
+{
+    if (arg == "TEXTFILE") return textFile;
+    return arg.starts_with("OUT") ? folder + "/board" + arg.substr(3) : arg;
+}
+
+}  // namespace
+
+TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
+{
+    const std::vector<TBadInput> cases{
+        {{}, "subcommand"},
+        {{"render", "Hi"}, "--out"},
+        {{"render", "--frobnicate", "--out", "OUT.png"}, "--frobnicate"},
+        {{"render", "--size", "0", "--out", "OUT.png"}, "--size"},
+        {{"render", "--size", "big", "--out", "OUT.png"}, "big"},
+        {{"render", "--interval", "-1", "--out", "OUT.gif"}, "--interval"},
+        {{"render", "--width", "10", "--columns", "3", "--out", "OUT.png"}, "--columns"},
+        {{"render", "--led-on", "/no/such/led.png", "--out", "OUT.png"}, "/no/such/led.png"},
+        {{"render", "--led-off", "TEXTFILE", "--out", "OUT.png"}, "--led-off"},
+        {{"render", "--font", "No Such Family Qv", "--out", "OUT.png"}, "No Such Family Qv"},
+        {{"render", "--color", "clChartreuse", "--out", "OUT.png"}, "clChartreuse"},
+        {{"render", "--color", "#12345G", "--out", "OUT.png"}, "#12345G"},
+        {{"render", "--out", "OUT.png", "Stra\xC3\x9F" "e \xD0\x96"}, "U+0416"},
+        {{"render", "--out", "OUT.jpg"}, "OUT.jpg"},
+        {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "13", "--out", "OUT.png", "7"},
+         "--step"},
+        {{"render", "--step", "1", "--out", "OUT.gif"}, "--step"},
+        {{"render", "--led-size", "3", "--right-edge", "-4", "--out", "OUT.png"}, "--right-edge"},
+        {{"render", "--led-size", "3", "--bottom-edge", "-4", "--out", "OUT.png"}, "--bottom-edge"},
+        {{"play", "Hi"}, "terminal"},
+    };
+    TScratchFolder outside;
+    const std::string textFile = outside.File("not-a-picture.png");
+    std::ofstream(textFile) << "just words\n";
+    for (const TBadInput& each : cases) {
+        TScratchFolder folder;
+        std::vector<std::string> args;
+        for (const std::string& arg : each.Args) args.push_back(Expand(arg, folder.Path(), textFile));
+        const TCommandResult result = RunQuorventa(args);
+        const std::string shown = testing::PrintToString(args);
+        EXPECT_EQ(result.ExitCode, 2) << shown;
+        EXPECT_NE(result.Errors.find(Expand(each.Named, folder.Path(), textFile)), std::string::npos)
+            << shown << ": " << result.Errors;
+        EXPECT_EQ(std::count(result.Errors.begin(), result.Errors.end(), '\n'), 1) << shown << ": " << result.Errors;
+        EXPECT_EQ(result.Output, "") << shown;
+        EXPECT_TRUE(folder.Entries().empty()) << shown;
+    }
+}
+
+}  // namespace QvTest

@@ -1,0 +1,25 @@
+#pragma once
+// Errors of the command's input, each naming the option (or TEXT) that it comes from.
+#include <string>
+
+#include <Sysutils.hpp>
+
+namespace Quorventa {
+
+[[noreturn]] inline void Refuse(const std::string& option, const std::string& what)
+{
+    throw Sysutils::EConvertError(option + ": " + what);
+}
+
+// Runs a platform call whose error message names the value but not the option it came from.
+template <typename Action>
+auto ForOption(const std::string& option, Action action)
+{
+    try {
+        return action();
+    } catch (const Sysutils::Exception& error) {
+        Refuse(option, error.Message());
+    }
+}
+
+}  // namespace Quorventa
