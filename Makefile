@@ -20,5 +20,15 @@ test-%: deps
 	@cmake --build --preset $* -j $(JOBS)
 	@ctest --preset $*
 
+# The marquee in this terminal until q or Ctrl-C; without a terminal, one cycle of it in demo.gif.
+.PHONY: demo
+demo: build
+	@if [ -t 0 ] && [ -t 1 ]; then \
+	  build/bin/quorventa play; \
+	else \
+	  build/bin/quorventa render --led-size 4 --columns 64 --out demo.gif && \
+	  echo "demo: no terminal here, so the marquee went to $(CURDIR)/demo.gif"; \
+	fi
+
 clean:
 	rm -rf build build-debug build-asan build-tsan
