@@ -1,0 +1,93 @@
+#pragma once
+// Fixtures of the designer's tests: a scratch folder, the classes a form file may name, forms to
+// fill, and form texts both ways.
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <Forms.hpp>
+#include <Streaming.hpp>
+
+#include "ledScroller.h"
+
+namespace QvTest {
+
+// A fresh folder for one test's files, removed with everything in it.
+class TScratchFolder {
+public:
+    TScratchFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("qvdesigner-" + std::to_string(getpid()) + "-" + std::to_string(serial_++)))
+    {
+        std::filesystem::create_directories(path_);
+    }
+    ~TScratchFolder() { std::filesystem::remove_all(path_); }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(File(name), std::ios::binary) << text;
+        return File(name);
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(File(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    static inline std::atomic<int> serial_{0};
+    std::filesystem::path path_;
+};
+
+// Registers the classes a form file of these tests names for the test's duration.
+class TFormClasses : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Classes::RegisterClass(Forms::TForm::StaticClass());
+        Classes::RegisterClass(Ledscroller::TLedScroller::StaticClass());
+    }
+    void TearDown() override { Classes::UnregisterClass(Ledscroller::TLedScroller::StaticClass()); }
+};
+
+inline std::unique_ptr<Forms::TForm> NewForm(int width = 320, int height = 120)
+{
+    auto form = std::make_unique<Forms::TForm>(nullptr);
+    form->SetName("Form1");
+    form->SetCaption("Form1");
+    form->SetBounds(0, 0, width, height);
+    return form;
+}
+
+inline Ledscroller::TLedScroller* AddScroller(Forms::TForm& form, const std::string& name)
+{
+    auto* scroller = new Ledscroller::TLedScroller(&form);
+    scroller->SetName(name);
+    scroller->SetParent(&form);
+    return scroller;
+}
+
+inline std::string TextOf(const Classes::TComponent& root)
+{
+    std::ostringstream text;
+    Forms::WriteComponentText(text, root);
+    return text.str();
+}
+
+inline std::unique_ptr<Forms::TForm> ReadForm(const std::string& text)
+{
+    return std::unique_ptr<Forms::TForm>(
+        static_cast<Forms::TForm*>(Forms::ReadComponentText(text, Forms::TForm::StaticClass(), nullptr)));
+}
+
+}  // namespace QvTest

@@ -1,0 +1,201 @@
+// qvdesign: the form designer without a screen. Runs designer commands, one a line, from a script
+// file or standard input; blank lines and lines starting with '#' are skipped. The first command
+// that fails prints its error with the script's line and ends the run.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include <FormDesigner.hpp>
+#include <Inet35.hpp>
+#include <PackageList.hpp>
+#include <Packages.hpp>
+#include <Palette.hpp>
+
+namespace {
+
+constexpr int kFailed = 1;
+
+// The platform's units, brought up through the runtime packages' own unit table on this thread,
+// which becomes the UI thread.
+constexpr Packages::TUnitTable platformUnits{static_cast<std::int32_t>(Inet35::Units.size()), Inet35::Units.data()};
+
+class TPlatformUnits {
+public:
+    TPlatformUnits() { Packages::PackageLoad(&platformUnits); }
+    ~TPlatformUnits() { Packages::PackageUnload(&platformUnits); }
+    TPlatformUnits(const TPlatformUnits&) = delete;
+    TPlatformUnits& operator=(const TPlatformUnits&) = delete;
+};
+
+// Declared so that the form goes before the packages its components come from.
+struct TSession {
+    Designer::TPalette Palette;
+    Designer::TPackageList Packages{Palette};
+    Designer::TFormDesigner Designer{Palette};
+};
+
+// A command's words after its name; a property value is the rest of the line, spaces included.
+class TArguments {
+public:
+    TArguments(std::string command, std::string rest) : command_(std::move(command)), rest_(std::move(rest)) {}
+
+    void None() const { Words(0, 0); }
+    std::string One() const { return Words(1, 1)[0]; }
+    std::vector<std::string> OneOrTwo() const { return Words(1, 2); }
+    std::pair<std::string, std::string> PathAndValue() const
+    {
+        std::istringstream in(rest_);
+        std::string path;
+        in >> path >> std::ws;
+        std::string value;
+        std::getline(in, value);
+        if (path.empty() || value.empty()) Usage("NAME.PROP VALUE");
+        return {path, value};
+    }
+
+private:
+    std::vector<std::string> Words(std::size_t least, std::size_t most) const
+    {
+        std::istringstream in(rest_);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        if (words.size() < least || words.size() > most)
+            Usage(std::to_string(least) + (least == most ? "" : " to " + std::to_string(most)) + " argument(s)");
+        return words;
+    }
+
+    [[noreturn]] void Usage(const std::string& expected) const
+    {
+        throw Sysutils::EInvalidOperation("Command " + command_ + " takes " + expected);
+    }
+
+    std::string command_;
+    std::string rest_;
+};
+
+using TCommand = std::function<void(TSession&, const TArguments&, std::ostream&)>;
+
+const std::map<std::string, TCommand>& Commands()
+{
+    static const std::map<std::string, TCommand> commands{
+        {"load-package", [](TSession& s, const TArguments& a, std::ostream&) { s.Packages.Load(a.One()); }},
+        {"packages",
+         [](TSession& s, const TArguments& a, std::ostream& out) {
+             a.None();
+             for (const Designer::TDesignPackage& package : s.Packages.Items())
+                 out << package.Name << ": " << package.Description << '\n';
+         }},
+        {"palette",
+         [](TSession& s, const TArguments& a, std::ostream& out) {
+             a.None();
+             for (const Designer::TPalettePage& page : s.Palette.Pages())
+                 for (const Designer::TPaletteEntry& entry : page.Entries)
+                     out << page.Name << ": " << entry.ComponentClass->ClassName
+                         << (entry.HasOwnPicture ? "" : " (default picture)") << '\n';
+         }},
+        {"new-form",
+         [](TSession& s, const TArguments& a, std::ostream&) {
+             a.None();
+             s.Designer.NewForm();
+         }},
+        {"add",
+         [](TSession& s, const TArguments& a, std::ostream& out) {
+             const std::vector<std::string> words = a.OneOrTwo();
+             out << s.Designer.Add(words[0], words.size() > 1 ? words[1] : std::string())->GetName().str() << '\n';
+         }},
+        {"set",
+         [](TSession& s, const TArguments& a, std::ostream&) {
+             const auto [path, value] = a.PathAndValue();
+             s.Designer.SetProperty(path, value);
+         }},
+        {"get",
+         [](TSession& s, const TArguments& a, std::ostream& out) { out << s.Designer.GetProperty(a.One()) << '\n'; }},
+        {"save", [](TSession& s, const TArguments& a, std::ostream&) { s.Designer.Save(a.One()); }},
+        {"open", [](TSession& s, const TArguments& a, std::ostream&) { s.Designer.Open(a.One()); }},
+        {"snapshot", [](TSession& s, const TArguments& a, std::ostream&) { s.Designer.SaveSnapshot(a.One()); }},
+    };
+    return commands;
+}
+
+void RunLine(TSession& session, const std::string& line)
+{
+    std::istringstream in(line);
+    std::string name;
+    in >> name >> std::ws;
+    std::string rest;
+    std::getline(in, rest);
+    const auto command = Commands().find(name);
+    if (command == Commands().end()) {
+        std::string known;
+        for (const auto& [each, run] : Commands()) known += (known.empty() ? "" : ", ") + each;
+        throw Sysutils::EInvalidOperation("Unknown command " + name + "; the commands are " + known);
+    }
+    command->second(session, TArguments(name, rest), std::cout);
+    std::cout.flush();
+}
+
+bool IsSkipped(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    return first == std::string::npos || line[first] == '#';
+}
+
+int RunScript(std::istream& script, const std::string& source)
+{
+    TSession session;
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        if (IsSkipped(line)) continue;
+        try {
+            RunLine(session, line);
+        } catch (const std::exception& error) {
+            std::cerr << "qvdesign: " << source << ":" << number << ": " << error.what() << '\n';
+            return kFailed;
+        }
+    }
+    return 0;
+}
+
+// The modules the tool was built or installed with, in ../lib beside its own folder.
+void AddOwnPackageFolder()
+{
+    std::error_code error;
+    const std::filesystem::path own = std::filesystem::canonical("/proc/self/exe", error);
+    if (error) return;
+    const std::filesystem::path folder = own.parent_path().parent_path() / "lib";
+    if (std::filesystem::is_directory(folder, error)) Packages::AddPackageFolder(folder.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Runs form designer commands from a script or standard input, one a line."};
+    std::string scriptName = "-";
+    std::vector<std::string> folders;
+    app.add_option("SCRIPT", scriptName, "The script file; - or none for standard input");
+    app.add_option("-p,--package-folder", folders, "A folder to look for packages in (absolute)");
+    app.footer(
+        "Commands: load-package NAME, packages, palette, new-form, add CLASS [NAME], set NAME.PROP VALUE,\n"
+        "get NAME.PROP, save FILE, open FILE, snapshot FILE.png");
+    CLI11_PARSE(app, argc, argv);
+    try {
+        TPlatformUnits units;
+        AddOwnPackageFolder();
+        for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
+        if (scriptName == "-") return RunScript(std::cin, "<stdin>");
+        std::ifstream script(scriptName);
+        if (!script) {
+            std::cerr << "qvdesign: cannot open script " << scriptName << '\n';
+            return kFailed;
+        }
+        return RunScript(script, scriptName);
+    } catch (const std::exception& error) {
+        std::cerr << "qvdesign: " << error.what() << '\n';
+        return kFailed;
+    }
+}
