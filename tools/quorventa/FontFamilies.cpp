@@ -36,11 +36,14 @@ bool HasFamily(const FcPattern* font, const std::string& name)
 bool IsInstalledFontFamily(const std::string& name)
 {
     if (IsGenericFamily(name)) return true;
+    // A configuration of its own: fontconfig's default one would live until the process ends.
+    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+    if (!config) return false;
     const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> all(FcPatternCreate(), FcPatternDestroy);
     const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> families(
         FcObjectSetBuild(FC_FAMILY, nullptr), FcObjectSetDestroy);
     const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
-        FcFontList(nullptr, all.get(), families.get()), FcFontSetDestroy);
+        FcFontList(config.get(), all.get(), families.get()), FcFontSetDestroy);
     if (!fonts) return false;
     for (int i = 0; i < fonts->nfont; ++i)
         if (HasFamily(fonts->fonts[i], name)) return true;
