@@ -115,7 +115,8 @@ std::string AbsolutePath(const std::string& path)
 {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
-    if (error || !fs::is_regular_file(absolute, error)) throw EPackageError("Package file " + Quoted(path) + " not found");
+    if (error || !fs::is_regular_file(absolute, error))
+        throw EPackageError("Package file " + Quoted(path) + " not found");
     return absolute.string();
 }
 
@@ -321,7 +322,8 @@ void CheckSingleCopy(const std::string& path)
 void CheckNotLoading(const std::string& path)
 {
     for (const std::string& outer : loading)
-        if (outer == path) throw EPackageError("Package " + Quoted(path) + " requires itself through " + Quoted(loading.back()));
+        if (outer == path)
+            throw EPackageError("Package " + Quoted(path) + " requires itself through " + Quoted(loading.back()));
 }
 
 std::vector<HMODULE> LoadRequirements(const TModuleFile& file, TUndo& undo)
@@ -366,11 +368,25 @@ TEntryRoutine EntryRoutine(HMODULE handle, std::uint64_t entryAddress)
     return reinterpret_cast<TEntryRoutine>(map->l_addr + entryAddress);
 }
 
+// Runs code of the module; whatever it raises becomes the loader's error naming the module.
+template <class Call>
+auto RunModuleCode(const char* what, const std::string& path, Call call)
+{
+    try {
+        return call();
+    } catch (...) {
+        throw EPackageError(std::string(what) + " of " + Quoted(path) + " failed: " +
+                            ErrorText(std::current_exception()));
+    }
+}
+
 void Attach(TPackageRecord& record, TUndo& undo)
 {
     if (!record.EntryRoutine) return;
-    if (record.EntryRoutine(record.Package.Handle, DLL_PROCESS_ATTACH, nullptr) == 0)
-        throw EPackageError("Entry routine of " + Quoted(record.Package.Path) + " refused to attach");
+    const int answer = RunModuleCode("Entry routine", record.Package.Path, [&] {
+        return record.EntryRoutine(record.Package.Handle, DLL_PROCESS_ATTACH, nullptr);
+    });
+    if (answer == 0) throw EPackageError("Entry routine of " + Quoted(record.Package.Path) + " refused to attach");
     undo.Add([record] { record.EntryRoutine(record.Package.Handle, DLL_PROCESS_DETACH, nullptr); });
 }
 
@@ -381,12 +397,7 @@ void InitializeModule(TPackageRecord& record, void (*initializeEntry)(), TUndo& 
         const TUnitTable** Outer;
         ~TRestore() { handedTable = Outer; }
     } restore{std::exchange(handedTable, &handed)};
-    try {
-        initializeEntry();
-    } catch (...) {
-        throw EPackageError("Initialization of " + Quoted(record.Package.Path) + " failed: " +
-                            ErrorText(std::current_exception()));
-    }
+    RunModuleCode("Initialization", record.Package.Path, initializeEntry);
     record.Package.Units = handed;
     undo.Add([finalize = record.FinalizeEntry] { finalize(); });
 }

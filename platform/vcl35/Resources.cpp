@@ -12,7 +12,8 @@ using Detail::TByteReader;
 namespace {
 
 constexpr std::pair<std::uint32_t, const char*> kStandardTypes[] = {
-    {RT_BITMAP, "BITMAP"}, {RT_ICON, "ICON"}, {RT_RCDATA, "RCDATA"}, {RT_GROUP_ICON, "GROUP_ICON"}, {RT_VERSION, "VERSION"},
+    {RT_BITMAP, "BITMAP"},         {RT_ICON, "ICON"},       {RT_RCDATA, "RCDATA"},
+    {RT_GROUP_ICON, "GROUP_ICON"}, {RT_VERSION, "VERSION"},
 };
 
 std::string Upper(std::string text)
@@ -29,13 +30,14 @@ TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const s
 {
     const std::uint32_t raw = in.U32(what);
     if ((raw & 0x80000000u) == 0) {
-        if (raw == 0 || raw > 0xFFFF) in.Fail(std::string(what) + " id " + std::to_string(raw) + " is outside 1 to 65535");
+        if (raw == 0 || raw > 0xFFFF)
+            in.Fail(std::string(what) + " id " + std::to_string(raw) + " is outside 1 to 65535");
         return raw;
     }
     TByteReader text(bytes, where);
     text.Seek(raw & 0x7FFFFFFFu);
     const std::uint16_t length = text.U16("name length");
-    if (length == 0) text.Fail(std::string("empty ") + what + " name");
+    if (length == 0) text.Fail(std::string(what) + " is an empty string");
     const auto chars = text.Take(length, "name");
     return std::string(chars.begin(), chars.end());
 }
@@ -167,7 +169,8 @@ void ReadTranslations(const TVersionBlock& varFileInfo, TByteReader& in, TVersio
         if (var.Value.size() % 4 != 0) in.Fail("translation list of " + std::to_string(var.Value.size()) + " bytes");
         for (std::size_t i = 0; i < var.Value.size() / 4; ++i) {
             const std::uint32_t pair = Word(var.Value, i);
-            info.Translations.emplace_back(static_cast<std::uint16_t>(pair & 0xFFFF), static_cast<std::uint16_t>(pair >> 16));
+            info.Translations.emplace_back(static_cast<std::uint16_t>(pair & 0xFFFF),
+                                           static_cast<std::uint16_t>(pair >> 16));
         }
     }
 }

@@ -150,7 +150,10 @@ public:
         U16(static_cast<std::uint16_t>(value & 0xFFFF));
         U16(static_cast<std::uint16_t>(value >> 16));
     }
-    constexpr void Append(const std::vector<std::uint8_t>& bytes) { Bytes.insert(Bytes.end(), bytes.begin(), bytes.end()); }
+    constexpr void Append(const std::vector<std::uint8_t>& bytes)
+    {
+        Bytes.insert(Bytes.end(), bytes.begin(), bytes.end());
+    }
     constexpr void Text(std::string_view text)
     {
         for (const char c : text) U8(static_cast<std::uint8_t>(c));
@@ -237,7 +240,10 @@ public:
         ++offset_;
         return std::string(reinterpret_cast<const char*>(bytes_.data()) + start, offset_ - 1 - start);
     }
-    void AlignTo(std::size_t boundary) { Seek(std::min(bytes_.size(), (offset_ + boundary - 1) / boundary * boundary)); }
+    void AlignTo(std::size_t boundary)
+    {
+        Seek(std::min(bytes_.size(), (offset_ + boundary - 1) / boundary * boundary));
+    }
     [[noreturn]] void Fail(const std::string& what) const
     {
         throw Sysutils::EReadError(where_ + ": " + what + " at offset " + std::to_string(offset_));
@@ -363,8 +369,8 @@ constexpr std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
         out.U32(word);
     out.U16(1);
     out.U16(4);
-    for (const std::uint32_t word : {0u, static_cast<std::uint32_t>((colorStride + maskStride) * height), 0u, 0u, 0u, 0u})
-        out.U32(word);
+    const auto imageSize = static_cast<std::uint32_t>((colorStride + maskStride) * height);
+    for (const std::uint32_t word : {0u, imageSize, 0u, 0u, 0u, 0u}) out.U32(word);
     for (const std::uint32_t color : icon.Palette) {
         out.U8(static_cast<std::uint8_t>(color & 0xFF));
         out.U8(static_cast<std::uint8_t>(color >> 8 & 0xFF));

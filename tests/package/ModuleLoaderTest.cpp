@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,10 @@ std::vector<std::string> probeEvents;
 }  // namespace
 
 // The fixture modules report their entry routine and unit entries here.
-extern "C" __attribute__((visibility("default"))) void QvProbeEvent(const char* event) { probeEvents.emplace_back(event); }
+extern "C" __attribute__((visibility("default"))) void QvProbeEvent(const char* event)
+{
+    probeEvents.emplace_back(event);
+}
 
 namespace {
 
@@ -128,6 +132,21 @@ TEST_F(ModuleLoaderTest, APackageLoadedTwiceIsCountedNotInitializedTwice)
     EXPECT_EQ(probeEvents.size(), 6u);
 }
 
+TEST_F(ModuleLoaderTest, ThreadsLoadingAndUnloadingAtOnceSetUpAndTearDownInTurn)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 25; ++i) Packages::UnloadPackage(Packages::LoadPackage(Fixture("probe")));
+        });
+    for (std::thread& thread : threads) thread.join();
+    const Events cycle = {"probe: attach",           "probe: init Probefirst", "probe: init Probesecond",
+                          "probe: fini Probesecond", "probe: fini Probefirst", "probe: detach"};
+    ASSERT_FALSE(probeEvents.empty());
+    ASSERT_EQ(probeEvents.size() % cycle.size(), 0u);
+    for (std::size_t i = 0; i < probeEvents.size(); ++i) EXPECT_EQ(probeEvents[i], cycle[i % cycle.size()]) << i;
+}
+
 TEST_F(ModuleLoaderTest, UnloadingAHandleThatIsNotLoadedIsRefused)
 {
     int notAModule = 0;
@@ -204,7 +223,8 @@ const std::vector<TBrokenPackage>& BrokenPackages()
          {"Not a package module", "has no resource section"}},
         {"truncated.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kDirectory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
          {"Unreadable package resources", "reaches beyond the end"}},
-        {"noinfo.bpl", [](const fs::path& p) { CopyOfQuorventa(p, std::string("\x0B\x00PACKAGEINFO", 13), 2, "PACKAGEINFX"); },
+        {"noinfo.bpl",
+         [](const fs::path& p) { CopyOfQuorventa(p, std::string("\x0B\x00PACKAGEINFO", 13), 2, "PACKAGEINFX"); },
          {"Not a package module", "has no PACKAGEINFO resource"}},
         {"kind.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
          {"Not a package module", "0x80000001", "module kind 2"}},

@@ -10,6 +10,8 @@
 #include <Elffile.hpp>
 #include <Resources.hpp>
 
+#include "ModuleBytes.hpp"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -17,38 +19,6 @@ using Resources::TResourceId;
 
 const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
 constexpr std::uint16_t kItalian = 0x0410;
-
-// Expected bytes, spelled out field by field.
-class TExpected {
-public:
-    TExpected& U16(std::uint16_t value)
-    {
-        Data.insert(Data.end(), {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
-        return *this;
-    }
-    TExpected& U32(std::uint32_t value) { return U16(value & 0xFFFF).U16(value >> 16); }
-    // The text and its NUL unit.
-    TExpected& Utf16(std::u16string_view text)
-    {
-        for (const char16_t unit : text) U16(unit);
-        return U16(0);
-    }
-    TExpected& Pad()
-    {
-        while (Data.size() % 4 != 0) Data.push_back(0);
-        return *this;
-    }
-    // A version block's header and key, padded to its value.
-    TExpected& Block(std::uint16_t length, std::uint16_t valueLength, std::uint16_t type, std::u16string_view key)
-    {
-        return Pad().U16(length).U16(valueLength).U16(type).Utf16(key).Pad();
-    }
-    TExpected& String(std::uint16_t length, std::u16string_view key, std::u16string_view value)
-    {
-        return Block(length, static_cast<std::uint16_t>(value.size() + 1), 1, key).Utf16(value);
-    }
-    Bytes Data;
-};
 
 class ModuleResourcesTest : public testing::Test {
 protected:
@@ -98,13 +68,14 @@ TEST_F(ModuleResourcesTest, PackageInfoIsTheTabledRecord)
 
 TEST_F(ModuleResourcesTest, DescriptionAndOptions)
 {
-    EXPECT_EQ(Data(Resources::RT_RCDATA, "DESCRIPTION", 0), TExpected().Utf16(u"Quorventa Components Collection").Data);
+    EXPECT_EQ(Data(Resources::RT_RCDATA, "DESCRIPTION", 0),
+              QvTest::TBytes().Utf16(u"Quorventa Components Collection").Data);
     EXPECT_EQ(Data(Resources::RT_RCDATA, "PACKAGEOPTIONS", 0), (Bytes{0x30, 0x00, 0x00, 0x00}));
 }
 
 TEST_F(ModuleResourcesTest, VersionInformationInTheDesktopLayout)
 {
-    TExpected expected;
+    QvTest::TBytes expected;
     expected.Block(748, 52, 0, u"VS_VERSION_INFO");
     for (const std::uint32_t word : {0xFEEF04BDu, 0x00010000u, 0x00000001u, 0x0001000Bu, 0x00000001u, 0x0001000Bu,
                                      0x3Fu, 0u, 4u, 1u, 0u, 0u, 0u})
@@ -151,7 +122,7 @@ TEST_F(ModuleResourcesTest, IconImageIsABitmapWithPaletteColourRowsAndMask)
 {
     const Bytes image = Data(Resources::RT_ICON, 1u, kItalian);
     ASSERT_EQ(image.size(), 744u);
-    TExpected header;
+    QvTest::TBytes header;
     header.U32(40).U32(32).U32(64).U16(1).U16(4).U32(0).U32(640).U32(0).U32(0).U32(0).U32(0);
     // Blue, green, red, 0: as a little-endian word, 0x00RRGGBB.
     for (const std::uint32_t rgb : {0x000000u, 0x800000u, 0x008000u, 0x808000u, 0x000080u, 0x800080u, 0x008080u,

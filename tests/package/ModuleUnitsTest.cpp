@@ -126,7 +126,8 @@ TEST_F(ModuleUnitsTest, LoadingQuorventaLoadsItsRequirementsFirstAndUnloadingRel
     const Packages::HMODULE module = Packages::LoadPackage(kModule);
     std::vector<std::string> files;
     for (const Packages::TLoadedPackage& loaded : Packages::GetLoadedPackages())
-        files.push_back(std::filesystem::path(loaded.Path).filename().string() + " " + std::to_string(loaded.LoadCount));
+        files.push_back(std::filesystem::path(loaded.Path).filename().string() + " " +
+                        std::to_string(loaded.LoadCount));
     EXPECT_EQ(files, (std::vector<std::string>{"vcl35.bpl 2", "inet35.bpl 1", "quorventa.bpl 1"}));
     Packages::UnloadPackage(module);
     EXPECT_TRUE(Packages::GetLoadedPackages().empty());
@@ -149,7 +150,8 @@ TEST_F(ModuleUnitsTest, RegisterPutsExactlyTheControlOnPageQuorventa)
 TEST_F(ModuleUnitsTest, AnApplicationCreatesTheControlWithoutRegister)
 {
     int registrations = 0;
-    Classes::SetRegisterComponentsListener([&](const System::AnsiString&, Classes::TComponentClass) { ++registrations; });
+    Classes::SetRegisterComponentsListener(
+        [&](const System::AnsiString&, Classes::TComponentClass) { ++registrations; });
     const Packages::HMODULE module = Packages::LoadPackage(kModule);
     Classes::TComponent* control = Ledscroller::TLedScroller::StaticClass()->Create(nullptr);
     ASSERT_NE(dynamic_cast<Ledscroller::TLedScroller*>(control), nullptr);

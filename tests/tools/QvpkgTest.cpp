@@ -111,10 +111,11 @@ TEST(QvpkgTest, UnitsListsTheUnitTableInInitializationOrder)
 {
     const TRun run = Qvpkg({"units", kModule});
     EXPECT_EQ(run.Status, 0) << run.Err;
-    EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{"Sysinit", "Sysutils", "System", "Messages", "Typinfo", "Classes",
-                                                        "Graphics", "Windows", "Commctrl", "Imm", "Winspool",
-                                                        "Controls", "Forms", "Elffile", "Resources", "Packages",
-                                                        "Vcl35", "Syncobjs", "Inet35", "Quorventa", "Ledscroller"}));
+    EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{"Sysinit", "Sysutils", "System", "Messages", "Typinfo",
+                                                        "Classes", "Graphics", "Windows", "Commctrl", "Imm",
+                                                        "Winspool", "Controls", "Forms", "Elffile", "Resources",
+                                                        "Packages", "Vcl35", "Syncobjs", "Inet35", "Quorventa",
+                                                        "Ledscroller"}));
 }
 
 TEST(QvpkgTest, InfoShowsDescriptionVersionRequiresAndContains)
