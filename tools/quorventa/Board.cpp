@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 TBoard::TBoard(const TBoardSettings& settings) : form_(std::make_unique<Forms::TForm>(nullptr))
 {
@@ -65,4 +65,4 @@ Graphics::TPixelBuffer TBoard::PaintPosition(int position)
 
 void TBoard::Start() { scroller_->SetActive(true); }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -8,7 +8,7 @@
 
 #include "BoardSettings.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 class TBoard {
 public:
@@ -39,4 +39,4 @@ private:
     Ledscroller::TLedScroller* scroller_ = nullptr;
 };
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

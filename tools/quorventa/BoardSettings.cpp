@@ -12,7 +12,7 @@
 #include "LedPictures.hpp"
 #include "OptionErrors.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -130,4 +130,4 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TTermina
     return settings;
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

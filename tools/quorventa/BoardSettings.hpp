@@ -9,7 +9,7 @@
 #include "CommandLine.hpp"
 #include "TerminalSize.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 struct TBoardSettings {
     System::AnsiString Text;
@@ -36,4 +36,4 @@ struct TBoardSettings {
 // Raises a Sysutils exception whose message names the option and the value that is wrong.
 TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TTerminalSize& terminal);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

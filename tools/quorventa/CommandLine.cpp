@@ -6,7 +6,7 @@
 
 #include <Graphics.hpp>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -73,4 +73,4 @@ void DefineCommandLine(CLI::App& app, TCommandLine& line)
     render->callback([&line] { line.Command = TCommand::Render; });
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

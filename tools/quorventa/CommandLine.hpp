@@ -7,7 +7,7 @@ namespace CLI {
 class App;
 }
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 // One option per property of the control, plus the size of the built-in LED pictures.
 struct TBoardOptions {
@@ -43,4 +43,4 @@ struct TCommandLine {
 // Declares the subcommands and their options on app, writing into line when app parses.
 void DefineCommandLine(CLI::App& app, TCommandLine& line);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

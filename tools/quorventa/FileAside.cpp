@@ -12,7 +12,7 @@
 
 #include <Sysutils.hpp>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 TFileAside::TFileAside(std::string target) : target_(std::move(target)), temporary_(target_ + ".XXXXXX")
 {
@@ -43,4 +43,4 @@ void TFileAside::Commit()
     committed_ = true;
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -3,7 +3,7 @@
 // failure leaves the target as it was (or absent).
 #include <string>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 class TFileAside {
 public:
@@ -26,4 +26,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

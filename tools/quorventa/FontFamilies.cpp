@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool IsInstalledFontFamily(const std::string& name)
     return false;
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

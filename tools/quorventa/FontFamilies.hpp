@@ -3,10 +3,10 @@
 // misspelt name where the platform would quietly fall back to the closest face.
 #include <string>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 // True for an installed family, compared without regard to case, and for fontconfig's generic
 // names (sans, sans-serif, serif, monospace, mono).
 bool IsInstalledFontFamily(const std::string& name);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

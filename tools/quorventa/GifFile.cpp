@@ -11,7 +11,7 @@
 
 #include "FileAside.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -211,4 +211,4 @@ void WriteGif(const std::string& fileName, const TGifAnimation& animation)
     file.Commit();
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

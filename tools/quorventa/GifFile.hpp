@@ -7,7 +7,7 @@
 
 #include <Graphics.hpp>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 struct TGifAnimation {
     int Width = 0;
@@ -25,4 +25,4 @@ struct TGifAnimation {
 // fileName untouched.
 void WriteGif(const std::string& fileName, const TGifAnimation& animation);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

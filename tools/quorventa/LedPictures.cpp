@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -37,4 +37,4 @@ void DrawRoundLed(Graphics::TBitmap& picture, int diameter, Graphics::TColor bod
     }
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -2,7 +2,7 @@
 // The built-in LED pictures: a round LED drawn in code, so that the command needs no files.
 #include <Graphics.hpp>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 constexpr Graphics::TColor LitLedColor = 0x2828FF;
 constexpr Graphics::TColor UnlitLedColor = 0x000050;
@@ -13,4 +13,4 @@ constexpr int MinLedDiameter = 3;
 // exactly them. A smaller diameter raises ERangeError naming it.
 void DrawRoundLed(Graphics::TBitmap& picture, int diameter, Graphics::TColor body, Graphics::TColor surround);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -4,7 +4,7 @@
 
 #include <Sysutils.hpp>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 [[noreturn]] inline void Refuse(const std::string& option, const std::string& what)
 {
@@ -22,4 +22,4 @@ auto ForOption(const std::string& option, Action action)
     }
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

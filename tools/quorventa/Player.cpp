@@ -13,7 +13,7 @@
 #include "TerminalSession.hpp"
 #include "TerminalSize.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -45,4 +45,4 @@ int Play(const TCommandLine& line)
     return RunMarquee(session, board);
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -3,9 +3,9 @@
 // application's message loop, shown through the terminal backend, until q, Ctrl-C or a signal.
 #include "CommandLine.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 // The exit status: 0 after q or Ctrl-C, 128 + the signal's number after a stop signal.
 int Play(const TCommandLine& line);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -35,4 +35,4 @@ void TProgressBar::Update(int done, int total)
     std::fflush(stderr);
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

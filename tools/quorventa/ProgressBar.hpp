@@ -3,7 +3,7 @@
 // is a terminal and the work has run for a while, and it is wiped when the work ends.
 #include <chrono>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 class TProgressBar {
 public:
@@ -22,4 +22,4 @@ private:
     bool shown_ = false;
 };
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -14,7 +14,7 @@
 #include "ProgressBar.hpp"
 #include "TerminalSize.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -76,4 +76,4 @@ int Render(const TCommandLine& line)
     return 0;
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -2,9 +2,9 @@
 // `quorventa render`: the board as a PNG at one scroll position, or one full cycle as a GIF.
 #include "CommandLine.hpp"
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 // The exit status; bad input raises a Sysutils exception naming it, and then nothing is written.
 int Render(const TCommandLine& line);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

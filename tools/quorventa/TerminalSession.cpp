@@ -12,7 +12,7 @@
 
 #include <Sysutils.hpp>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 namespace {
 
@@ -122,4 +122,4 @@ bool TTerminalSession::QuitKeyTyped()
     return false;
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

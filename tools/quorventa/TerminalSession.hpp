@@ -3,7 +3,7 @@
 // put back when the session ends, whatever ends it: a return, an exception, or a signal. The
 // first SIGINT, SIGTERM, SIGHUP or SIGQUIT only asks the session to stop; a second one restores the
 // terminal from the handler itself and ends the process.
-namespace Quorventa {
+namespace QuorventaTool {
 
 class TTerminalSession {
 public:
@@ -23,4 +23,4 @@ private:
     int input_;
 };
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

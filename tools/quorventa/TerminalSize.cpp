@@ -2,7 +2,7 @@
 
 #include <sys/ioctl.h>
 
-namespace Quorventa {
+namespace QuorventaTool {
 
 TTerminalSize QueryTerminalSize(int fd)
 {
@@ -11,4 +11,4 @@ TTerminalSize QueryTerminalSize(int fd)
     return {size.ws_col, size.ws_row};
 }
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -1,6 +1,6 @@
 #pragma once
 // The size of the terminal the command writes to, which sets the default board.
-namespace Quorventa {
+namespace QuorventaTool {
 
 struct TTerminalSize {
     int Columns = 80;
@@ -10,4 +10,4 @@ struct TTerminalSize {
 // The size of the terminal on the descriptor; 80 x 24 when it is no terminal.
 TTerminalSize QueryTerminalSize(int fd);
 
-}  // namespace Quorventa
+}  // namespace QuorventaTool

@@ -21,10 +21,10 @@ int Complain(const std::string& message, int status)
     return status;
 }
 
-int Run(const Quorventa::TCommandLine& line)
+int Run(const QuorventaTool::TCommandLine& line)
 {
-    const Quorventa::TUnits units;
-    return line.Command == Quorventa::TCommand::Play ? Quorventa::Play(line) : Quorventa::Render(line);
+    const QuorventaTool::TUnits units;
+    return line.Command == QuorventaTool::TCommand::Play ? QuorventaTool::Play(line) : QuorventaTool::Render(line);
 }
 
 }  // namespace
@@ -32,8 +32,8 @@ int Run(const Quorventa::TCommandLine& line)
 int main(int argc, char** argv)
 {
     CLI::App app("An LED message board: play it in this terminal, or render it as a PNG or GIF.", "quorventa");
-    Quorventa::TCommandLine line;
-    Quorventa::DefineCommandLine(app, line);
+    QuorventaTool::TCommandLine line;
+    QuorventaTool::DefineCommandLine(app, line);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
