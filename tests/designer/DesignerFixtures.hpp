@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <FormDesigner.hpp>
 #include <Forms.hpp>
+#include <Palette.hpp>
 #include <Streaming.hpp>
 
 #include "ledScroller.h"
@@ -58,6 +60,22 @@ protected:
         Classes::RegisterClass(Ledscroller::TLedScroller::StaticClass());
     }
     void TearDown() override { Classes::UnregisterClass(Ledscroller::TLedScroller::StaticClass()); }
+};
+
+// A designer whose palette holds TLedScroller, registered the way an application registers its
+// own classes, with a scratch folder for its files.
+class TDesignerTest : public TFormClasses {
+protected:
+    void SetUp() override
+    {
+        TFormClasses::SetUp();
+        const Classes::TComponentClass scroller = Ledscroller::TLedScroller::StaticClass();
+        Classes::RegisterComponents("Tests", &scroller, 0);
+    }
+
+    Designer::TPalette palette_;
+    Designer::TFormDesigner designer_{palette_};
+    TScratchFolder folder_;
 };
 
 inline std::unique_ptr<Forms::TForm> NewForm(int width = 320, int height = 120)

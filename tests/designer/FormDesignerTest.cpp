@@ -1,0 +1,133 @@
+// Editing a form: names of new components, the modified notification, properties by path and
+// atomic saving.
+#include <gtest/gtest.h>
+
+#include <Typinfo.hpp>
+
+#include "DesignerFixtures.hpp"
+
+namespace {
+
+using FormDesigner = QvTest::TDesignerTest;
+
+TEST_F(FormDesigner, NewComponentsTakeTheFirstFreeNumberAfterTheirClassName)
+{
+    designer_.NewForm();
+    EXPECT_EQ(designer_.Add("TLedScroller")->GetName().str(), "LedScroller1");
+    EXPECT_EQ(designer_.Add("TLedScroller", "LedScroller3")->GetName().str(), "LedScroller3");
+    EXPECT_EQ(designer_.Add("tledscroller")->GetName().str(), "LedScroller2");
+    EXPECT_EQ(designer_.Add("TLedScroller")->GetName().str(), "LedScroller4");
+    auto* control = dynamic_cast<Controls::TControl*>(designer_.GetForm()->FindComponent("LedScroller4"));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetParent(), designer_.GetForm());
+    EXPECT_TRUE(control->HasState(Classes::csDesigning));
+}
+
+TEST_F(FormDesigner, ARefusedComponentAddsNothing)
+{
+    designer_.NewForm();
+    designer_.Add("TLedScroller", "Board");
+    const struct {
+        const char* ClassName;
+        const char* Name;
+        const char* Error;
+    } cases[] = {
+        {"TNoSuch", "", "Class TNoSuch is not on the palette"},
+        {"TLedScroller", "board", "A component named board is already on Form1"},
+        {"TLedScroller", "Form1", "A component named Form1 is already on Form1"},
+        {"TLedScroller", "2nd", "Component name \"2nd\" is not a valid identifier"},
+    };
+    for (const auto& refused : cases) {
+        try {
+            designer_.Add(refused.ClassName, refused.Name);
+            ADD_FAILURE() << refused.Name << ": no error";
+        } catch (const Sysutils::EComponentError& error) {
+            EXPECT_EQ(error.Message(), refused.Error);
+        }
+        EXPECT_EQ(designer_.GetForm()->ComponentCount(), 1) << refused.Error;
+    }
+}
+
+TEST_F(FormDesigner, TheControlsNotificationReachesTheDesignerAndSavingClearsIt)
+{
+    designer_.NewForm();
+    Classes::TComponent* led = designer_.Add("TLedScroller");
+    designer_.Save(folder_.File("form.txt"));
+    EXPECT_FALSE(designer_.GetDirty());
+    const int count = designer_.GetModifiedCount();
+    // The default-picture rule of the control tells the form's designer itself.
+    Typinfo::SetObjectProp(*led, "ImageLedOff", nullptr);
+    EXPECT_EQ(designer_.GetModifiedCount(), count + 1);
+    EXPECT_TRUE(designer_.GetDirty());
+    designer_.Save(folder_.File("form.txt"));
+    EXPECT_FALSE(designer_.GetDirty());
+}
+
+TEST_F(FormDesigner, PropertiesAreReachedByComponentAndPath)
+{
+    designer_.NewForm();
+    designer_.Add("TLedScroller");
+    designer_.SetProperty("Form1.Caption", "'Board'#33");
+    designer_.SetProperty("LedScroller1.Color", "$0000FF");
+    designer_.SetProperty("LedScroller1.Font.Style", "1");
+    designer_.SetProperty("LedScroller1.ImageLedOn", "nil");
+    EXPECT_EQ(designer_.GetProperty("form1.caption"), "'Board!'");
+    EXPECT_EQ(designer_.GetProperty("LedScroller1.Color"), "clRed");
+    EXPECT_EQ(designer_.GetProperty("LedScroller1.ParentColor"), "False");
+    EXPECT_EQ(designer_.GetProperty("LedScroller1.Font.Style"), "1");
+    EXPECT_EQ(designer_.GetProperty("LedScroller1.Font"), "(TFont)");
+    EXPECT_EQ(Typinfo::GetOrdProp(*designer_.GetForm()->FindComponent("LedScroller1"), "TransparentBitmaps"), 0);
+}
+
+TEST_F(FormDesigner, AFaultyPathOrValueNamesItAndChangesNothing)
+{
+    designer_.NewForm();
+    designer_.Add("TLedScroller");
+    designer_.SetProperty("LedScroller1.BottomEdge", "4");
+    const std::string before = QvTest::TextOf(*designer_.GetForm());
+    const struct {
+        const char* Path;
+        const char* Value;
+        const char* Error;
+    } cases[] = {
+        {"Nobody.Text", "'x'", "Form1 has no component named Nobody"},
+        {"LedScroller1", "'x'", "\"LedScroller1\" is not of the form COMPONENT.PROPERTY"},
+        {"LedScroller1.Colour", "clRed", "TLedScroller has no property Colour"},
+        {"LedScroller1.Text.Size", "1", "Property Text in \"Text.Size\" holds no object with properties"},
+        {"LedScroller1.BottomEdge", "'4'",
+         "Cannot set BottomEdge to '4': property BottomEdge of type Integer cannot take a string"},
+        {"LedScroller1.BottomEdge", "4 5", "Cannot set BottomEdge to 4 5: unexpected '5' after the value"},
+        {"LedScroller1.Active", "maybe", "Cannot set Active to maybe: Invalid value maybe for property Active"},
+        {"LedScroller1.Font", "'Sans'", "Property Font holds an object: it takes nil, or set its own properties"},
+    };
+    for (const auto& faulty : cases) {
+        try {
+            designer_.SetProperty(faulty.Path, faulty.Value);
+            ADD_FAILURE() << faulty.Path << ": no error";
+        } catch (const Sysutils::Exception& error) {
+            EXPECT_EQ(error.Message(), faulty.Error);
+        }
+    }
+    EXPECT_EQ(QvTest::TextOf(*designer_.GetForm()), before);
+}
+
+TEST_F(FormDesigner, SavingReplacesTheFileWholeOrNotAtAll)
+{
+    designer_.NewForm();
+    const std::string file = folder_.Write("form.txt", "old");
+    designer_.Save(file);
+    EXPECT_EQ(folder_.Read("form.txt"), QvTest::TextOf(*designer_.GetForm()));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    const std::string unreachable = folder_.File("missing/form.txt");
+    EXPECT_THROW(designer_.Save(unreachable), Sysutils::EWriteError);
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
+}
+
+TEST_F(FormDesigner, WithoutAFormEditingIsRefused)
+{
+    EXPECT_THROW(designer_.Add("TLedScroller"), Sysutils::EInvalidOperation);
+    EXPECT_THROW(designer_.GetProperty("Form1.Caption"), Sysutils::EInvalidOperation);
+    EXPECT_THROW(designer_.Save(folder_.File("form.txt")), Sysutils::EInvalidOperation);
+}
+
+}  // namespace

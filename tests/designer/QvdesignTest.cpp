@@ -1,0 +1,105 @@
+// The qvdesign command on small scripts: what it prints, the form and the picture it writes, and
+// how a failing line ends the run.
+#include <sys/wait.h>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "DesignerFixtures.hpp"
+#include "Golden.hpp"
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs in the scratch folder, the script given as a file or, with an empty name, on standard input.
+TRun RunQvdesign(const QvTest::TScratchFolder& folder, const std::string& script, const std::string& scriptName)
+{
+    folder.Write("script.txt", script);
+    const std::string command = "cd '" + folder.Path().string() + "' && '" QV_QVDESIGN_COMMAND "' " +
+                                (scriptName.empty() ? "< script.txt" : scriptName) + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, folder.Read("out.txt"), folder.Read("err.txt")};
+}
+
+TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
+{
+    const QvTest::TScratchFolder folder;
+    const TRun run = RunQvdesign(folder,
+                                 "# a board of unlit LEDs\n"
+                                 "load-package quorventa\n"
+                                 "packages\n"
+                                 "palette\n"
+                                 "new-form\n"
+                                 "set Form1.Width 24\n"
+                                 "set Form1.Height 12\n"
+                                 "add TLedScroller\n"
+                                 "set LedScroller1.Left 2\n"
+                                 "set LedScroller1.Top 2\n"
+                                 "set LedScroller1.Width 20\n"
+                                 "set LedScroller1.Height 8\n"
+                                 "set LedScroller1.Color clBlack\n"
+                                 "set LedScroller1.ImageLedOff nil\n"
+                                 "set LedScroller1.Scrolled True\n"
+                                 "\n"
+                                 "save board.txt\n"
+                                 "new-form\n"
+                                 "open board.txt\n"
+                                 "get LedScroller1.Width\n"
+                                 "get LedScroller1.ImageLedOff\n"
+                                 "snapshot board.png\n",
+                                 "script.txt");
+    EXPECT_EQ(run.Err, "");
+    ASSERT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out,
+              "quorventa.bpl: Quorventa Components Collection\n"
+              "Quorventa: TLedScroller (default picture)\n"
+              "LedScroller1\n"
+              "20\n"
+              "(TBitmap)\n");
+    const std::string saved = folder.Read("board.txt");
+    EXPECT_NE(saved.find("  object LedScroller1: TLedScroller\n    Left = 2\n    Top = 2\n"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("    ImageLedOff.Data = {\n"), std::string::npos) << saved;
+    Graphics::TBitmap picture;
+    picture.LoadFromFile(folder.File("board.png"));
+    EXPECT_TRUE(QvTest::MatchesGolden(picture, "designer/qvdesign-board.png"));
+}
+
+TEST(Qvdesign, AFailingLineIsNamedAndEndsTheRun)
+{
+    const QvTest::TScratchFolder folder;
+    const TRun run = RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "qvdesign: <stdin>:3: Class TLedScroller is not on the palette\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("form.txt")));
+}
+
+TEST(Qvdesign, UnknownCommandsAndWrongArgumentsAreRefused)
+{
+    const struct {
+        const char* Line;
+        const char* Error;
+    } cases[] = {
+        {"draw",
+         "Unknown command draw; the commands are add, get, load-package, new-form, open, packages, palette, "
+         "save, set, snapshot"},
+        {"palette now", "Command palette takes 0 argument(s)"},
+        {"add", "Command add takes 1 to 2 argument(s)"},
+        {"set LedScroller1.Text", "Command set takes NAME.PROP VALUE"},
+        {"open missing.txt", "Cannot open form file \"missing.txt\": No such file or directory"},
+    };
+    for (const auto& refused : cases) {
+        const QvTest::TScratchFolder folder;
+        const TRun run = RunQvdesign(folder, std::string(refused.Line) + "\n", "script.txt");
+        EXPECT_EQ(run.Status, 1) << refused.Line;
+        EXPECT_EQ(run.Err, std::string("qvdesign: script.txt:1: ") + refused.Error + "\n");
+    }
+}
+
+}  // namespace
