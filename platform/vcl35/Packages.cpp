@@ -343,28 +343,33 @@ std::vector<HMODULE> LoadRequirements(const TModuleFile& file, TUndo& undo)
     return handles;
 }
 
+[[noreturn]] void MissingEntry(const std::string& path, const char* entry)
+{
+    throw EPackageError("Package " + Quoted(path) + " has no entry '" + entry + "'");
+}
+
+// Before anything is mapped: the file's own dynamic symbols hold both package entries.
 void CheckEntries(const TModuleFile& file)
 {
-    for (const char* entry : {"Initialize", "Finalize"}) {
-        bool found = false;
-        for (const std::string& symbol : file.DefinedSymbols) found = found || symbol == entry;
-        if (!found) throw EPackageError("Package " + Quoted(file.Package.Path) + " has no entry '" + entry + "'");
-    }
+    const std::vector<std::string>& symbols = file.DefinedSymbols;
+    for (const char* entry : {"Initialize", "Finalize"})
+        if (std::find(symbols.begin(), symbols.end(), entry) == symbols.end()) MissingEntry(file.Package.Path, entry);
 }
 
 template <class Function>
 Function LookUp(HMODULE handle, const char* name, const std::string& path)
 {
     void* address = dlsym(handle, name);
-    if (!address) throw EPackageError("Package " + Quoted(path) + " has no entry '" + name + "'");
+    if (!address) MissingEntry(path, name);
     return reinterpret_cast<Function>(address);
 }
 
-TEntryRoutine EntryRoutine(HMODULE handle, std::uint64_t entryAddress)
+TEntryRoutine EntryRoutine(HMODULE handle, std::uint64_t entryAddress, const std::string& path)
 {
     if (entryAddress == 0) return nullptr;
     link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        throw EPackageError("Cannot tell where " + Quoted(path) + " is mapped, to call its entry routine");
     return reinterpret_cast<TEntryRoutine>(map->l_addr + entryAddress);
 }
 
@@ -427,7 +432,7 @@ HMODULE LoadPath(const std::string& path)
     record.Package = {handle, path, 1, nullptr};
     const auto initializeEntry = LookUp<void (*)()>(handle, "Initialize", path);
     record.FinalizeEntry = LookUp<void (*)()>(handle, "Finalize", path);
-    record.EntryRoutine = EntryRoutine(handle, file.EntryAddress);
+    record.EntryRoutine = EntryRoutine(handle, file.EntryAddress, path);
     Attach(record, undo);
     InitializeModule(record, initializeEntry, undo);
     records.push_back(record);
@@ -494,7 +499,7 @@ TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::st
     return info;
 }
 
-TPackageFile ReadPackageFile(const std::string& path) { return ReadModuleFile(AbsolutePath(path)).Package; }
+TPackageFile ReadPackageFile(const std::string& nameOrPath) { return ReadModuleFile(FindPackage(nameOrPath)).Package; }
 
 HMODULE LoadPackage(const std::string& nameOrPath)
 {

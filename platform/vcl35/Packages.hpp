@@ -5,10 +5,10 @@
 // A package module is an ELF shared object whose resources (Resources.hpp) hold a PACKAGEINFO of
 // module kind 1. It exports the plain-named entries `Initialize` and `Finalize` (extern "C"),
 // which hand the module's unit table to PackageLoad and PackageUnload. Its entry routine, if it
-// has one, is not exported: it is the ELF header's entry address (the module is linked with
-// -e), an int (HMODULE, reason, reserved) that the loader calls with DLL_PROCESS_ATTACH after
-// mapping the module and with DLL_PROCESS_DETACH before unmapping it; an answer of 0 refuses the
-// module. Thread reasons are never sent.
+// has one, is not exported: it is the ELF header's entry address (qv_add_package links every
+// module with -e ModuleEntry), an int (HMODULE, reason, reserved) that the loader calls with
+// DLL_PROCESS_ATTACH after mapping the module and with DLL_PROCESS_DETACH before unmapping it; an
+// answer of 0 refuses the module, which then gets no detach. Thread reasons are never sent.
 //
 // Finding a package: a name with a '/' is a path. A bare name ("VCL35") is lowered and given
 // ".bpl" when it has no extension; a module of that file name already mapped into the process is
@@ -137,9 +137,10 @@ struct PACKAGE TPackageFile {
     Resources::TResourceDirectory Directory;
 };
 
-// Raises EPackageError naming the file and the reason: not found, not a package module (not ELF,
-// no resources, no PACKAGEINFO, another module kind) or unreadable resources.
-PACKAGE TPackageFile ReadPackageFile(const std::string& path);
+// Found as LoadPackage finds it, never run. Raises EPackageError naming the file and the reason:
+// not found, not a package module (not ELF, no resources, no PACKAGEINFO, another module kind) or
+// unreadable resources.
+PACKAGE TPackageFile ReadPackageFile(const std::string& nameOrPath);
 
 // Maps the package, after the packages it requires, and initializes it; a package already loaded
 // is only counted. Any failure raises EPackageError naming the file and the reason, and leaves

@@ -2,6 +2,7 @@
 // unit table is code.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -150,6 +151,8 @@ int main(int argc, char** argv)
         return kBadInput;
     }
     try {
+        // FILE is a file: the loader would look a bare name up as a package name instead.
+        file = std::filesystem::absolute(file).string();
         if (resources->parsed()) ListResources(file);
         if (resource->parsed()) WriteResource(file, type, name, language);
         if (exports->parsed()) ListExports(file);
