@@ -1,7 +1,7 @@
 # Every target installs what is missing first, so a fresh Debian machine needs nothing else.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test test-asan test-tsan test-debug clean
+.PHONY: all deps build test test-asan test-tsan test-debug bench fuzz clean
 
 all: build
 
@@ -20,6 +20,30 @@ test-%: deps
 	@cmake --build --preset $* -j $(JOBS)
 	@ctest --preset $*
 
+# Each figure beside its floor; a short minimum time keeps the whole run under a minute.
+bench: build
+	@build/bin/quorventa_bench --benchmark_min_time=0.2
+
+# Every fuzz target for FUZZ_SECONDS on its seeds in fuzz/corpus/<target>. New inputs grow
+# build-fuzz/corpus/<target>; an input that fails is kept as fuzz/findings/<target>-*.
+FUZZ_SECONDS ?= 30
+FUZZ_TARGETS := $(notdir $(wildcard fuzz/corpus/*))
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@mkdir -p fuzz/findings
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$target; \
+	  log=build-fuzz/fuzz_$$target.log; \
+	  if build-fuzz/bin/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/findings/$$target- \
+	       build-fuzz/corpus/$$target fuzz/corpus/$$target >$$log 2>&1; then \
+	    echo "fuzz_$$target: $$(tail -n 1 $$log)"; \
+	  else \
+	    tail -n 40 $$log; echo "fuzz_$$target failed; its input is in fuzz/findings/"; exit 1; \
+	  fi; \
+	done
+
 # The marquee in this terminal until q or Ctrl-C; without a terminal, one cycle of it in demo.gif.
 .PHONY: demo
 demo: build
@@ -31,4 +55,4 @@ demo: build
 	fi
 
 clean:
-	rm -rf build build-debug build-asan build-tsan
+	rm -rf build build-debug build-asan build-tsan build-fuzz
