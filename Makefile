@@ -54,5 +54,11 @@ demo: build
 	  echo "demo: no terminal here, so the marquee went to $(CURDIR)/demo.gif"; \
 	fi
 
+# Modules, headers, tools and the CMake package configuration under PREFIX.
+PREFIX ?= /usr/local
+.PHONY: install
+install: build
+	@cmake --install build --prefix $(PREFIX)
+
 clean:
 	rm -rf build build-debug build-asan build-tsan build-fuzz

@@ -1,0 +1,34 @@
+// An application outside the project: it links the installed control, puts it on a form and
+// checks the window the control paints.
+#include <cstdio>
+#include <memory>
+
+#include <Forms.hpp>
+#include <Packages.hpp>
+#include <Quorventa.h>
+#include <ledScroller.h>
+
+int main()
+{
+    static constexpr Packages::TUnitTable units{static_cast<std::int32_t>(Quorventa::Units.size()),
+                                                Quorventa::Units.data()};
+    Packages::PackageLoad(&units);
+    int status = 1;
+    {
+        auto form = std::make_unique<Forms::TForm>(nullptr);
+        auto* board = new Ledscroller::TLedScroller(form.get());
+        board->SetParent(form.get());
+        board->SetBounds(0, 0, 12, 8);
+        board->SetColor(Graphics::clBlue);
+        board->UseFont = false;
+        board->SetText("8");
+        form->Update();
+        // With its empty LED pictures the strip, one pixel per LED, shows the board's colour alone.
+        const Graphics::TPixelBuffer window = board->GetSurface()->Pixels();
+        const std::uint32_t pixel = window.Row(7)[5];
+        status = window.Width == 12 && window.Height == 8 && pixel == Graphics::ColorToRGB(Graphics::clBlue) ? 0 : 1;
+        std::printf("window %d x %d, pixel (5, 7) %06x\n", window.Width, window.Height, pixel);
+    }
+    Packages::PackageUnload(&units);
+    return status;
+}
