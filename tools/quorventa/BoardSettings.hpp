@@ -20,9 +20,9 @@ struct TBoardSettings {
     Graphics::TColor Color = Graphics::clBlack;
     std::unique_ptr<Graphics::TBitmap> LedOn;
     std::unique_ptr<Graphics::TBitmap> LedOff;
-    int RightEdge = 1;
-    int BottomEdge = 1;
-    int Interval = 100;
+    int RightEdge = 0;
+    int BottomEdge = 0;
+    int Interval = 0;
     // Rows of LEDs that the text needs: its pixel height in the font, or the dot font's 8.
     int TextLedRows = 1;
     // The board's size: Width, else Columns LED columns, else DefaultWidth pixels; Height, else
