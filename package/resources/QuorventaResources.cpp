@@ -14,7 +14,7 @@ constexpr std::uint16_t CP_WINDOWS_1252 = 0x04E4;
 constexpr std::uint32_t VOS_WINDOWS32 = 4;
 constexpr std::uint32_t VFT_APP = 1;
 
-constexpr Packages::TPackageInfo PackageInfo()
+constexpr Packages::TPackageDefinition PackageInfo()
 {
     return {Packages::pfPackageModule | Packages::pfNeverBuild,
             {"VCL35", "INET35"},
@@ -28,9 +28,9 @@ constexpr Packages::TPackageInfo PackageInfo()
              {0x00, "Ledscroller"}}};
 }
 
-constexpr TVersionInfo VersionInfo()
+constexpr TVersionDefinition VersionInfo()
 {
-    TVersionInfo version;
+    TVersionDefinition version;
     version.FileVersion = {0, 1, 1, 11};
     version.ProductVersion = {0, 1, 1, 11};
     version.FileFlagsMask = 0x3F;
@@ -52,7 +52,7 @@ constexpr TVersionInfo VersionInfo()
 
 constexpr std::vector<std::uint8_t> BuildResources()
 {
-    std::vector<TResource> resources = {
+    std::vector<TResourceDefinition> resources = {
         {RT_RCDATA, "PACKAGEINFO", LANG_NEUTRAL, Packages::BuildPackageInfo(PackageInfo())},
         {RT_RCDATA, "DESCRIPTION", LANG_NEUTRAL, Utf16Text("Quorventa Components Collection")},
         {RT_RCDATA, "PACKAGEOPTIONS", LANG_NEUTRAL, UInt32Bytes(0x00000030)},

@@ -8,7 +8,7 @@ constexpr Packages::TUnitTable unitTable{static_cast<std::int32_t>(Inet35::Units
 
 constexpr std::vector<std::uint8_t> BuildResources()
 {
-    Packages::TPackageInfo info{Packages::pfPackageModule | Packages::pfNeverBuild, {"VCL35"}, {}};
+    Packages::TPackageDefinition info{Packages::pfPackageModule | Packages::pfNeverBuild, {"VCL35"}, {}};
     for (const Packages::TUnitEntry& unit : Inet35::OwnUnits) info.Contains.push_back({0, unit.Name});
     return Resources::BuildDirectory({
         {Resources::RT_RCDATA, "PACKAGEINFO", Resources::LANG_NEUTRAL, Packages::BuildPackageInfo(info)},

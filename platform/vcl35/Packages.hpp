@@ -78,16 +78,22 @@ constexpr std::uint32_t pfPackageModule = 0x40000000;  // module kind 1
 // Unit flags: bits 2 and 3 mark a weakly packaged unit.
 constexpr std::uint8_t ufWeaklyPackaged = 0x0C;
 
-struct PACKAGE TContainedUnit {
+// As read from a file, with owned names; as a module defines it while compiled, with views.
+template <class Text>
+struct TBasicContainedUnit {
     std::uint8_t Flags = 0;
-    std::string Name;
+    Text Name;
 };
 
-struct PACKAGE TPackageInfo {
+template <class Text>
+struct TBasicPackageInfo {
     std::uint32_t Flags = 0;
-    std::vector<std::string> Requires;
-    std::vector<TContainedUnit> Contains;
+    std::vector<Text> Requires;
+    std::vector<TBasicContainedUnit<Text>> Contains;
 };
+using TContainedUnit = TBasicContainedUnit<std::string>;
+using TPackageInfo = TBasicPackageInfo<std::string>;
+using TPackageDefinition = TBasicPackageInfo<std::string_view>;
 
 constexpr bool IsIdentifier(std::string_view name)
 {
@@ -101,23 +107,23 @@ constexpr bool IsIdentifier(std::string_view name)
 // NUL-terminated name; i32 contains count, then per unit a flags byte, a hash byte and its
 // NUL-terminated name. Hash bytes are written 0. A name that is not an identifier raises
 // EConvertError.
-constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageInfo& info)
+constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& info)
 {
     Resources::Detail::TByteWriter out;
-    const auto name = [&](const std::string& text) {
+    const auto name = [&](std::string_view text) {
         if (!IsIdentifier(text))
-            throw Sysutils::EConvertError("Package information name '" + text + "' is not an identifier");
+            throw Sysutils::EConvertError("Package information name '" + std::string(text) + "' is not an identifier");
         out.Text(text);
         out.U8(0);
     };
     out.U32(info.Flags);
     out.U32(static_cast<std::uint32_t>(info.Requires.size()));
-    for (const std::string& package : info.Requires) {
+    for (const std::string_view package : info.Requires) {
         out.U8(0);
         name(package);
     }
     out.U32(static_cast<std::uint32_t>(info.Contains.size()));
-    for (const TContainedUnit& unit : info.Contains) {
+    for (const TBasicContainedUnit<std::string_view>& unit : info.Contains) {
         out.U8(unit.Flags);
         out.U8(0);
         name(unit.Name);

@@ -156,7 +156,7 @@ void ReadFixedPart(const TVersionBlock& root, TByteReader& in, TVersionInfo& inf
 void ReadStringTables(const TVersionBlock& stringFileInfo, TVersionInfo& info)
 {
     for (const TVersionBlock& table : stringFileInfo.Children) {
-        TVersionStringTable& out = info.StringTables.emplace_back();
+        auto& out = info.StringTables.emplace_back();
         out.Name = table.Key;
         for (const TVersionBlock& entry : table.Children) out.Strings.emplace_back(entry.Key, Utf16ToUtf8(entry.Value));
     }

@@ -37,19 +37,26 @@ constexpr std::uint32_t RT_GROUP_ICON = 14;
 constexpr std::uint32_t RT_VERSION = 16;
 constexpr std::uint16_t LANG_NEUTRAL = 0;
 
-// An integer id, or a name when Name is not empty.
-struct PACKAGE TResourceId {
-    std::uint32_t Id = 0;
-    std::string Name;
+// Types of this unit come in two forms: with owned strings for what is read from files, and with
+// views of literals for the definitions a module writes while it is compiled, where not every
+// compiler can hold a std::string.
 
-    constexpr TResourceId() = default;
-    constexpr TResourceId(std::uint32_t id) : Id(id) {}
-    constexpr TResourceId(const char* name) : Name(name) {}
-    constexpr TResourceId(std::string name) : Name(std::move(name)) {}
+// An integer id, or a name when Name is not empty.
+template <class Text>
+struct TBasicResourceId {
+    std::uint32_t Id = 0;
+    Text Name;
+
+    constexpr TBasicResourceId() = default;
+    constexpr TBasicResourceId(std::uint32_t id) : Id(id) {}
+    constexpr TBasicResourceId(const char* name) : Name(name) {}
+    constexpr TBasicResourceId(Text name) : Name(std::move(name)) {}
     constexpr bool IsName() const { return !Name.empty(); }
 };
+using TResourceId = TBasicResourceId<std::string>;
 
-constexpr bool SameResourceId(const TResourceId& a, const TResourceId& b)
+template <class A, class B>
+constexpr bool SameResourceId(const TBasicResourceId<A>& a, const TBasicResourceId<B>& b)
 {
     if (a.IsName() != b.IsName()) return false;
     if (!a.IsName()) return a.Id == b.Id;
@@ -60,12 +67,15 @@ constexpr bool SameResourceId(const TResourceId& a, const TResourceId& b)
     return true;
 }
 
-struct PACKAGE TResource {
-    TResourceId Type;
-    TResourceId Name;
+template <class Text>
+struct TBasicResource {
+    TBasicResourceId<Text> Type;
+    TBasicResourceId<Text> Name;
     std::uint16_t Language = LANG_NEUTRAL;
     std::vector<std::uint8_t> Data;
 };
+using TResource = TBasicResource<std::string>;
+using TResourceDefinition = TBasicResource<std::string_view>;
 
 class PACKAGE TResourceDirectory {
 public:
@@ -101,12 +111,14 @@ PACKAGE TResourceId NameFromText(const std::string& text);
 PACKAGE std::string ReadUtf16Text(std::span<const std::uint8_t> bytes, const std::string& where);
 
 // The version resource's content: the fixed part, string tables and translations.
-struct PACKAGE TVersionStringTable {
-    std::string Name;  // language and code page in hex, "041004E4"
-    std::vector<std::pair<std::string, std::string>> Strings;
+template <class Text>
+struct TBasicVersionStringTable {
+    Text Name;  // language and code page in hex, "041004E4"
+    std::vector<std::pair<Text, Text>> Strings;
 };
 
-struct PACKAGE TVersionInfo {
+template <class Text>
+struct TBasicVersionInfo {
     std::array<std::uint16_t, 4> FileVersion{};
     std::array<std::uint16_t, 4> ProductVersion{};
     std::uint32_t FileFlagsMask = 0;
@@ -116,10 +128,12 @@ struct PACKAGE TVersionInfo {
     std::uint32_t FileSubtype = 0;
     std::uint32_t FileDateMS = 0;
     std::uint32_t FileDateLS = 0;
-    std::vector<TVersionStringTable> StringTables;
+    std::vector<TBasicVersionStringTable<Text>> StringTables;
     // Language and code page pairs.
     std::vector<std::pair<std::uint16_t, std::uint16_t>> Translations;
 };
+using TVersionInfo = TBasicVersionInfo<std::string>;
+using TVersionDefinition = TBasicVersionInfo<std::string_view>;
 
 // Raises EReadError naming where and the fault when the bytes are not version information.
 PACKAGE TVersionInfo ParseVersionInfo(std::span<const std::uint8_t> bytes, const std::string& where);
@@ -306,7 +320,7 @@ constexpr std::vector<std::uint8_t> UInt32Bytes(std::uint32_t value)
 
 // The desktop system's version-information layout. Text values are ASCII; a string's value
 // length counts its code units with the NUL, so an empty value has length 1.
-constexpr std::vector<std::uint8_t> BuildVersionInfo(const TVersionInfo& info)
+constexpr std::vector<std::uint8_t> BuildVersionInfo(const TVersionDefinition& info)
 {
     using Detail::TByteWriter;
     const auto versionWord = [](const std::array<std::uint16_t, 4>& v, int high) {
@@ -324,14 +338,14 @@ constexpr std::vector<std::uint8_t> BuildVersionInfo(const TVersionInfo& info)
         return out.SizeSince(start);
     };
     const auto stringTables = [&](TByteWriter& out) {
-        for (const TVersionStringTable& table : info.StringTables)
+        for (const TBasicVersionStringTable<std::string_view>& table : info.StringTables)
             Detail::VersionBlock(out, table.Name, VS_TEXT, noValue, [&](TByteWriter& tableOut) {
-                for (const auto& [key, value] : table.Strings)
+                for (const std::pair<std::string_view, std::string_view>& entry : table.Strings)
                     Detail::VersionBlock(
-                        tableOut, key, VS_TEXT,
+                        tableOut, entry.first, VS_TEXT,
                         [&](TByteWriter& valueOut) -> std::uint16_t {
-                            valueOut.Utf16(value);
-                            return static_cast<std::uint16_t>(value.size() + 1);
+                            valueOut.Utf16(entry.second);
+                            return static_cast<std::uint16_t>(entry.second.size() + 1);
                         },
                         noChildren);
             });
@@ -407,7 +421,7 @@ constexpr std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
 
 // Adds an icon as the desktop system stores one: the image (RT_ICON, integer name imageId) and
 // the directory that names it (RT_GROUP_ICON, name group), both in one language.
-constexpr void AddIcon(std::vector<TResource>& resources, const TResourceId& group, std::uint16_t language,
+constexpr void AddIcon(std::vector<TResourceDefinition>& resources, std::string_view group, std::uint16_t language,
                        std::uint16_t imageId, const TIcon16& icon)
 {
     std::vector<std::uint8_t> image = BuildIconImage(icon);
@@ -429,11 +443,13 @@ constexpr void AddIcon(std::vector<TResource>& resources, const TResourceId& gro
 
 // The section's bytes for these resources, in their order (format above). Duplicates, ids
 // outside 1 to 0xFFFF and sizes beyond the format's offsets raise EConvertError.
-constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResource>& resources)
+constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResourceDefinition>& resources)
 {
-    const auto describe = [](const TResource& r) {
-        return (r.Type.IsName() ? r.Type.Name : std::to_string(r.Type.Id)) + "/" +
-               (r.Name.IsName() ? r.Name.Name : std::to_string(r.Name.Id)) + "/" + std::to_string(r.Language);
+    const auto describe = [](const TResourceDefinition& r) {
+        const auto text = [](const TBasicResourceId<std::string_view>& id) {
+            return id.IsName() ? std::string(id.Name) : std::to_string(id.Id);
+        };
+        return text(r.Type) + "/" + text(r.Name) + "/" + std::to_string(r.Language);
     };
     for (std::size_t i = 0; i < resources.size(); ++i)
         for (std::size_t j = i + 1; j < resources.size(); ++j)
@@ -446,14 +462,15 @@ constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResource>&
     out.U32(static_cast<std::uint32_t>(resources.size()));
     const std::size_t entries = out.Size();
     for (std::size_t i = 0; i < resources.size() * 5; ++i) out.U32(0);
-    const auto writeId = [&](const TResourceId& id, std::size_t field) {
+    const auto writeId = [&](const TBasicResourceId<std::string_view>& id, std::size_t field) {
         if (!id.IsName()) {
             if (id.Id == 0 || id.Id > 0xFFFF)
                 throw Sysutils::EConvertError("Resource id " + std::to_string(id.Id) + " is outside 1 to 65535");
             out.PatchU32(field, id.Id);
             return;
         }
-        if (id.Name.size() > 0xFFFF) throw Sysutils::EConvertError("Resource name '" + id.Name + "' is too long");
+        if (id.Name.size() > 0xFFFF)
+            throw Sysutils::EConvertError("Resource name '" + std::string(id.Name) + "' is too long");
         out.PatchU32(field, 0x80000000u | static_cast<std::uint32_t>(out.Size()));
         out.U16(static_cast<std::uint16_t>(id.Name.size()));
         out.Text(id.Name);
@@ -476,11 +493,18 @@ constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResource>&
     return out.Bytes;
 }
 
+template <std::vector<std::uint8_t> (*Build)()>
+consteval std::size_t BuiltSize()
+{
+    const std::vector<std::uint8_t> built = Build();
+    return built.size();
+}
+
 // The bytes Build returns, as a constant array, computed while compiling.
 template <std::vector<std::uint8_t> (*Build)()>
 consteval auto FreezeBytes()
 {
-    std::array<std::uint8_t, Build().size()> bytes{};
+    std::array<std::uint8_t, BuiltSize<Build>()> bytes{};
     const std::vector<std::uint8_t> built = Build();
     for (std::size_t i = 0; i < built.size(); ++i) bytes[i] = built[i];
     return bytes;

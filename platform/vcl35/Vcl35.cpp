@@ -8,7 +8,7 @@ constexpr Packages::TUnitTable unitTable{static_cast<std::int32_t>(Vcl35::Units.
 
 constexpr std::vector<std::uint8_t> BuildResources()
 {
-    Packages::TPackageInfo info{Packages::pfPackageModule | Packages::pfNeverBuild, {}, {}};
+    Packages::TPackageDefinition info{Packages::pfPackageModule | Packages::pfNeverBuild, {}, {}};
     for (const Packages::TUnitEntry& unit : Vcl35::Units) info.Contains.push_back({0, unit.Name});
     return Resources::BuildDirectory({
         {Resources::RT_RCDATA, "PACKAGEINFO", Resources::LANG_NEUTRAL, Packages::BuildPackageInfo(info)},

@@ -90,7 +90,8 @@ TEST(ModuleResourceFormatTest, WrittenDirectoriesReadBackAndFindNamesIgnoringCas
     EXPECT_EQ(directory.Find("custom", 7u, 0x0410)->Data, (Bytes{5, 6}));
     EXPECT_EQ(directory.Find("custom", 7u)->Language, 0x0409);
     EXPECT_EQ(directory.Find(Resources::RT_RCDATA, 7u), nullptr);
-    for (std::size_t entry = 12; entry < 12 + 3 * 20; entry += 20) EXPECT_EQ(bytes[entry + 12] % 4, 0) << "aligned data";
+    for (std::size_t entry = 12; entry < 12 + 3 * 20; entry += 20)
+        EXPECT_EQ(bytes[entry + 12] % 4, 0) << "data of the entry at " << entry << " is not on a 4-byte boundary";
 }
 
 TEST(ModuleResourceFormatTest, WritersRefuseWhatTheFormatCannotHold)
@@ -123,12 +124,12 @@ TEST(ModuleResourceFormatTest, MalformedPackageInfoNamesItsFault)
 
 TEST(ModuleResourceFormatTest, WrittenPackageInfoReadsBack)
 {
-    const Packages::TPackageInfo written{Packages::pfPackageModule | Packages::pfRunOnly,
-                                         {"VCL35"},
-                                         {{Packages::ufWeaklyPackaged, "Windows"}, {0, "Probe_2"}}};
+    const Packages::TPackageDefinition written{Packages::pfPackageModule | Packages::pfRunOnly,
+                                               {"VCL35"},
+                                               {{Packages::ufWeaklyPackaged, "Windows"}, {0, "Probe_2"}}};
     const Packages::TPackageInfo read = Packages::ParsePackageInfo(Packages::BuildPackageInfo(written), "here");
     EXPECT_EQ(read.Flags, written.Flags);
-    EXPECT_EQ(read.Requires, written.Requires);
+    EXPECT_EQ(read.Requires, (std::vector<std::string>{"VCL35"}));
     ASSERT_EQ(read.Contains.size(), 2u);
     EXPECT_EQ(read.Contains[0].Flags, Packages::ufWeaklyPackaged);
     EXPECT_EQ(read.Contains[1].Name, "Probe_2");
@@ -136,7 +137,7 @@ TEST(ModuleResourceFormatTest, WrittenPackageInfoReadsBack)
 
 TEST(ModuleResourceFormatTest, VersionInformationReadsBackWithItsStringsInOrder)
 {
-    Resources::TVersionInfo written;
+    Resources::TVersionDefinition written;
     written.FileVersion = {1, 2, 3, 4};
     written.ProductVersion = {5, 6, 7, 8};
     written.FileOS = 4;
@@ -148,7 +149,8 @@ TEST(ModuleResourceFormatTest, VersionInformationReadsBackWithItsStringsInOrder)
     EXPECT_EQ(read.FileOS, 4u);
     ASSERT_EQ(read.StringTables.size(), 1u);
     EXPECT_EQ(read.StringTables[0].Name, "040904E4");
-    EXPECT_EQ(read.StringTables[0].Strings, written.StringTables[0].Strings);
+    EXPECT_EQ(read.StringTables[0].Strings,
+              (std::vector<std::pair<std::string, std::string>>{{"CompanyName", "Acme"}, {"InternalName", ""}}));
     EXPECT_EQ(read.Translations, written.Translations);
 }
 
