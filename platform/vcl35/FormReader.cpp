@@ -29,10 +29,15 @@ std::string PathText(const TPropertyLine& line, std::size_t segment)
 
 bool EndsAt(const TPropertyLine& line, std::size_t segment) { return line.Path.size() == segment + 1; }
 
+void CheckGivenOnce(const TLines& lines, std::size_t segment, const std::string& what)
+{
+    if (lines.size() > 1) throw TFault{lines[1]->Path[segment].Pos, what + " is given twice"};
+}
+
 void LoadPictureData(Graphics::TGraphic& picture, const TLines& lines, std::size_t segment)
 {
     const TPropertyLine& line = *lines[0];
-    if (lines.size() > 1) throw TFault{lines[1]->Path[segment].Pos, PathText(line, segment) + " is given twice"};
+    CheckGivenOnce(lines, segment, PathText(line, segment));
     if (!EndsAt(line, segment))
         throw TFault{line.Path[segment + 1].Pos,
                      "the data of a picture has no property " + line.Path[segment + 1].Name};
@@ -64,8 +69,7 @@ void ApplyRow(System::TObject& target, const TPropInfo& row, const TLines& lines
         ApplyLines(*held, lines, segment + 1);
         return;
     }
-    if (lines.size() > 1)
-        throw TFault{lines[1]->Path[segment].Pos, "property " + PathText(line, segment) + " is given twice"};
+    CheckGivenOnce(lines, segment, "property " + PathText(line, segment));
     if (!EndsAt(line, segment))
         throw TFault{line.Path[segment + 1].Pos, "property " + PathText(line, segment) + " of type " +
                                                      row.PropType->Name + " has no property " +
