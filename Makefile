@@ -15,7 +15,8 @@ build: deps
 test: build
 	@ctest --preset default
 
-test-%: deps
+# Static pattern: a plain pattern rule would not apply to these phony targets.
+test-asan test-tsan test-debug: test-%: deps
 	@cmake --preset $* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 	@ctest --preset $*
