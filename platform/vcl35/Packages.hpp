@@ -107,7 +107,8 @@ constexpr bool IsIdentifier(std::string_view name)
 // NUL-terminated name; i32 contains count, then per unit a flags byte, a hash byte and its
 // NUL-terminated name. Hash bytes are written 0. A name that is not an identifier raises
 // EConvertError.
-constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& info)
+template <class Text>
+constexpr std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Text>& info)
 {
     Resources::Detail::TByteWriter out;
     const auto name = [&](std::string_view text) {
@@ -118,17 +119,23 @@ constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& i
     };
     out.U32(info.Flags);
     out.U32(static_cast<std::uint32_t>(info.Requires.size()));
-    for (const std::string_view package : info.Requires) {
+    for (const Text& package : info.Requires) {
         out.U8(0);
         name(package);
     }
     out.U32(static_cast<std::uint32_t>(info.Contains.size()));
-    for (const TBasicContainedUnit<std::string_view>& unit : info.Contains) {
+    for (const TBasicContainedUnit<Text>& unit : info.Contains) {
         out.U8(unit.Flags);
         out.U8(0);
         name(unit.Name);
     }
     return out.Bytes;
+}
+
+// A definition written out as a braced list.
+constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& info)
+{
+    return BuildPackageInfo<std::string_view>(info);
 }
 
 // Raises EReadError naming where, the fault and its offset for bytes that are not package

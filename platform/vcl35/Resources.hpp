@@ -320,7 +320,8 @@ constexpr std::vector<std::uint8_t> UInt32Bytes(std::uint32_t value)
 
 // The desktop system's version-information layout. Text values are ASCII; a string's value
 // length counts its code units with the NUL, so an empty value has length 1.
-constexpr std::vector<std::uint8_t> BuildVersionInfo(const TVersionDefinition& info)
+template <class Text>
+constexpr std::vector<std::uint8_t> BuildVersionInfo(const TBasicVersionInfo<Text>& info)
 {
     using Detail::TByteWriter;
     const auto versionWord = [](const std::array<std::uint16_t, 4>& v, int high) {
@@ -338,9 +339,9 @@ constexpr std::vector<std::uint8_t> BuildVersionInfo(const TVersionDefinition& i
         return out.SizeSince(start);
     };
     const auto stringTables = [&](TByteWriter& out) {
-        for (const TBasicVersionStringTable<std::string_view>& table : info.StringTables)
+        for (const TBasicVersionStringTable<Text>& table : info.StringTables)
             Detail::VersionBlock(out, table.Name, VS_TEXT, noValue, [&](TByteWriter& tableOut) {
-                for (const std::pair<std::string_view, std::string_view>& entry : table.Strings)
+                for (const std::pair<Text, Text>& entry : table.Strings)
                     Detail::VersionBlock(
                         tableOut, entry.first, VS_TEXT,
                         [&](TByteWriter& valueOut) -> std::uint16_t {
@@ -443,10 +444,11 @@ constexpr void AddIcon(std::vector<TResourceDefinition>& resources, std::string_
 
 // The section's bytes for these resources, in their order (format above). Duplicates, ids
 // outside 1 to 0xFFFF and sizes beyond the format's offsets raise EConvertError.
-constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResourceDefinition>& resources)
+template <class Text>
+constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TBasicResource<Text>>& resources)
 {
-    const auto describe = [](const TResourceDefinition& r) {
-        const auto text = [](const TBasicResourceId<std::string_view>& id) {
+    const auto describe = [](const TBasicResource<Text>& r) {
+        const auto text = [](const TBasicResourceId<Text>& id) {
             return id.IsName() ? std::string(id.Name) : std::to_string(id.Id);
         };
         return text(r.Type) + "/" + text(r.Name) + "/" + std::to_string(r.Language);
@@ -462,7 +464,7 @@ constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResourceDe
     out.U32(static_cast<std::uint32_t>(resources.size()));
     const std::size_t entries = out.Size();
     for (std::size_t i = 0; i < resources.size() * 5; ++i) out.U32(0);
-    const auto writeId = [&](const TBasicResourceId<std::string_view>& id, std::size_t field) {
+    const auto writeId = [&](const TBasicResourceId<Text>& id, std::size_t field) {
         if (!id.IsName()) {
             if (id.Id == 0 || id.Id > 0xFFFF)
                 throw Sysutils::EConvertError("Resource id " + std::to_string(id.Id) + " is outside 1 to 65535");
@@ -498,6 +500,16 @@ consteval std::size_t BuiltSize()
 {
     const std::vector<std::uint8_t> built = Build();
     return built.size();
+}
+
+// Definitions written out as a braced list.
+constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResourceDefinition>& resources)
+{
+    return BuildDirectory<std::string_view>(resources);
+}
+constexpr std::vector<std::uint8_t> BuildVersionInfo(const TVersionDefinition& info)
+{
+    return BuildVersionInfo<std::string_view>(info);
 }
 
 // The bytes Build returns, as a constant array, computed while compiling.
