@@ -1,7 +1,7 @@
 #pragma once
-// Form streaming, part of the unit Forms (it needs controls for parents and pictures for their data): components, their
-// published properties and the components they own, as text. Only the classes' property tables are used, never their
-// members.
+// Form streaming, part of the unit Forms (it needs controls for parents and pictures for their
+// data): components, their published properties and the components they own, as text. Values are
+// reached through the classes' property tables only, never through their members.
 //
 //   object Form1: TForm                   the root: name and class
 //     Caption = 'Board'                   one property a line
