@@ -238,26 +238,21 @@ void TLedScroller::SetRightEdge(int value)
     RenderScrollBitmap();
 }
 
-void TLedScroller::SetImageLedOn(TBitmap* value)
-{
-    if (value)
-        ImageLedOn->Assign(value);
-    else
-        ApplyDefaultPicture(ImageLedOn, DefaultLedOnColor);
-    RenderScrollBitmap();
-}
+void TLedScroller::SetImageLedOn(TBitmap* value) { SetLedPicture(ImageLedOn, value, DefaultLedOnColor); }
 
-void TLedScroller::SetImageLedOff(TBitmap* value)
-{
-    if (value)
-        ImageLedOff->Assign(value);
-    else
-        ApplyDefaultPicture(ImageLedOff, DefaultLedOffColor);
-    RenderScrollBitmap();
-}
+void TLedScroller::SetImageLedOff(TBitmap* value) { SetLedPicture(ImageLedOff, value, DefaultLedOffColor); }
 
 // No picture stands for a solid square of the default colour. The platform's copy refuses a
 // null source, and everything it would leave is overwritten here, so the copy is skipped.
+void TLedScroller::SetLedPicture(TBitmap* picture, TBitmap* value, Graphics::TColor defaultColor)
+{
+    if (value)
+        picture->Assign(value);
+    else
+        ApplyDefaultPicture(picture, defaultColor);
+    RenderScrollBitmap();
+}
+
 void TLedScroller::ApplyDefaultPicture(TBitmap* picture, Graphics::TColor color)
 {
     picture->SetWidth(DefaultPictureSide);

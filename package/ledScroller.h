@@ -105,6 +105,7 @@ private:
     friend class TScrollThread;
 
     QV_INTERNAL void DestroyOwned();
+    QV_INTERNAL void SetLedPicture(Graphics::TBitmap* picture, Graphics::TBitmap* value, Graphics::TColor defaultColor);
     QV_INTERNAL void ApplyDefaultPicture(Graphics::TBitmap* picture, Graphics::TColor color);
     QV_INTERNAL void CopyWindow(int step);
     QV_INTERNAL void RenderFontGlyphs();
