@@ -6,7 +6,7 @@
 #include <Controls.hpp>
 #include <Forms.hpp>
 
-namespace {
+namespace ControlPropertiesTest {
 
 std::vector<std::string> NamesOf(const System::TMetaClass* metaClass)
 {
@@ -102,4 +102,4 @@ TEST(ControlPropertiesTest, GenericAccessGoesThroughTheSettersAndTheStoredRule)
     control.SetParent(nullptr);
 }
 
-}  // namespace
+}  // namespace ControlPropertiesTest
