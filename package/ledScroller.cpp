@@ -1,5 +1,7 @@
 #include "ledScroller.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <Forms.hpp>
@@ -20,12 +22,22 @@ constexpr Graphics::TColor DefaultLedOnColor = 0x00FFFF00;
 constexpr Graphics::TColor DefaultLedOffColor = 0x00FF0000;
 constexpr int DefaultPictureSide = 2;
 
+// Edges, sizes and steps may be any int: their sums and products are worked out in 64 bits, so
+// that nothing wraps before the bitmap's limits and the clipping see it.
+using TPixels = std::int64_t;
+
 // An LED picture's side plus its edge; a pitch below 1 would make the grid run backwards or
 // divide by zero, so it counts as 1.
 int Pitch(int pictureSide, int edge)
 {
-    const int pitch = pictureSide + edge;
-    return pitch < 1 ? 1 : pitch;
+    const TPixels pitch = TPixels{pictureSide} + edge;
+    return pitch < 1 ? 1 : static_cast<int>(std::min<TPixels>(pitch, std::numeric_limits<int>::max()));
+}
+
+// A size to ask the bitmap for: one beyond int is one it can only refuse, as it refuses the largest int.
+int BitmapSide(TPixels side)
+{
+    return static_cast<int>(std::clamp<TPixels>(side, 0, std::numeric_limits<int>::max()));
 }
 
 // Owned objects may be missing when construction stopped partway.
@@ -155,9 +167,7 @@ void TScrollThread::RunStep()
         Scroller->CopyWindow(Step);
         const int cellWidth = Scroller->CellWidth;
         const int limit = Scroller->ScrollBitmap->GetWidth() / cellWidth - Scroller->GetWidth() / cellWidth;
-        const int old = Step;
-        Step = old + 1;
-        if (old >= limit) Step = 0;
+        Step = Step >= limit ? 0 : Step + 1;
     } catch (...) {
         // An error ends the scrolling as it would end the loop; the application reports it.
         Stop();
@@ -288,9 +298,9 @@ void TLedScroller::SetTransparentBitmaps(bool value)
 // ---------------------------------------------------------------------------------------------
 // The strip
 
-int TLedScroller::LeadIn() const { return GetWidth() + CellWidth - GetWidth() % CellWidth; }
+TPixels TLedScroller::LeadIn() const { return TPixels{GetWidth()} + CellWidth - GetWidth() % CellWidth; }
 
-int TLedScroller::GlyphStart() const { return Scrolled ? LeadIn() : 0; }
+TPixels TLedScroller::GlyphStart() const { return Scrolled ? LeadIn() : 0; }
 
 void TLedScroller::SetPitch()
 {
@@ -324,7 +334,7 @@ void TLedScroller::RenderFontGlyphs()
     SetPitch();
     SetStripSize(textBitmap->GetWidth());
     StampUnlitGrid();
-    const int start = GlyphStart();
+    const TPixels start = GlyphStart();
     // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
     for (int x = 0; x < textBitmap->GetWidth(); ++x)
         for (int y = 0; y < textBitmap->GetHeight(); ++y)
@@ -335,29 +345,33 @@ void TLedScroller::RenderFontGlyphs()
 void TLedScroller::RenderDotGlyphs()
 {
     SetPitch();
-    SetStripSize(DotFontColumns * Text.Length());
+    SetStripSize(TPixels{DotFontColumns} * Text.Length());
     StampUnlitGrid();
-    const int start = GlyphStart();
+    const TPixels start = GlyphStart();
     for (int k = 0; k < Text.Length(); ++k) {
         const auto code = static_cast<unsigned char>(Text[k + 1]);
         for (int row = 0; row < DotFontRows; ++row) {
             const unsigned char bits = DotFontRow(code, row);
             for (int column = 0; column < DotFontColumns; ++column)
-                if (bits & (0x40 >> column)) DrawLitLed(DotFontColumns * k + column, row, start);
+                if (bits & (0x40 >> column)) DrawLitLed(TPixels{DotFontColumns} * k + column, row, start);
         }
     }
 }
 
 // One strip pixel column of LEDs per glyph column, plus two control widths when scrolling.
-void TLedScroller::SetStripSize(int glyphColumns)
+void TLedScroller::SetStripSize(TPixels glyphColumns)
 {
-    ScrollBitmap->SetWidth(glyphColumns * CellWidth + (Scrolled ? 2 * GetWidth() : 0));
+    ScrollBitmap->SetWidth(BitmapSide(glyphColumns * CellWidth + (Scrolled ? 2 * TPixels{GetWidth()} : 0)));
     ScrollBitmap->SetHeight(GetHeight());
 }
 
-void TLedScroller::DrawLitLed(int column, int row, int start)
+// An LED that starts beyond the strip would be clipped away whole.
+void TLedScroller::DrawLitLed(TPixels column, int row, TPixels start)
 {
-    ScrollBitmap->GetCanvas()->Draw(start + column * CellWidth, row * CellHeight, ImageLedOn);
+    const TPixels left = start + column * CellWidth;
+    const TPixels top = TPixels{row} * CellHeight;
+    if (left >= ScrollBitmap->GetWidth() || top >= ScrollBitmap->GetHeight()) return;
+    ScrollBitmap->GetCanvas()->Draw(static_cast<int>(left), static_cast<int>(top), ImageLedOn);
 }
 
 // One column of unlit LEDs on Color, stamped across the strip; the last stamp is cut at the
@@ -365,24 +379,28 @@ void TLedScroller::DrawLitLed(int column, int row, int start)
 void TLedScroller::StampUnlitGrid()
 {
     const auto column = std::make_unique<TBitmap>();
-    column->SetWidth(CellWidth);
+    // Pixels of the column past the strip's right edge would never show.
+    column->SetWidth(std::min(CellWidth, ScrollBitmap->GetWidth()));
     column->SetHeight(GetHeight());
     Graphics::TCanvas* columnCanvas = column->GetCanvas();
     columnCanvas->GetBrush()->SetColor(GetColor());
     columnCanvas->FillRect(Rect(0, 0, column->GetWidth(), column->GetHeight()));
     for (int i = 0; i < GetHeight() / CellHeight; ++i) columnCanvas->Draw(0, i * CellHeight, ImageLedOff);
     Graphics::TCanvas* stripCanvas = ScrollBitmap->GetCanvas();
-    for (int x = 0; x < ScrollBitmap->GetWidth(); x += CellWidth) stripCanvas->Draw(x, 0, column.get());
+    for (TPixels x = 0; x < ScrollBitmap->GetWidth(); x += CellWidth)
+        stripCanvas->Draw(static_cast<int>(x), 0, column.get());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Painting, sizing, messages
 
+// A window that starts beyond the strip holds none of its pixels.
 void TLedScroller::CopyWindow(int step)
 {
-    const int left = step * CellWidth;
+    const TPixels left = TPixels{step} * CellWidth;
+    if (left >= ScrollBitmap->GetWidth()) return;
     GetCanvas()->CopyRect(Rect(0, 0, GetWidth(), GetHeight()), ScrollBitmap->GetCanvas(),
-                          Rect(left, 0, left + GetWidth(), GetHeight()));
+                          Rect(static_cast<int>(left), 0, BitmapSide(left + GetWidth()), GetHeight()));
 }
 
 void TLedScroller::Paint()

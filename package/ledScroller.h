@@ -111,11 +111,11 @@ private:
     QV_INTERNAL void RenderFontGlyphs();
     QV_INTERNAL void RenderDotGlyphs();
     QV_INTERNAL void SetPitch();
-    QV_INTERNAL void SetStripSize(int glyphColumns);
+    QV_INTERNAL void SetStripSize(std::int64_t glyphColumns);
     QV_INTERNAL void StampUnlitGrid();
-    QV_INTERNAL void DrawLitLed(int column, int row, int start);
-    QV_INTERNAL int LeadIn() const;
-    QV_INTERNAL int GlyphStart() const;
+    QV_INTERNAL void DrawLitLed(std::int64_t column, int row, std::int64_t start);
+    QV_INTERNAL std::int64_t LeadIn() const;
+    QV_INTERNAL std::int64_t GlyphStart() const;
 
     bool Active = false;
     Graphics::TFont* Font = nullptr;

@@ -1,5 +1,6 @@
 // Painting, sizing and the scroll worker: which window reaches the control, and when.
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,15 @@ TEST(LedPaint, OtherMessagesReachTheBaseClasses)
     scroller.SetParentColor(true);
     board.Form().SetColor(0x00123456);
     EXPECT_EQ(scroller.GetColor(), 0x00123456) << "the parent's colour message is the base's to handle";
+}
+
+TEST(LedPaint, AStepFarBeyondTheStripCopiesNothing)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    MakeDotBoard(scroller, "1");
+    scroller.GetScrollThread()->Step = std::numeric_limits<int>::max();
+    EXPECT_NO_THROW(scroller.Perform(Messages::WM_PAINT));
 }
 
 TEST(LedPaint, PaintBeforeAnyRebuildDrawsNothing)

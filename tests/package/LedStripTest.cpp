@@ -1,4 +1,6 @@
 // The LED strip: pitch, lead-in, widths, and the exact pixels of strips built from tiny pictures.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
@@ -296,6 +298,24 @@ TEST(LedStrip, ChangesWithoutASetterWaitForTheNextRebuild)
     scroller.SetRightEdge(1);
     EXPECT_GT(scroller.GetScrollBitmap()->GetWidth(), width);
     EXPECT_EQ(scroller.GetScrollBitmap()->ScanLine(0)[0], static_cast<std::uint32_t>(Green));
+}
+
+TEST(LedStrip, ExtremeEdgesNeitherWrapNorDrawOutsideTheStrip)
+{
+    constexpr int Largest = std::numeric_limits<int>::max();
+    for (const int edge : {Largest, 2015108617, std::numeric_limits<int>::min()}) {
+        TLedScroller scroller(nullptr);
+        auto on = Picture({"R"});
+        scroller.SetImageLedOn(on.get());
+        scroller.SetBottomEdge(edge);
+        scroller.SetText("I");
+        EXPECT_EQ(scroller.GetCellHeight(), edge > 0 ? edge : 1);
+        EXPECT_EQ(scroller.GetScrollBitmap()->GetHeight(), 24);
+    }
+    TLedScroller wide(nullptr);
+    wide.SetRightEdge(Largest);
+    EXPECT_EQ(wide.GetCellWidth(), Largest);
+    EXPECT_THROW(wide.SetText("I"), Sysutils::EOutOfResources) << "a strip wider than any bitmap is refused";
 }
 
 TEST(LedStrip, PlatformErrorPassesOutAndLeavesTheStrip)
