@@ -19,10 +19,6 @@ int ModuleEntry(Packages::HMODULE, std::uint32_t, void*) { return 1; }
 
 namespace Quorventa {
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Quorventa

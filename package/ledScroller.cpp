@@ -468,10 +468,6 @@ void Register()
     Classes::RegisterComponents(page, classes, 0);
 }
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Ledscroller

@@ -73,11 +73,6 @@ TCriticalSection::~TCriticalSection() = default;
 void TCriticalSection::Acquire() { mutex_.lock(); }
 void TCriticalSection::Release() { mutex_.unlock(); }
 
-namespace {
-System::TUnitCounter counter;
-}
-
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Syncobjs

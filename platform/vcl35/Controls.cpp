@@ -492,10 +492,6 @@ void TCustomControl::Paint() {}
 
 void TCustomControl::PaintHandler() { Paint(); }
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Controls

@@ -121,10 +121,6 @@ std::string Demangle(const std::string& symbol)
     return status == 0 && plain ? std::string(plain.get()) : symbol;
 }
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Elffile

@@ -140,10 +140,6 @@ const Typinfo::TTypeInfo* ColorTypeInfo()
     return &info;
 }
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Graphics

@@ -4,10 +4,6 @@
 
 namespace Imm {
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Imm

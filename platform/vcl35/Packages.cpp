@@ -579,10 +579,6 @@ const TUnitTable& GetPackageUnits(HMODULE module)
     return *record->Package.Units;
 }
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Packages

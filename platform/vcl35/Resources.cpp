@@ -282,10 +282,6 @@ std::string VersionText(const std::array<std::uint16_t, 4>& version)
            std::to_string(version[3]);
 }
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Resources

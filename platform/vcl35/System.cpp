@@ -155,10 +155,6 @@ const TMetaClass* TObject::StaticClass()
 
 const TMetaClass* TObject::ClassType() const { return StaticClass(); }
 
-namespace {
-TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace System

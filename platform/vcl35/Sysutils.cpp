@@ -25,10 +25,6 @@ EFontError::~EFontError() = default;
 EThread::~EThread() = default;
 EPackageError::~EPackageError() = default;
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Sysutils

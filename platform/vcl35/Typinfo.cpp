@@ -302,11 +302,6 @@ TPropInfo NeverStored(TPropInfo info)
     return info;
 }
 
-namespace {
-System::TUnitCounter counter;
-}
-
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Typinfo

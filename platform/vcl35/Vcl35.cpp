@@ -28,10 +28,6 @@ int ModuleEntry(Packages::HMODULE, std::uint32_t, void*) { return 1; }
 
 namespace Vcl35 {
 
-namespace {
-System::TUnitCounter counter;
-}
-void Initialize() { counter.Initialize(); }
-void Finalize() { counter.Finalize(); }
+QV_COUNTING_UNIT_ENTRIES()
 
 }  // namespace Vcl35
