@@ -138,6 +138,32 @@ constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& i
     return BuildPackageInfo<std::string_view>(info);
 }
 
+// The resources of a runtime package that only needs to be told apart by the loader and the
+// designer: its package information (contained units from its own unit table) and description.
+constexpr std::vector<std::uint8_t> BuildRuntimePackageResources(std::vector<std::string_view> requiredPackages,
+                                                                  std::span<const TUnitEntry> ownUnits,
+                                                                  std::string_view description)
+{
+    TPackageDefinition info{pfPackageModule | pfNeverBuild, std::move(requiredPackages), {}};
+    for (const TUnitEntry& unit : ownUnits) info.Contains.push_back({0, unit.Name});
+    return Resources::BuildDirectory({
+        {Resources::RT_RCDATA, "PACKAGEINFO", Resources::LANG_NEUTRAL, BuildPackageInfo(info)},
+        {Resources::RT_RCDATA, "DESCRIPTION", Resources::LANG_NEUTRAL, Resources::Utf16Text(description)},
+    });
+}
+
+// A module's package entries, which hand its unit table to PackageLoad and PackageUnload, and its
+// entry routine: a module needs no preparation of its own, so every reason succeeds.
+#define QV_PACKAGE_ENTRIES(Units)                                                                     \
+    namespace {                                                                                       \
+    constexpr ::Packages::TUnitTable packageUnitTable{static_cast<std::int32_t>((Units).size()), (Units).data()}; \
+    }                                                                                                 \
+    extern "C" {                                                                                      \
+    PACKAGE void Initialize() { ::Packages::PackageLoad(&packageUnitTable); }                         \
+    PACKAGE void Finalize() { ::Packages::PackageUnload(&packageUnitTable); }                         \
+    int ModuleEntry(::Packages::HMODULE, std::uint32_t, void*) { return 1; }                          \
+    }
+
 // Raises EReadError naming where, the fault and its offset for bytes that are not package
 // information (names must be identifiers; nothing may follow the contains list).
 PACKAGE TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::string& where);
