@@ -1,12 +1,9 @@
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
-#include <unistd.h>
 #include <utility>
 
 #include "BmpFormat.hpp"
@@ -28,48 +25,6 @@ bool IsPngName(const std::string& fileName)
 }
 
 // A name beside the target that no other save, in this process or another, is using.
-std::string TemporaryNameFor(const std::string& fileName)
-{
-    static std::atomic<unsigned> serial{0};
-    return fileName + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
-}
-
-bool WriteFully(int fd, const std::string& bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return fsync(fd) == 0;
-}
-
-// Writes bytes to a file beside fileName and renames it into place, so that readers see the old
-// file or the new one, never a part.
-void ReplaceFile(const std::string& fileName, const std::string& bytes)
-{
-    const std::string temporary = TemporaryNameFor(fileName);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw Sysutils::EFOpenError("Cannot create file " + Quoted(temporary) + " to save " + Quoted(fileName) + ": " +
-                                    std::strerror(errno));
-    bool saved = WriteFully(fd, bytes);
-    int error = errno;
-    if (close(fd) != 0 && saved) {
-        saved = false;
-        error = errno;
-    }
-    if (saved && rename(temporary.c_str(), fileName.c_str()) != 0) {
-        saved = false;
-        error = errno;
-    }
-    if (!saved) {
-        unlink(temporary.c_str());
-        throw Sysutils::EWriteError("Cannot save " + Quoted(fileName) + ": " + std::strerror(error));
-    }
-}
-
 }  // namespace
 
 namespace Detail {
@@ -114,7 +69,7 @@ void TGraphic::SaveToFile(const std::string& fileName) const
         SaveToPngStream(bytes);
     else
         SaveToStream(bytes);
-    ReplaceFile(fileName, bytes.str());
+    Sysutils::SaveFileAside(fileName, bytes.str());
 }
 
 QV_DEFINE_CLASS(TBitmap, TGraphic, "Graphics", nullptr, nullptr)

@@ -1,7 +1,5 @@
 #include "Streaming.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,41 +12,6 @@ namespace Forms {
 namespace {
 
 std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
-
-bool WriteAndSync(int fd, const std::string& bytes)
-{
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return fsync(fd) == 0;
-}
-
-// FILE.tmp beside the target, then renamed over it: readers see the old file or the new one.
-void ReplaceFileAtomically(const std::string& fileName, const std::string& bytes)
-{
-    const std::string temporary = fileName + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        throw Sysutils::EWriteError("Cannot create " + Quoted(temporary) + " to save " + Quoted(fileName) + ": " +
-                                    std::strerror(errno));
-    bool saved = WriteAndSync(fd, bytes);
-    int error = errno;
-    if (close(fd) != 0 && saved) {
-        saved = false;
-        error = errno;
-    }
-    if (saved && rename(temporary.c_str(), fileName.c_str()) != 0) {
-        saved = false;
-        error = errno;
-    }
-    if (!saved) {
-        unlink(temporary.c_str());
-        throw Sysutils::EWriteError("Cannot save " + Quoted(fileName) + ": " + std::strerror(error));
-    }
-}
 
 struct TPropertyTarget {
     System::TObject* Object;
@@ -109,7 +72,7 @@ void SaveComponentToFile(const std::string& fileName, const Classes::TComponent&
 {
     std::ostringstream text;
     WriteComponentText(text, root);
-    ReplaceFileAtomically(fileName, text.str());
+    Sysutils::SaveFileAside(fileName, text.str());
 }
 
 Classes::TComponent* LoadComponentFromFile(const std::string& fileName, Classes::TComponentClass rootClass,

@@ -2,6 +2,7 @@
 // Exception classes of the layer. Messages are plain UTF-8 so that this unit depends on nothing else.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #define PACKAGE __attribute__((visibility("default")))
 // Members of an exported class that stay inside their module.
@@ -39,6 +40,36 @@ QV_EXCEPTION_CLASS(EFOpenError, EStreamError);
 QV_EXCEPTION_CLASS(EFontError, Exception);
 QV_EXCEPTION_CLASS(EThread, Exception);
 QV_EXCEPTION_CLASS(EPackageError, Exception);
+
+// A file written beside its target and renamed over it only once it is complete, so that readers
+// see the old file or the new one and a failure leaves the target as it was (or absent).
+class PACKAGE TFileAside {
+public:
+    // Creates the temporary file in the target's folder; EFOpenError names the target.
+    explicit TFileAside(std::string target);
+    // Removes the temporary file unless Commit moved it into place.
+    ~TFileAside();
+    TFileAside(const TFileAside&) = delete;
+    TFileAside& operator=(const TFileAside&) = delete;
+
+    // The open descriptor of the temporary file, for writers that stream; it stays owned here.
+    int Descriptor() const { return fd_; }
+    // Writes all of bytes; EWriteError names the target.
+    void Write(std::string_view bytes);
+    // Flushes, closes and renames the finished file over the target; EWriteError names the target.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const char* what, int error) const;
+
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// The whole of a file's new content, saved through a TFileAside.
+PACKAGE void SaveFileAside(const std::string& fileName, std::string_view bytes);
 
 void PACKAGE Initialize();
 void PACKAGE Finalize();

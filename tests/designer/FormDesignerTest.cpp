@@ -117,9 +117,10 @@ TEST_F(FormDesigner, SavingReplacesTheFileWholeOrNotAtAll)
     const std::string file = folder_.Write("form.txt", "old");
     designer_.Save(file);
     EXPECT_EQ(folder_.Read("form.txt"), QvTest::TextOf(*designer_.GetForm()));
-    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    const auto entries = std::filesystem::directory_iterator(std::filesystem::path(file).parent_path());
+    EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing is left beside the form";
     const std::string unreachable = folder_.File("missing/form.txt");
-    EXPECT_THROW(designer_.Save(unreachable), Sysutils::EWriteError);
+    EXPECT_THROW(designer_.Save(unreachable), Sysutils::EFOpenError);
     EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
 }
 

@@ -1,6 +1,7 @@
 #include "GifFile.hpp"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "FileAside.hpp"
 
 namespace QuorventaTool {
 
@@ -192,8 +192,8 @@ void WriteGif(const std::string& fileName, const TGifAnimation& animation)
     }
     palette.Finish();
 
-    TFileAside file(fileName);
-    TGifEncoder encoder(fileName, file.TakeDescriptor());
+    Sysutils::TFileAside file(fileName);
+    TGifEncoder encoder(fileName, dup(file.Descriptor()));
     encoder.PutScreen(animation.Width, animation.Height, palette.MakeColorMap().get());
     encoder.PutLoopForever();
     const int delay = (animation.DelayMs + 5) / 10;
