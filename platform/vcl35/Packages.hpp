@@ -51,6 +51,24 @@ PACKAGE void PackageLoad(const TUnitTable* table);
 // per PackageLoad of the table; a table that is not loaded is left alone.
 PACKAGE void PackageUnload(const TUnitTable* table);
 
+// A program's units, initialized by PackageLoad in the table's order on the calling thread (which
+// becomes the UI thread when it is the first to start them) and finalized when this goes.
+class PACKAGE TInitializedUnits {
+public:
+    explicit TInitializedUnits(std::span<const TUnitEntry> units)
+        : table_{static_cast<std::int32_t>(units.size()), units.data()}
+    {
+        PackageLoad(&table_);
+    }
+    ~TInitializedUnits() { PackageUnload(&table_); }
+    TInitializedUnits(const TInitializedUnits&) = delete;
+    TInitializedUnits& operator=(const TInitializedUnits&) = delete;
+
+private:
+    // PackageUnload knows a table by its address.
+    const TUnitTable table_;
+};
+
 // The unit tables of several modules, one after the other: a module's table is the table of the
 // packages it requires followed by its own units.
 template <std::size_t... Sizes>

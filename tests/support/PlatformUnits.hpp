@@ -1,48 +1,14 @@
 #pragma once
-#include <Classes.hpp>
-#include <Controls.hpp>
-#include <Forms.hpp>
-#include <Graphics.hpp>
-#include <Messages.hpp>
-#include <Syncobjs.hpp>
-#include <System.hpp>
-#include <Sysutils.hpp>
-#include <Typinfo.hpp>
-#include <Windows.hpp>
+// The platform's units initialized through the runtime packages' own unit table, on the calling
+// thread, which becomes the UI thread, for the object's lifetime.
+#include <Inet35.hpp>
+#include <Packages.hpp>
 
 namespace QvTest {
 
-// The platform's units initialized in dependency order for the object's lifetime.
-class TPlatformUnits {
+class TPlatformUnits : public Packages::TInitializedUnits {
 public:
-    TPlatformUnits()
-    {
-        Sysutils::Initialize();
-        System::Initialize();
-        Messages::Initialize();
-        Typinfo::Initialize();
-        Classes::Initialize();
-        Graphics::Initialize();
-        Windows::Initialize();
-        Controls::Initialize();
-        Forms::Initialize();
-        Syncobjs::Initialize();
-    }
-    ~TPlatformUnits()
-    {
-        Syncobjs::Finalize();
-        Forms::Finalize();
-        Controls::Finalize();
-        Windows::Finalize();
-        Graphics::Finalize();
-        Classes::Finalize();
-        Typinfo::Finalize();
-        Messages::Finalize();
-        System::Finalize();
-        Sysutils::Finalize();
-    }
-    TPlatformUnits(const TPlatformUnits&) = delete;
-    TPlatformUnits& operator=(const TPlatformUnits&) = delete;
+    TPlatformUnits() : TInitializedUnits(Inet35::Units) {}
 };
 
 }  // namespace QvTest

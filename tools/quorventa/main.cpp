@@ -8,7 +8,9 @@
 #include "CommandLine.hpp"
 #include "Player.hpp"
 #include "Render.hpp"
-#include "Units.hpp"
+
+#include <Packages.hpp>
+#include <Quorventa.h>
 
 namespace {
 
@@ -23,7 +25,8 @@ int Complain(const std::string& message, int status)
 
 int Run(const QuorventaTool::TCommandLine& line)
 {
-    const QuorventaTool::TUnits units;
+    // The package's units and those of the packages it requires; this thread becomes the UI thread.
+    const Packages::TInitializedUnits units(Quorventa::Units);
     return line.Command == QuorventaTool::TCommand::Play ? QuorventaTool::Play(line) : QuorventaTool::Render(line);
 }
 

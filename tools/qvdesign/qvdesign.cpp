@@ -19,18 +19,6 @@ namespace {
 
 constexpr int kFailed = 1;
 
-// The platform's units, brought up through the runtime packages' own unit table on this thread,
-// which becomes the UI thread.
-constexpr Packages::TUnitTable platformUnits{static_cast<std::int32_t>(Inet35::Units.size()), Inet35::Units.data()};
-
-class TPlatformUnits {
-public:
-    TPlatformUnits() { Packages::PackageLoad(&platformUnits); }
-    ~TPlatformUnits() { Packages::PackageUnload(&platformUnits); }
-    TPlatformUnits(const TPlatformUnits&) = delete;
-    TPlatformUnits& operator=(const TPlatformUnits&) = delete;
-};
-
 // Declared so that the form goes before the packages its components come from.
 struct TSession {
     Designer::TPalette Palette;
@@ -184,7 +172,8 @@ int main(int argc, char** argv)
         "get NAME.PROP, save FILE, open FILE, snapshot FILE.png");
     CLI11_PARSE(app, argc, argv);
     try {
-        TPlatformUnits units;
+        // The platform's units through the runtime packages' own table; this thread becomes the UI thread.
+        const Packages::TInitializedUnits units(Inet35::Units);
         AddOwnPackageFolder();
         for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
         if (scriptName == "-") return RunScript(std::cin, "<stdin>");
