@@ -25,7 +25,7 @@ endforeach()
 
 foreach(folder platform/vcl35 platform/inet35)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${QV_INSTALL_INCLUDEDIR}
-          FILES_MATCHING PATTERN "*.hpp")
+          FILES_MATCHING PATTERN "*.hpp" PATTERN "internal" EXCLUDE)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/package/ledScroller.h ${PROJECT_SOURCE_DIR}/package/Quorventa.h
         DESTINATION ${QV_INSTALL_INCLUDEDIR})

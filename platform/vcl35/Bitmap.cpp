@@ -6,10 +6,10 @@
 #include <strings.h>
 #include <utility>
 
-#include "BmpFormat.hpp"
+#include "internal/BmpFormat.hpp"
 #include "Graphics.hpp"
-#include "GraphicsImage.hpp"
-#include "PngFormat.hpp"
+#include "internal/GraphicsImage.hpp"
+#include "internal/PngFormat.hpp"
 
 namespace Graphics {
 

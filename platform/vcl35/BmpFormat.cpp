@@ -1,4 +1,4 @@
-#include "BmpFormat.hpp"
+#include "internal/BmpFormat.hpp"
 
 #include <array>
 #include <bit>

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "Graphics.hpp"
-#include "GraphicsImage.hpp"
+#include "internal/GraphicsImage.hpp"
 
 namespace Graphics {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "FontEngine.hpp"
+#include "internal/FontEngine.hpp"
 #include "Graphics.hpp"
 
 namespace Graphics {

@@ -1,4 +1,4 @@
-#include "FontEngine.hpp"
+#include "internal/FontEngine.hpp"
 
 #include <algorithm>
 #include <cstdio>

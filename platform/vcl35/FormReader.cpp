@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "FormText.hpp"
+#include "internal/FormText.hpp"
 #include "Streaming.hpp"
 
 namespace Forms {

@@ -1,4 +1,4 @@
-#include "FormText.hpp"
+#include "internal/FormText.hpp"
 
 #include "Classes.hpp"
 #include "Streaming.hpp"

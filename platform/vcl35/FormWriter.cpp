@@ -1,7 +1,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "FormText.hpp"
+#include "internal/FormText.hpp"
 #include "Streaming.hpp"
 
 namespace Forms {

@@ -1,4 +1,4 @@
-#include "GraphicsImage.hpp"
+#include "internal/GraphicsImage.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "PngFormat.hpp"
+#include "internal/PngFormat.hpp"
 
 #include <bit>
 #include <png.h>

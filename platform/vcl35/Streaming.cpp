@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "FormText.hpp"
+#include "internal/FormText.hpp"
 
 namespace Forms {
 
