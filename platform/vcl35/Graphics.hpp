@@ -81,6 +81,13 @@ public:
 
 protected:
     void Changed();
+    // Stores an attribute and tells the observer.
+    template <class T>
+    void Change(T& attribute, const T& value)
+    {
+        attribute = value;
+        Changed();
+    }
 };
 
 enum TFontStyle : unsigned { fsBold = 1u << 0, fsItalic = 1u << 1, fsUnderline = 1u << 2, fsStrikeOut = 1u << 3 };

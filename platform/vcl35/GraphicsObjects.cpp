@@ -72,45 +72,21 @@ void TFont::Assign(const Classes::TPersistent* source)
     Changed();
 }
 
-void TFont::SetName(const AnsiString& name)
-{
-    name_ = name;
-    Changed();
-}
+void TFont::SetName(const AnsiString& name) { Change(name_, name); }
 
 int TFont::GetSize() const { return -MulDiv(height_, 72, PixelsPerInch); }
 
 void TFont::SetSize(int size) { SetHeight(-MulDiv(size, PixelsPerInch, 72)); }
 
-void TFont::SetHeight(int height)
-{
-    height_ = height;
-    Changed();
-}
+void TFont::SetHeight(int height) { Change(height_, height); }
 
-void TFont::SetStyle(TFontStyles style)
-{
-    style_ = style;
-    Changed();
-}
+void TFont::SetStyle(TFontStyles style) { Change(style_, style); }
 
-void TFont::SetColor(TColor color)
-{
-    color_ = color;
-    Changed();
-}
+void TFont::SetColor(TColor color) { Change(color_, color); }
 
-void TFont::SetCharset(TFontCharset charset)
-{
-    charset_ = charset;
-    Changed();
-}
+void TFont::SetCharset(TFontCharset charset) { Change(charset_, charset); }
 
-void TFont::SetPitch(TFontPitch pitch)
-{
-    pitch_ = pitch;
-    Changed();
-}
+void TFont::SetPitch(TFontPitch pitch) { Change(pitch_, pitch); }
 
 const Typinfo::TPropList* TFont::OwnProperties()
 {
@@ -146,16 +122,8 @@ void TBrush::Assign(const Classes::TPersistent* source)
     Changed();
 }
 
-void TBrush::SetColor(TColor color)
-{
-    color_ = color;
-    Changed();
-}
+void TBrush::SetColor(TColor color) { Change(color_, color); }
 
-void TBrush::SetStyle(TBrushStyle style)
-{
-    style_ = style;
-    Changed();
-}
+void TBrush::SetStyle(TBrushStyle style) { Change(style_, style); }
 
 }  // namespace Graphics
