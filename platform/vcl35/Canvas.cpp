@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "Graphics.hpp"
 #include "internal/GraphicsImage.hpp"
@@ -38,8 +39,11 @@ void TCanvas::FillRect(const TRect& rect)
     const TPixelBuffer target = Target();
     const TRect area = ClipTo(rect, target);
     if (area.IsEmpty()) return;
-    for (int y = area.Top; y < area.Bottom; ++y)
-        std::fill(target.Row(y) + area.Left, target.Row(y) + area.Right, color);
+    // One row is filled pixel by pixel; the others are copies of it, at memcpy's speed.
+    std::uint32_t* const first = target.Row(area.Top) + area.Left;
+    std::fill(first, first + area.Width(), color);
+    const std::size_t rowBytes = static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t);
+    for (int y = area.Top + 1; y < area.Bottom; ++y) std::memcpy(target.Row(y) + area.Left, first, rowBytes);
     Changed(area);
 }
 

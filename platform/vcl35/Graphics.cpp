@@ -99,12 +99,24 @@ std::string ColorText(TColor color)
 
 }  // namespace
 
+namespace {
+
+bool IsSystemColor(std::uint32_t bits) { return (bits & 0x80000000u) != 0 && (bits & 0x7FFFFFFFu) < kSystemColors.size(); }
+
+// A value a colour property may hold: a plain or system colour, or clNone.
+bool IsColorValue(std::int64_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    return (bits & 0xFF000000u) == 0 || IsSystemColor(bits) || static_cast<TColor>(bits) == clNone;
+}
+
+}  // namespace
+
 std::uint32_t ColorToRGB(TColor color)
 {
     const auto bits = static_cast<std::uint32_t>(color);
     if ((bits & 0xFF000000u) == 0) return bits;
-    const std::uint32_t index = bits & 0x7FFFFFFFu;
-    if ((bits & 0x80000000u) != 0 && index < kSystemColors.size()) return kSystemColors[index];
+    if (IsSystemColor(bits)) return kSystemColors[bits & 0x7FFFFFFFu];
     throw Sysutils::EConvertError("Colour " + ColorText(color) + " has no RGB value");
 }
 
@@ -136,7 +148,8 @@ const Typinfo::TTypeInfo* ColorTypeInfo()
                                          .MaxValue = std::numeric_limits<std::int32_t>::max(),
                                          .EnumNames = {},
                                          .IdentToInt = IdentToColor,
-                                         .IntToIdent = ColorToIdent};
+                                         .IntToIdent = ColorToIdent,
+                                         .IsValid = IsColorValue};
     return &info;
 }
 

@@ -136,6 +136,7 @@ const TPropInfo& EnumProp(const TPropInfo& prop)
 void CheckRange(const TPropInfo& prop, std::int64_t value)
 {
     if (value < prop.PropType->MinValue || value > prop.PropType->MaxValue) ThrowOutOfRange(prop, std::to_string(value));
+    if (prop.PropType->IsValid && !prop.PropType->IsValid(value)) ThrowInvalidValue(prop, std::to_string(value));
 }
 
 const char* EnumName(const TPropInfo& prop, std::int64_t value)

@@ -31,6 +31,8 @@ struct PACKAGE TTypeInfo {
     // Integers with named values (TColor): identifier to value and back; null when there are none.
     bool (*IdentToInt)(const std::string& ident, std::int64_t& value) = nullptr;
     bool (*IntToIdent)(std::int64_t value, std::string& ident) = nullptr;
+    // Integers whose range has holes (TColor): whether a value in the range is one of the type's.
+    bool (*IsValid)(std::int64_t value) = nullptr;
 };
 
 PACKAGE const TTypeInfo* IntegerTypeInfo();   // signed 32-bit, "Integer"

@@ -102,4 +102,19 @@ TEST(ControlPropertiesTest, GenericAccessGoesThroughTheSettersAndTheStoredRule)
     control.SetParent(nullptr);
 }
 
+TEST(ControlPropertiesTest, AColourPropertyTakesOnlyValuesThatAreColours)
+{
+    TPublishingControl control(nullptr);
+    for (const std::int64_t colour : {std::int64_t{0x00FFFFFF}, std::int64_t{Graphics::clWindow},
+                                      std::int64_t{Graphics::clNone}}) {
+        Typinfo::SetOrdProp(control, "Color", colour);
+        EXPECT_EQ(control.GetColor(), colour);
+    }
+    // A value with bits 24 to 30 set, or a system colour past the table, has no RGB value.
+    for (const std::int64_t bad : {std::int64_t{0x01000000}, std::int64_t{static_cast<std::int32_t>(0x80000019u)}}) {
+        EXPECT_THROW(Typinfo::SetOrdProp(control, "Color", bad), Sysutils::EPropertyConvertError) << bad;
+        EXPECT_EQ(control.GetColor(), Graphics::clNone);
+    }
+}
+
 }  // namespace ControlPropertiesTest
