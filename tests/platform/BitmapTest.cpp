@@ -312,7 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedCase{"PixelDataTruncated", ValidTwentyFourBit().substr(0, ValidTwentyFourBit().size() - 1),
                        "pixel data truncated"},
         TMalformedCase{"NeitherBmpNorPng", "GIF89a", "neither BMP nor PNG"},
-        TMalformedCase{"CorruptPng", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDX", 16), "PNG data"}),
+        TMalformedCase{"CorruptPng", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDX", 16), "PNG data"},
+        // A header claiming 16000 x 16000 pixels, and no image data.
+        TMalformedCase{"PngSizeWithoutData", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 65),
+                       "too short for 16000 x 16000"}),
     [](const auto& test) { return test.param.Name; });
 
 TEST(BitmapFormatTest, PngFilesOfOtherColourTypesReadAsRgbWithAlphaIgnored)
