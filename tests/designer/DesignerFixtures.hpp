@@ -16,40 +16,10 @@
 #include <Palette.hpp>
 #include <Streaming.hpp>
 
+#include "Programs.hpp"
 #include "ledScroller.h"
 
 namespace QvTest {
-
-// A fresh folder for one test's files, removed with everything in it.
-class TScratchFolder {
-public:
-    TScratchFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("qvdesigner-" + std::to_string(getpid()) + "-" + std::to_string(serial_++)))
-    {
-        std::filesystem::create_directories(path_);
-    }
-    ~TScratchFolder() { std::filesystem::remove_all(path_); }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(File(name), std::ios::binary) << text;
-        return File(name);
-    }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(File(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    static inline std::atomic<int> serial_{0};
-    std::filesystem::path path_;
-};
 
 // Registers the classes a form file of these tests names for the test's duration.
 class TFormClasses : public testing::Test {

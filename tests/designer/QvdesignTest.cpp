@@ -1,8 +1,5 @@
 // The qvdesign command on small scripts: what it prints, the form and the picture it writes, and
 // how a failing line ends the run.
-#include <sys/wait.h>
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "DesignerFixtures.hpp"
@@ -10,26 +7,19 @@
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
 // Runs in the scratch folder, the script given as a file or, with an empty name, on standard input.
-TRun RunQvdesign(const QvTest::TScratchFolder& folder, const std::string& script, const std::string& scriptName)
+QvTest::TProgramRun RunQvdesign(const QvTest::TScratchFolder& folder, const std::string& script,
+                                const std::string& scriptName)
 {
-    folder.Write("script.txt", script);
-    const std::string command = "cd '" + folder.Path().string() + "' && '" QV_QVDESIGN_COMMAND "' " +
-                                (scriptName.empty() ? "< script.txt" : scriptName) + " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, folder.Read("out.txt"), folder.Read("err.txt")};
+    const std::string scriptFile = folder.Write("script.txt", script);
+    if (scriptName.empty()) return QvTest::RunProgram(QV_QVDESIGN_COMMAND, {}, folder.Path(), scriptFile);
+    return QvTest::RunProgram(QV_QVDESIGN_COMMAND, {scriptName}, folder.Path());
 }
 
 TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
 {
     const QvTest::TScratchFolder folder;
-    const TRun run = RunQvdesign(folder,
+    const QvTest::TProgramRun run = RunQvdesign(folder,
                                  "# a board of unlit LEDs\n"
                                  "load-package quorventa\n"
                                  "packages\n"
@@ -53,9 +43,9 @@ TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
                                  "get LedScroller1.ImageLedOff\n"
                                  "snapshot board.png\n",
                                  "script.txt");
-    EXPECT_EQ(run.Err, "");
-    ASSERT_EQ(run.Status, 0);
-    EXPECT_EQ(run.Out,
+    EXPECT_EQ(run.Errors, "");
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output,
               "quorventa.bpl: Quorventa Components Collection\n"
               "Quorventa: TLedScroller (default picture)\n"
               "LedScroller1\n"
@@ -73,10 +63,10 @@ TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
 TEST(Qvdesign, AFailingLineIsNamedAndEndsTheRun)
 {
     const QvTest::TScratchFolder folder;
-    const TRun run = RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
-    EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "qvdesign: <stdin>:3: Class TLedScroller is not on the palette\n");
+    const QvTest::TProgramRun run = RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(run.Errors, "qvdesign: <stdin>:3: Class TLedScroller is not on the palette\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("form.txt")));
 }
 
@@ -96,9 +86,9 @@ TEST(Qvdesign, UnknownCommandsAndWrongArgumentsAreRefused)
     };
     for (const auto& refused : cases) {
         const QvTest::TScratchFolder folder;
-        const TRun run = RunQvdesign(folder, std::string(refused.Line) + "\n", "script.txt");
-        EXPECT_EQ(run.Status, 1) << refused.Line;
-        EXPECT_EQ(run.Err, std::string("qvdesign: script.txt:1: ") + refused.Error + "\n");
+        const QvTest::TProgramRun run = RunQvdesign(folder, std::string(refused.Line) + "\n", "script.txt");
+        EXPECT_EQ(run.ExitCode, 1) << refused.Line;
+        EXPECT_EQ(run.Errors, std::string("qvdesign: script.txt:1: ") + refused.Error + "\n");
     }
 }
 

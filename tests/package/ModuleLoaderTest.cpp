@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Programs.hpp"
+
 #include <Packages.hpp>
 
 namespace fs = std::filesystem;
@@ -96,18 +98,15 @@ protected:
     {
         probeEvents.clear();
         unsetenv("QV_PACKAGE_PATH");
-        char pattern[] = "/tmp/qv-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        temp_ = pattern;
     }
     void TearDown() override
     {
         Packages::RemovePackageFolder(kFixtureDir);
         unsetenv("QV_PACKAGE_PATH");
-        fs::remove_all(temp_);
         EXPECT_TRUE(Packages::GetLoadedPackages().empty());
     }
-    fs::path temp_;
+    const QvTest::TScratchFolder scratch_;
+    const fs::path temp_{scratch_.Path()};
 };
 
 TEST_F(ModuleLoaderTest, RequirementsFirstThenEntryRoutineThenUnitsAndAllInReverseOnUnload)

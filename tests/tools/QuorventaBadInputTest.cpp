@@ -57,7 +57,7 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         TScratchFolder folder;
         std::vector<std::string> args;
         for (const std::string& arg : each.Args) args.push_back(Expand(arg, folder.Path(), textFile));
-        const TCommandResult result = RunQuorventa(args);
+        const TProgramRun result = RunQuorventa(args);
         const std::string shown = testing::PrintToString(args);
         EXPECT_EQ(result.ExitCode, 2) << shown;
         EXPECT_NE(result.Errors.find(Expand(each.Named, folder.Path(), textFile)), std::string::npos)

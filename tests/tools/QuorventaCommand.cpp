@@ -1,30 +1,14 @@
 #include "QuorventaCommand.hpp"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace QvTest {
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 bool IsLoopExtension(const SavedImage& image)
 {
@@ -52,54 +36,9 @@ void DecodeFrame(const GifFileType& gif, const SavedImage& image, Graphics::TBit
 
 }  // namespace
 
-TCommandResult RunQuorventa(const std::vector<std::string>& arguments)
+TProgramRun RunQuorventa(const std::vector<std::string>& arguments)
 {
-    TScratchFolder capture;
-    const std::string output = capture.File("stdout");
-    const std::string errors = capture.File("stderr");
-    std::vector<std::string> words{QV_QUORVENTA_COMMAND};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error(std::string("cannot run quorventa: ") + std::strerror(spawned));
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    TCommandResult result;
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Output = ReadFile(output);
-    result.Errors = ReadFile(errors);
-    return result;
-}
-
-TScratchFolder::TScratchFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-tools-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-TScratchFolder::~TScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> TScratchFolder::Entries() const
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-    return names;
+    return RunProgram(QV_QUORVENTA_COMMAND, arguments);
 }
 
 TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>& frames)

@@ -24,7 +24,7 @@ std::vector<std::string> Args(std::vector<std::string> args, const std::vector<s
 
 void RenderOk(const std::vector<std::string>& args)
 {
-    const TCommandResult result = RunQuorventa(Args({"render"}, args));
+    const TProgramRun result = RunQuorventa(Args({"render"}, args));
     ASSERT_EQ(result.ExitCode, 0) << result.Errors;
     EXPECT_EQ(result.Errors, "");
 }
