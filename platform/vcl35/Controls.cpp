@@ -309,6 +309,15 @@ void TWinControl::Dispatch(void* message)
     case Messages::WM_SIZE:
         AlignControls();
         break;
+    case Messages::WM_WINDOWPOSCHANGED: {
+        const TRect& bounds = *reinterpret_cast<const TRect*>(AsMessage(message).LParam);
+        SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        break;
+    }
+    case Messages::CM_VISIBLECHANGED:
+        PlaceWindow();
+        TControl::Dispatch(message);
+        break;
     case Messages::CM_COLORCHANGED:
         NotifyControls(Messages::CM_PARENTCOLORCHANGED);
         TControl::Dispatch(message);
@@ -325,10 +334,12 @@ void TWinControl::SetParent(TWinControl* parent)
     TControl::SetParent(parent);
     if (IsTopLevel()) return;
     try {
-        if (parent && parent->HandleAllocated())
+        if (parent && parent->HandleAllocated()) {
             HandleNeeded();
-        else
+            PlaceWindow();
+        } else {
             DestroyWnd();
+        }
     } catch (...) {
         DestroyWnd();
         TControl::SetParent(old);
@@ -345,6 +356,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
 
 void TWinControl::BoundsChanged(bool sizeChanged)
 {
+    PlaceWindow();
     if (!sizeChanged) return;
     if (!handle_) {
         AlignControls();
@@ -352,6 +364,14 @@ void TWinControl::BoundsChanged(bool sizeChanged)
     }
     Invalidate();
     SendSize();
+}
+
+void TWinControl::PlaceWindow()
+{
+    Windows::TWindowSurface* const surface = GetSurface();
+    if (!surface) return;
+    Windows::TWindowSurface* const parent = IsTopLevel() || !GetParent() ? nullptr : GetParent()->GetSurface();
+    surface->Place(parent, GetBoundsRect(), GetVisible());
 }
 
 void TWinControl::SendSize()
@@ -405,6 +425,7 @@ void TWinControl::CreateWnd()
         throw;
     }
     handle_ = handle;
+    PlaceWindow();
     Invalidate();
     // As when the desktop system shows a window at its size: a control that builds its picture
     // on WM_SIZE gets its first one now.

@@ -110,6 +110,7 @@ class PACKAGE TWinControl : public TControl {
 public:
     explicit TWinControl(Classes::TComponent* owner);
     ~TWinControl() override;
+    // WM_WINDOWPOSCHANGED, from a backend whose desktop resized the window, sets the bounds.
     void Dispatch(void* message) override;
     // With a parent that has a window the control gets one (and so do its windowed children);
     // without, it loses it. Top-level controls keep theirs.
@@ -157,6 +158,8 @@ private:
     // A child was added, removed, moved, resized, realigned or shown or hidden.
     void ControlChanged();
     void NotifyControls(std::uint32_t msg);
+    // Tells the window's surface where it sits, for backends that compose windows.
+    void PlaceWindow();
     void SendSize();
     void PaintClipped(Graphics::TCanvas& canvas, int x, int y, const Classes::TRect& clip);
 

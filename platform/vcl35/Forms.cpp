@@ -36,11 +36,16 @@ void TApplication::ProcessMessages()
     }
 }
 
+// Handlers run inside GetMessage as well, for the events of a backend with a display of its own.
 bool TApplication::HandleMessage(Windows::DWORD timeoutMs)
 {
-    const std::optional<Windows::TMsg> msg = Windows::GetMessage(timeoutMs);
-    if (!msg) return false;
-    Deliver(*msg);
+    try {
+        const std::optional<Windows::TMsg> msg = Windows::GetMessage(timeoutMs);
+        if (!msg) return false;
+        Windows::DispatchMessage(*msg);
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
     return true;
 }
 
@@ -71,15 +76,6 @@ void TApplication::HandleException(std::exception_ptr error)
     WriteToStandardError(error);
 }
 
-void TApplication::Deliver(const Windows::TMsg& msg)
-{
-    try {
-        Windows::DispatchMessage(msg);
-    } catch (...) {
-        HandleException(std::current_exception());
-    }
-}
-
 // ---- TForm ----
 
 IDesigner::~IDesigner() = default;
@@ -95,6 +91,29 @@ TForm::TForm(Classes::TComponent* owner) : TWinControl(owner)
 }
 
 TForm::~TForm() = default;
+
+void TForm::Dispatch(void* message)
+{
+    const Messages::TMessage& received = *static_cast<Messages::TMessage*>(message);
+    switch (received.Msg) {
+    case Messages::WM_CHAR:
+        if (OnKeyPress) OnKeyPress(static_cast<char>(received.WParam));
+        break;
+    case Messages::WM_CLOSE:
+        Close();
+        break;
+    default:
+        TWinControl::Dispatch(message);
+    }
+}
+
+void TForm::SetCaption(const AnsiString& caption)
+{
+    caption_ = caption;
+    if (Windows::TWindowSurface* const surface = GetSurface()) surface->SetCaption(System::AnsiToUtf8(caption_));
+}
+
+void TForm::Close() { Application->Terminate(); }
 
 void TForm::Snapshot(Graphics::TBitmap& picture)
 {

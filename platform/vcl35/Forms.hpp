@@ -34,7 +34,6 @@ public:
     std::function<void(std::exception_ptr)> OnException;
 
 private:
-    void Deliver(const Windows::TMsg& msg);
     std::atomic<bool> terminated_{false};
 };
 
@@ -54,9 +53,16 @@ class PACKAGE TForm : public Controls::TWinControl {
 public:
     explicit TForm(Classes::TComponent* owner);
     ~TForm() override;
+    // WM_CHAR goes to OnKeyPress; WM_CLOSE, the desktop's close button, to Close.
+    void Dispatch(void* message) override;
 
     const AnsiString& GetCaption() const { return caption_; }
-    void SetCaption(const AnsiString& caption) { caption_ = caption; }
+    // Also the title of the form's window, where the backend shows one.
+    void SetCaption(const AnsiString& caption);
+    // Each application here has one form on the desktop, so closing it ends the application.
+    void Close();
+    // A character typed while the form has the keyboard, in the 8-bit code page.
+    std::function<void(char key)> OnKeyPress;
     // Empty at run time; the designer sets it on the forms it edits.
     IDesigner* GetDesigner() const { return designer_; }
     void SetDesigner(IDesigner* designer) { designer_ = designer; }

@@ -20,6 +20,8 @@ constexpr std::uint32_t WM_PAINT = 0x000F;
 constexpr std::uint32_t WM_CLOSE = 0x0010;
 constexpr std::uint32_t WM_QUIT = 0x0012;
 constexpr std::uint32_t WM_ERASEBKGND = 0x0014;
+// The desktop moved or resized a window; LParam points to its new Classes::TRect.
+constexpr std::uint32_t WM_WINDOWPOSCHANGED = 0x0047;
 constexpr std::uint32_t WM_KEYDOWN = 0x0100;
 constexpr std::uint32_t WM_CHAR = 0x0102;
 constexpr std::uint32_t WM_USER = 0x0400;

@@ -1,14 +1,22 @@
 #include "Windows.hpp"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <limits>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "UnitCounter.hpp"
 #include "offscreen/OffscreenBackend.hpp"
@@ -16,7 +24,12 @@
 namespace Windows {
 
 TWindowSurface::~TWindowSurface() = default;
+void TWindowSurface::Place(TWindowSurface*, const Classes::TRect&, bool) {}
+void TWindowSurface::SetCaption(const std::string&) {}
+
 TWindowBackend::~TWindowBackend() = default;
+int TWindowBackend::EventDescriptor() const { return -1; }
+void TWindowBackend::HandleEvents() {}
 
 namespace {
 
@@ -39,6 +52,10 @@ struct TMessageQueue {
     HWND LastHandle = 0;
     bool WakeRequested = false;
     std::unique_ptr<TWindowBackend> Backend;
+    // Set while the UI thread sleeps in poll() on the backend's events, which a condition variable
+    // cannot interrupt; arrivals then also count up WakeFd.
+    bool Polling = false;
+    int WakeFd = -1;
 };
 
 TMessageQueue& Queue()
@@ -49,6 +66,30 @@ TMessageQueue& Queue()
 
 std::atomic<std::thread::id> uiThread;
 System::TUnitCounter counter;
+
+using TClock = std::chrono::steady_clock;
+
+// After the lock is released: wakes a GetMessage waiting on the queue or on the backend's events.
+void Signal(TMessageQueue& queue, bool polling)
+{
+    queue.Arrived.notify_all();
+    if (!polling) return;
+    const std::uint64_t one = 1;
+    // A full counter already wakes the reader, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(queue.WakeFd, &one, sizeof one);
+}
+
+void DrainWakeUps(const TMessageQueue& queue)
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(queue.WakeFd, &count, sizeof count);
+}
+
+// The caller holds the lock.
+bool Ready(const TMessageQueue& queue)
+{
+    return !queue.Posted.empty() || !queue.Paints.empty() || queue.WakeRequested;
+}
 
 std::string Describe(HWND window) { return "window " + std::to_string(window); }
 
@@ -148,12 +189,14 @@ bool IsWindow(HWND window)
 bool PostMessage(HWND window, std::uint32_t msg, WPARAM wParam, LPARAM lParam)
 {
     TMessageQueue& queue = Queue();
+    bool polling = false;
     {
         const std::lock_guard lock(queue.Mutex);
         if (!queue.Handles.contains(window)) return false;
         queue.Posted.push_back(TMsg{window, {msg, wParam, lParam}});
+        polling = queue.Polling;
     }
-    queue.Arrived.notify_one();
+    Signal(queue, polling);
     return true;
 }
 
@@ -170,14 +213,16 @@ LRESULT SendMessage(HWND window, std::uint32_t msg, WPARAM wParam, LPARAM lParam
 void InvalidateWindow(HWND window)
 {
     TMessageQueue& queue = Queue();
+    bool polling = false;
     {
         const std::lock_guard lock(queue.Mutex);
         const auto found = queue.Handles.find(window);
         if (found == queue.Handles.end() || found->second.PaintPending) return;
         found->second.PaintPending = true;
         queue.Paints.push_back(window);
+        polling = queue.Polling;
     }
-    queue.Arrived.notify_one();
+    Signal(queue, polling);
 }
 
 void UpdateWindow(HWND window)
@@ -200,17 +245,67 @@ void PurgeMessages(HWND window, std::uint32_t msg)
     DropQueued(queue, window, msg);
 }
 
-std::optional<TMsg> GetMessage(DWORD timeoutMs)
+namespace {
+
+std::optional<TMsg> WaitOnQueue(TMessageQueue& queue, DWORD timeoutMs)
 {
-    RequireUIThread("GetMessage");
-    TMessageQueue& queue = Queue();
     std::unique_lock lock(queue.Mutex);
-    const auto ready = [&] { return !queue.Posted.empty() || !queue.Paints.empty() || queue.WakeRequested; };
+    const auto ready = [&] { return Ready(queue); };
     if (timeoutMs == INFINITE)
         queue.Arrived.wait(lock, ready);
     else
         queue.Arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     return TakeNext(queue);
+}
+
+// poll()'s time-out for what is left until the deadline, rounded up; -1 without one.
+int PollTimeout(const std::optional<TClock::time_point>& deadline)
+{
+    if (!deadline) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
+}
+
+void WaitForDescriptors(int events, int wakeUps, int timeout)
+{
+    pollfd descriptors[] = {{events, POLLIN, 0}, {wakeUps, POLLIN, 0}};
+    // An interrupted wait is as good as a short one: the caller looks again.
+    ::poll(descriptors, 2, timeout);
+}
+
+// The backend's events are handled before every look at the queue, so none is left inside the
+// backend's own buffers while this thread sleeps on its descriptor.
+std::optional<TMsg> WaitWithBackend(TMessageQueue& queue, TWindowBackend& backend, int events, DWORD timeoutMs)
+{
+    std::optional<TClock::time_point> deadline;
+    if (timeoutMs != INFINITE) deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        backend.HandleEvents();
+        int timeout = 0;
+        {
+            const std::lock_guard lock(queue.Mutex);
+            timeout = PollTimeout(deadline);
+            if (Ready(queue) || timeout == 0) return TakeNext(queue);
+            queue.Polling = true;
+        }
+        WaitForDescriptors(events, queue.WakeFd, timeout);
+        {
+            const std::lock_guard lock(queue.Mutex);
+            queue.Polling = false;
+        }
+        DrainWakeUps(queue);
+    }
+}
+
+}  // namespace
+
+std::optional<TMsg> GetMessage(DWORD timeoutMs)
+{
+    RequireUIThread("GetMessage");
+    TMessageQueue& queue = Queue();
+    TWindowBackend& backend = GetWindowBackend();
+    const int events = backend.EventDescriptor();
+    return events < 0 ? WaitOnQueue(queue, timeoutMs) : WaitWithBackend(queue, backend, events, timeoutMs);
 }
 
 void DispatchMessage(const TMsg& msg)
@@ -225,11 +320,13 @@ void DispatchMessage(const TMsg& msg)
 void WakeMessageQueue()
 {
     TMessageQueue& queue = Queue();
+    bool polling = false;
     {
         const std::lock_guard lock(queue.Mutex);
         queue.WakeRequested = true;
+        polling = queue.Polling;
     }
-    queue.Arrived.notify_all();
+    Signal(queue, polling);
 }
 
 std::size_t PendingMessageCount()
@@ -292,7 +389,15 @@ TWindowSurface* GetSurface(HWND window)
 
 void Initialize()
 {
-    if (counter.Initialize()) uiThread.store(std::this_thread::get_id());
+    if (!counter.Initialize()) return;
+    const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+        counter.Finalize();
+        throw Sysutils::EOutOfResources(std::string("Windows: no event descriptor for the message queue: ") +
+                                        std::strerror(errno));
+    }
+    Queue().WakeFd = wakeFd;
+    uiThread.store(std::this_thread::get_id());
 }
 
 void Finalize()
@@ -311,6 +416,7 @@ void Finalize()
     }
     // Surfaces go before the backend that made them.
     windows.clear();
+    ::close(std::exchange(queue.WakeFd, -1));
     uiThread.store(std::thread::id());
 }
 

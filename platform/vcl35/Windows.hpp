@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Graphics.hpp"
 #include "Messages.hpp"
@@ -68,6 +69,12 @@ public:
     virtual void Resize(int width, int height) = 0;
     // Drawing changed these pixels; on-screen backends show them.
     virtual void Present(const Classes::TRect& area) = 0;
+    // Where the window sits: the surface of its parent's window (null for a top-level one), its
+    // bounds in the parent's coordinates, and whether it shows. Backends that compose children
+    // into their top-level window keep it; the others need not.
+    virtual void Place(TWindowSurface* parent, const Classes::TRect& bounds, bool visible);
+    // The title of a top-level window, UTF-8, where the backend shows one.
+    virtual void SetCaption(const std::string& caption);
 };
 
 class PACKAGE TWindowBackend {
@@ -75,6 +82,12 @@ public:
     virtual ~TWindowBackend();
     virtual const char* Name() const = 0;
     virtual std::unique_ptr<TWindowSurface> CreateSurface(HWND window, bool topLevel) = 0;
+    // A backend with events of its own (a display connection) gives the descriptor that becomes
+    // readable when they arrive; -1, the default, when it has none. GetMessage then waits on it
+    // as well as on the queue, and calls HandleEvents on the UI thread before each wait, where the
+    // backend turns every event it holds into messages (and so may run handlers).
+    virtual int EventDescriptor() const;
+    virtual void HandleEvents();
 };
 
 // The active backend; offscreen until another is set. Setting one while a window has a surface
