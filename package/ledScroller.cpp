@@ -395,12 +395,20 @@ void TLedScroller::StampUnlitGrid()
 // Painting, sizing, messages
 
 // A window that starts beyond the strip holds none of its pixels.
+// Where the window reaches past the strip's end the control shows Color, the strip's own
+// background, so that a board wider than its strip looks the same whatever was there before.
+// The strip is always as high as the control.
 void TLedScroller::CopyWindow(int step)
 {
     const TPixels left = TPixels{step} * CellWidth;
-    if (left >= ScrollBitmap->GetWidth()) return;
-    GetCanvas()->CopyRect(Rect(0, 0, GetWidth(), GetHeight()), ScrollBitmap->GetCanvas(),
-                          Rect(static_cast<int>(left), 0, BitmapSide(left + GetWidth()), GetHeight()));
+    const int shownWidth = BitmapSide(std::min<TPixels>(ScrollBitmap->GetWidth() - left, GetWidth()));
+    Graphics::TCanvas* const canvas = GetCanvas();
+    if (shownWidth > 0)
+        canvas->CopyRect(Rect(0, 0, shownWidth, GetHeight()), ScrollBitmap->GetCanvas(),
+                         Rect(static_cast<int>(left), 0, static_cast<int>(left) + shownWidth, GetHeight()));
+    if (shownWidth == GetWidth()) return;
+    canvas->GetBrush()->SetColor(GetColor());
+    canvas->FillRect(Rect(shownWidth, 0, GetWidth(), GetHeight()));
 }
 
 void TLedScroller::Paint()

@@ -24,6 +24,7 @@ EFOpenError::~EFOpenError() = default;
 EFontError::~EFontError() = default;
 EThread::~EThread() = default;
 EPackageError::~EPackageError() = default;
+EDisplayError::~EDisplayError() = default;
 
 QV_COUNTING_UNIT_ENTRIES()
 

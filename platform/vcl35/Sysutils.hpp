@@ -40,6 +40,7 @@ QV_EXCEPTION_CLASS(EFOpenError, EStreamError);
 QV_EXCEPTION_CLASS(EFontError, Exception);
 QV_EXCEPTION_CLASS(EThread, Exception);
 QV_EXCEPTION_CLASS(EPackageError, Exception);
+QV_EXCEPTION_CLASS(EDisplayError, Exception);
 
 // A file written beside its target and renamed over it only once it is complete, so that readers
 // see the old file or the new one and a failure leaves the target as it was (or absent).

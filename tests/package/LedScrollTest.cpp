@@ -205,14 +205,15 @@ TEST(LedPaint, PaintCopiesTheWindowAtTheCurrentStep)
     EXPECT_EQ(snapshot.GetCanvas()->GetPixel(1, 0), 0x00800000);
 }
 
-TEST(LedPaint, PaintWithANarrowStripCopiesOnlyTheStrip)
+TEST(LedPaint, PaintWithANarrowStripShowsTheBoardColourPastItsEnd)
 {
     QvTest::TScrollerOnForm board;
     TLedScroller& scroller = board.Scroller();
     scroller.UseFont = false;
+    scroller.SetColor(0x0000FFFF);
     scroller.SetBounds(0, 0, 8, 1);
     Forms::Application->ProcessMessages();
-    scroller.GetCanvas()->GetBrush()->SetColor(0x0000FFFF);
+    scroller.GetCanvas()->GetBrush()->SetColor(0x0000FF00);
     scroller.GetCanvas()->FillRect(Classes::Rect(0, 0, 8, 1));
     auto off = Picture({"B"});
     auto on = Picture({"R"});

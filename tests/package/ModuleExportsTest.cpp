@@ -61,6 +61,9 @@ const std::set<std::string>& Listed()
 // module exports is inline code of the platform and the standard library.
 bool IsOwn(const std::string& name)
 {
+    // The linker marks the ends of a module's data where a module it links with asks for them.
+    static const std::set<std::string> linkerMarkers{"__bss_start", "_edata", "_end"};
+    if (linkerMarkers.contains(name)) return false;
     return name.find("::") == std::string::npos || name.starts_with("Ledscroller::") ||
            name.starts_with("Quorventa::") || name.find("TLedScroller") != std::string::npos;
 }

@@ -4,66 +4,18 @@
 
 #include <limits>
 
-#include <Graphics.hpp>
-
 namespace QuorventaTool {
-
-namespace {
-
-constexpr int MaxEdge = 64;
-constexpr int MaxInterval = 60000;
-constexpr int MaxFontSize = 200;
-constexpr int MaxColumns = 4096;
-
-CLI::Option* AddNumber(CLI::App& app, const std::string& name, std::optional<int>& value, const std::string& unit,
-                       const std::string& help, int low, int high)
-{
-    return app.add_option(name, value, help + " (" + std::to_string(low) + " to " + std::to_string(high) + ")")
-        ->check(CLI::Range(low, high).description(""))
-        ->type_name(unit);
-}
-
-void DefineBoardOptions(CLI::App& app, TBoardOptions& board)
-{
-    app.add_option("TEXT", board.Text, "The message, UTF-8; every character needs a Windows-1252 form");
-    app.add_option("--font", board.FontName, "Font family, one that is installed")->type_name("NAME");
-    AddNumber(app, "--size", board.FontSize, "PT", "Font size in points", 1, MaxFontSize);
-    app.add_flag("--bold", board.Bold, "Bold font");
-    app.add_flag("--italic", board.Italic, "Italic font");
-    app.add_option("--led-on", board.LedOnFile, "Picture of a lit LED, BMP or PNG")->type_name("FILE");
-    app.add_option("--led-off", board.LedOffFile, "Picture of an unlit LED, BMP or PNG; it sets the LED pitch")
-        ->type_name("FILE");
-    AddNumber(app, "--led-size", board.LedSize, "PX",
-              "Diameter of the built-in LEDs, by default the largest that fits the board in the terminal", 3, 64);
-    AddNumber(app, "--right-edge", board.RightEdge, "N", "Pixels between LED columns", -MaxEdge, MaxEdge);
-    AddNumber(app, "--bottom-edge", board.BottomEdge, "N", "Pixels between LED rows", -MaxEdge, MaxEdge);
-    AddNumber(app, "--interval", board.Interval, "MS", "Milliseconds per scroll step", 0, MaxInterval);
-    app.add_flag("--transparent", board.Transparent,
-                 "Leave the pictures' bottom-left colour undrawn (always on for the built-in pictures)");
-    app.add_option("--color", board.Color, "Board colour: a name such as clBlack, or #RRGGBB")
-        ->type_name("COLOR");
-    CLI::Option* const width = AddNumber(app, "--width", board.Width, "PX",
-                                         "Board width in pixels, by default the terminal's columns", 1,
-                                         Graphics::MaxBitmapSide);
-    AddNumber(app, "--height", board.Height, "PX", "Board height in pixels, by default the text's LED rows", 1,
-              Graphics::MaxBitmapSide);
-    AddNumber(app, "--columns", board.Columns, "N", "Board width in LED columns", 1, MaxColumns)->excludes(width);
-    app.add_flag("--dot-font", board.DotFont, "The built-in 6 x 8 dot font of digits and punctuation");
-    app.add_flag("--still", board.Still, "No scrolling: the text starts at the left edge");
-}
-
-}  // namespace
 
 void DefineCommandLine(CLI::App& app, TCommandLine& line)
 {
     app.require_subcommand(1);
     CLI::App* const play = app.add_subcommand("play", "Scroll the board in this terminal until q or Ctrl-C");
-    DefineBoardOptions(*play, line.Board);
+    DefineBoardOptions(*play, line.Board, "the terminal");
     play->callback([&line] { line.Command = TCommand::Play; });
 
     CLI::App* const render =
         app.add_subcommand("render", "Write the board as a PNG picture or one marquee cycle as a GIF");
-    DefineBoardOptions(*render, line.Board);
+    DefineBoardOptions(*render, line.Board, "the terminal");
     render->add_option("--out", line.OutFile, "FILE.png: the board at one position; FILE.gif: one full cycle")
         ->type_name("FILE")
         ->required();

@@ -38,7 +38,7 @@ int Play(const TCommandLine& line)
 {
     const TTerminalSize terminal = QueryTerminalSize(STDOUT_FILENO);
     // Bad input is reported before the terminal changes.
-    const TBoardSettings settings = ResolveBoardSettings(line.Board, terminal);
+    const TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(terminal));
     TTerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     Windows::SetWindowBackend(Terminal::CreateBackend({STDOUT_FILENO, terminal.Columns, terminal.Rows}));
     TBoard board = ForOption("the board", [&] { return TBoard(settings); });

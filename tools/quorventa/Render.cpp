@@ -67,7 +67,7 @@ void RenderGif(TBoard& board, const std::string& fileName)
 int Render(const TCommandLine& line)
 {
     const TOutputKind kind = OutputKind(line);
-    const TBoardSettings settings = ResolveBoardSettings(line.Board, QueryTerminalSize(STDOUT_FILENO));
+    const TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(QueryTerminalSize(STDOUT_FILENO)));
     TBoard board = ForOption("the board", [&] { return TBoard(settings); });
     if (kind == TOutputKind::Png)
         RenderPng(board, line.OutFile, line.Step.value_or(0));

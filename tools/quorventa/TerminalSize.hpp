@@ -1,5 +1,7 @@
 #pragma once
 // The size of the terminal the command writes to, which sets the default board.
+#include "BoardSettings.hpp"
+
 namespace QuorventaTool {
 
 struct TTerminalSize {
@@ -9,5 +11,8 @@ struct TTerminalSize {
 
 // The size of the terminal on the descriptor; 80 x 24 when it is no terminal.
 TTerminalSize QueryTerminalSize(int fd);
+
+// The board's room in the terminal: a pixel per column, two pixel rows to a character cell.
+inline TBoardArea BoardAreaOf(const TTerminalSize& terminal) { return {terminal.Columns, 2 * terminal.Rows}; }
 
 }  // namespace QuorventaTool

@@ -19,6 +19,8 @@ public:
     TBoard(const TBoard&) = delete;
     TBoard& operator=(const TBoard&) = delete;
 
+    Forms::TForm& Form() { return *form_; }
+    Ledscroller::TLedScroller& Scroller() { return *scroller_; }
     int Width() const { return scroller_->GetWidth(); }
     int Height() const { return scroller_->GetHeight(); }
     int Interval() const { return scroller_->ScrollTimer.load(); }
@@ -32,7 +34,6 @@ public:
 private:
     void SetProperties(const TBoardSettings& settings);
     void SetSize(const TBoardSettings& settings);
-    void ClearWindow();
 
     std::unique_ptr<Forms::TForm> form_;
     // Owned by the form.

@@ -17,7 +17,7 @@ namespace QuorventaTool {
 namespace {
 
 constexpr const char* DefaultText = "Quorventa: your message on an LED board";
-// Built-in LEDs grow with the terminal up to this diameter.
+// Built-in LEDs grow with the board's room up to this diameter.
 constexpr int MaxDefaultLedDiameter = 9;
 
 int PublishedDefault(const char* property)
@@ -75,11 +75,11 @@ int MeasureTextRows(const TBoardSettings& settings)
 }
 
 // Without a size of their own, the built-in LEDs are as large as lets the text's rows fill the
-// board's height, or the terminal's: two pixel rows to a character cell.
-int BuiltInLedDiameter(const TBoardOptions& options, const TBoardSettings& settings, const TTerminalSize& terminal)
+// board's height, or the area's.
+int BuiltInLedDiameter(const TBoardOptions& options, const TBoardSettings& settings, const TBoardArea& area)
 {
     if (options.LedSize) return *options.LedSize;
-    const int pixelRows = options.Height.value_or(2 * terminal.Rows);
+    const int pixelRows = options.Height.value_or(area.Height);
     return std::clamp(pixelRows / settings.TextLedRows - settings.BottomEdge, MinLedDiameter, MaxDefaultLedDiameter);
 }
 
@@ -99,7 +99,7 @@ void CheckPitch(const char* option, int edge, int pictureSide, const char* side)
 
 }  // namespace
 
-TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TTerminalSize& terminal)
+TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardArea& area)
 {
     TBoardSettings settings;
     settings.Text = ForOption("TEXT", [&] { return System::Utf8ToAnsi(options.Text.value_or(DefaultText)); });
@@ -115,7 +115,7 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TTermina
     const bool builtInPair = !options.LedOnFile && !options.LedOffFile;
     settings.TransparentBitmaps = options.Transparent || builtInPair;
     // The built-in LEDs' corners take the board's colour, so they look right drawn whole as well.
-    const int diameter = BuiltInLedDiameter(options, settings, terminal);
+    const int diameter = BuiltInLedDiameter(options, settings, area);
     settings.LedOn = options.LedOnFile ? LoadPicture("--led-on", *options.LedOnFile)
                                        : BuiltInLed(diameter, LitLedColor, settings.Color);
     settings.LedOff = options.LedOffFile ? LoadPicture("--led-off", *options.LedOffFile)
@@ -125,7 +125,7 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TTermina
 
     settings.Width = options.Width;
     settings.Columns = options.Columns;
-    settings.DefaultWidth = terminal.Columns;
+    settings.DefaultWidth = area.Width;
     settings.Height = options.Height;
     return settings;
 }

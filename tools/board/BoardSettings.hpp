@@ -6,10 +6,16 @@
 
 #include <Graphics.hpp>
 
-#include "CommandLine.hpp"
-#include "TerminalSize.hpp"
+#include "BoardOptions.hpp"
 
 namespace QuorventaTool {
+
+// The room a board has when the options give it no size, in pixels: a terminal's cells, or a
+// window's default size.
+struct TBoardArea {
+    int Width = 80;
+    int Height = 48;
+};
 
 struct TBoardSettings {
     System::AnsiString Text;
@@ -29,11 +35,11 @@ struct TBoardSettings {
     // TextLedRows rows of LEDs.
     std::optional<int> Width;
     std::optional<int> Columns;
-    int DefaultWidth = 80;
+    int DefaultWidth = TBoardArea{}.Width;
     std::optional<int> Height;
 };
 
 // Raises a Sysutils exception whose message names the option and the value that is wrong.
-TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TTerminalSize& terminal);
+TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardArea& area);
 
 }  // namespace QuorventaTool

@@ -11,7 +11,6 @@ TBoard::TBoard(const TBoardSettings& settings) : form_(std::make_unique<Forms::T
     SetProperties(settings);
     SetSize(settings);
     scroller_->SetScrolled(settings.Scrolled);
-    ClearWindow();
 }
 
 TBoard::~TBoard() = default;
@@ -39,15 +38,6 @@ void TBoard::SetSize(const TBoardSettings& settings)
     const int height = settings.Height.value_or(settings.TextLedRows * scroller_->GetCellHeight());
     form_->SetBounds(0, 0, width, height);
     scroller_->SetBounds(0, 0, width, height);
-}
-
-// Where the window reaches past the strip's end the control leaves the window as it was: start
-// from the board's colour there rather than whatever the surface held.
-void TBoard::ClearWindow()
-{
-    Graphics::TCanvas* const canvas = scroller_->GetCanvas();
-    canvas->GetBrush()->SetColor(scroller_->GetColor());
-    canvas->FillRect(scroller_->GetClientRect());
 }
 
 int TBoard::LastPosition() const

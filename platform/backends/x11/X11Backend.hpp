@@ -1,0 +1,19 @@
+#pragma once
+// Shows forms as top-level windows on an X display. Each form's window is its own pixels with its
+// visible child windows composed over them, as the layer's window tree places them; the desktop's
+// resizes reach the form as WM_WINDOWPOSCHANGED, its expose events become paints, typed
+// characters WM_CHAR and the close button WM_CLOSE. The display's events are taken by the UI
+// thread's message loop, which is the only thread that makes Xlib calls.
+#include <memory>
+#include <string>
+
+#include <Windows.hpp>
+
+namespace X11 {
+
+// Opens the display (empty: the one $DISPLAY names). A display that cannot be opened, or whose
+// default visual has no 8-bit red, green and blue channels in 32-bit pixels, raises EDisplayError
+// naming it. Install the result with Windows::SetWindowBackend.
+PACKAGE std::unique_ptr<Windows::TWindowBackend> CreateBackend(const std::string& displayName = "");
+
+}  // namespace X11

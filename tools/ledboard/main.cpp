@@ -1,0 +1,79 @@
+// ledboard: the LED board in a resizable window of its own on the X display.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include <Packages.hpp>
+#include <Quorventa.h>
+#include <X11Backend.hpp>
+
+#include "Board.hpp"
+#include "BoardOptions.hpp"
+#include "BoardSettings.hpp"
+#include "BoardWindow.hpp"
+#include "OptionErrors.hpp"
+
+namespace {
+
+constexpr int BadInput = 2;
+constexpr int Failure = 1;
+
+// The window's size when the options give none.
+constexpr QuorventaTool::TBoardArea WindowArea{960, 240};
+
+struct TLedboardLine {
+    QuorventaTool::TBoardOptions Board;
+    std::string Display;
+};
+
+int Complain(const std::string& message, int status)
+{
+    std::fprintf(stderr, "ledboard: %s\n", message.c_str());
+    return status;
+}
+
+int Run(const TLedboardLine& line)
+{
+    // The package's units and those of the packages it requires; this thread becomes the UI thread.
+    const Packages::TInitializedUnits units(Quorventa::Units);
+    // Bad input is reported before a window opens.
+    const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(line.Board, WindowArea);
+    Windows::SetWindowBackend(X11::CreateBackend(line.Display));
+    QuorventaTool::TBoard board =
+        QuorventaTool::ForOption("the board", [&] { return QuorventaTool::TBoard(settings); });
+    Ledboard::TBoardWindow window(board, settings.Text);
+    window.Run();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app("An LED message board in a window of its own: space pauses and resumes, + and - speed the "
+                 "marquee up and down, q or the close button quit.",
+                 "ledboard");
+    TLedboardLine line;
+    QuorventaTool::DefineBoardOptions(app, line.Board, "the window");
+    app.add_option("--display", line.Display, "The X display, by default the one $DISPLAY names")
+        ->type_name("NAME");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        return Complain(error.what(), BadInput);
+    }
+    try {
+        return Run(line);
+    } catch (const Sysutils::EDisplayError& error) {
+        return Complain(error.Message(), Failure);
+    } catch (const Sysutils::Exception& error) {
+        return Complain(error.Message(), BadInput);
+    } catch (const std::exception& error) {
+        return Complain(error.what(), Failure);
+    }
+}
