@@ -1,0 +1,15 @@
+#pragma once
+// The screenshots xwd writes, read into pictures: ZPixmap images of 24 or 32 bits per pixel on a
+// TrueColor visual, pixel values in either byte order.
+#include <string_view>
+
+#include <Graphics.hpp>
+
+namespace QvTest {
+
+// Sizes the picture to the image and fills it with 0x00BBGGRR pixels. A file that is short, claims
+// more than it holds or uses a layout this does not read raises Sysutils::EInvalidGraphic naming
+// the field, its value and its place, and leaves the picture as it was.
+void ReadXwd(std::string_view bytes, Graphics::TBitmap& picture);
+
+}  // namespace QvTest
