@@ -17,7 +17,7 @@ foreach(library qvdesigner)
     install(TARGETS ${library} LIBRARY DESTINATION lib)
   endif()
 endforeach()
-foreach(tool quorventa_cli qvpkg qvdesign)
+foreach(tool quorventa_cli ledboard qvpkg qvdesign)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION bin)
   endif()
@@ -27,7 +27,10 @@ foreach(folder platform/vcl35 platform/inet35)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${QV_INSTALL_INCLUDEDIR}
           FILES_MATCHING PATTERN "*.hpp" PATTERN "internal" EXCLUDE)
 endforeach()
+# The backends' factories too, so that an application can choose its desktop.
 install(FILES ${PROJECT_SOURCE_DIR}/package/ledScroller.h ${PROJECT_SOURCE_DIR}/package/Quorventa.h
+              ${PROJECT_SOURCE_DIR}/platform/backends/x11/X11Backend.hpp
+              ${PROJECT_SOURCE_DIR}/platform/backends/terminal/TerminalBackend.hpp
         DESTINATION ${QV_INSTALL_INCLUDEDIR})
 
 install(EXPORT QuorventaTargets NAMESPACE Quorventa:: DESTINATION ${QV_INSTALL_CMAKEDIR})
