@@ -19,6 +19,8 @@
 #include <Controls.hpp>
 #include <Forms.hpp>
 
+#include "TestWindows.hpp"
+
 namespace {
 
 using Classes::TRect;
@@ -32,18 +34,8 @@ struct TPlacement {
     friend bool operator==(const TPlacement&, const TPlacement&) = default;
 };
 
-class TMemorySurface : public Windows::TWindowSurface {
-public:
-    Graphics::TPixelBuffer Pixels() override { return pixels_.Pixels(); }
-    void Resize(int width, int height) override { pixels_.SetSize(width, height); }
-    void Present(const TRect&) override {}
-
-private:
-    Graphics::TBitmap pixels_;
-};
-
 // Keeps what the layer tells it of its window.
-class TDesktopSurface final : public TMemorySurface {
+class TDesktopSurface final : public QvTest::TMemorySurface {
 public:
     void Place(Windows::TWindowSurface* parent, const TRect& bounds, bool visible) override
     {
@@ -114,15 +106,6 @@ private:
     std::deque<std::function<void()>> events_;
 };
 
-class TPlainBackend final : public Windows::TWindowBackend {
-public:
-    const char* Name() const override { return "memory"; }
-    std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND, bool) override
-    {
-        return std::make_unique<TMemorySurface>();
-    }
-};
-
 class TSizeRecorder : public Controls::TWinControl {
 public:
     using TWinControl::TWinControl;
@@ -152,7 +135,7 @@ protected:
     {
         Forms::Application->OnException = nullptr;
         Forms::Application->ProcessMessages();
-        Windows::SetWindowBackend(std::make_unique<TPlainBackend>());
+        Windows::SetWindowBackend(std::make_unique<QvTest::TMemoryBackend>());
     }
 
     TDesktopSurface& SurfaceOf(const Controls::TWinControl& control) { return *backend->Surfaces.at(control.GetHandle()); }

@@ -9,30 +9,14 @@
 #include <Forms.hpp>
 
 #include "Golden.hpp"
+#include "TestWindows.hpp"
 
 namespace {
 
 using Forms::Application;
 using Forms::TForm;
 
-// Paints itself in its colour.
-class TFilledControl : public Controls::TCustomControl {
-public:
-    TFilledControl(Controls::TWinControl* parent, const Classes::TRect& bounds, Graphics::TColor color)
-        : TCustomControl(nullptr)
-    {
-        SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-        SetColor(color);
-        SetParent(parent);
-    }
-
-protected:
-    void Paint() override
-    {
-        GetCanvas()->GetBrush()->SetColor(GetColor());
-        GetCanvas()->FillRect(GetClientRect());
-    }
-};
+using QvTest::TFilledControl;
 
 TEST(FormTest, ASnapshotShowsTheFormWithItsVisibleChildrenAtTheirPlacesClippedToTheirParents)
 {

@@ -103,7 +103,7 @@ protected:
     std::unique_ptr<TXProgram> board;
 };
 
-TEST_F(LedboardTest, TheWindowShowsTheStillBoardPixelForPixel)
+TEST_F(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelUntilQ)
 {
     const std::vector<std::string> options{"--still", "--led-size", "4", "--columns", "60"};
     Graphics::TBitmap expected;
@@ -118,6 +118,10 @@ TEST_F(LedboardTest, TheWindowShowsTheStillBoardPixelForPixel)
     // The README's picture of the window.
     std::filesystem::create_directories(QV_OUTPUT_DIR);
     shown.SaveToFile(std::string(QV_OUTPUT_DIR) + "/ledboard.png");
+
+    // The window goes with the key's press, so xdotool's release of it may find no window.
+    static_cast<void>(SendKeys(server.Display(), window, {"q"}));
+    EXPECT_EQ(board->Wait(std::chrono::seconds(20)), 0) << board->Errors();
 }
 
 TEST_F(LedboardTest, AResizeRebuildsTheBoardForTheNewSizeAndRestartsTheMessage)

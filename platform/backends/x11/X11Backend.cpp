@@ -138,8 +138,10 @@ void TX11Surface::Place(Windows::TWindowSurface* parent, const TRect& bounds, bo
     bounds_ = bounds;
     visible_ = visible;
     UpdateMapping();
-    // What the window covered before and covers now: its top-level window shows it afresh.
-    TX11Surface* root = this;
+    if (!parent_) return;
+    // A child moved, resized, shown or hidden: its top-level window shows what it covered before
+    // and covers now afresh.
+    TX11Surface* root = parent_;
     while (root->parent_) root = root->parent_;
     root->Recompose(root->ClientRect());
 }
