@@ -29,6 +29,7 @@ foreach(folder platform/vcl35 platform/inet35)
 endforeach()
 # The backends' factories too, so that an application can choose its desktop.
 install(FILES ${PROJECT_SOURCE_DIR}/package/ledScroller.h ${PROJECT_SOURCE_DIR}/package/Quorventa.h
+              ${PROJECT_SOURCE_DIR}/platform/backends/offscreen/OffscreenBackend.hpp
               ${PROJECT_SOURCE_DIR}/platform/backends/x11/X11Backend.hpp
               ${PROJECT_SOURCE_DIR}/platform/backends/terminal/TerminalBackend.hpp
         DESTINATION ${QV_INSTALL_INCLUDEDIR})

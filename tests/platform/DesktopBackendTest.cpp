@@ -19,7 +19,7 @@
 #include <Controls.hpp>
 #include <Forms.hpp>
 
-#include "TestWindows.hpp"
+#include "OffscreenBackend.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct TPlacement {
 };
 
 // Keeps what the layer tells it of its window.
-class TDesktopSurface final : public QvTest::TMemorySurface {
+class TDesktopSurface final : public Offscreen::TOffscreenSurface {
 public:
     void Place(Windows::TWindowSurface* parent, const TRect& bounds, bool visible) override
     {
@@ -135,7 +135,7 @@ protected:
     {
         Forms::Application->OnException = nullptr;
         Forms::Application->ProcessMessages();
-        Windows::SetWindowBackend(std::make_unique<QvTest::TMemoryBackend>());
+        Windows::SetWindowBackend(Offscreen::CreateBackend());
     }
 
     TDesktopSurface& SurfaceOf(const Controls::TWinControl& control) { return *backend->Surfaces.at(control.GetHandle()); }

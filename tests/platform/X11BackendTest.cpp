@@ -13,6 +13,7 @@
 #include <X11Backend.hpp>
 
 #include "Golden.hpp"
+#include "OffscreenBackend.hpp"
 #include "TestWindows.hpp"
 #include "XDisplay.hpp"
 
@@ -47,7 +48,7 @@ protected:
         children.clear();
         form.reset();
         Forms::Application->ProcessMessages();
-        Windows::SetWindowBackend(std::make_unique<QvTest::TMemoryBackend>());
+        Windows::SetWindowBackend(Offscreen::CreateBackend());
     }
 
     TFilledControl& Add(Controls::TWinControl* parent, const Classes::TRect& bounds, Graphics::TColor color)

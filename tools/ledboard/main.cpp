@@ -1,9 +1,6 @@
 // ledboard: the LED board in a resizable window of its own on the X display.
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <exception>
-#include <optional>
 #include <string>
 
 #include <Packages.hpp>
@@ -14,12 +11,10 @@
 #include "BoardOptions.hpp"
 #include "BoardSettings.hpp"
 #include "BoardWindow.hpp"
+#include "CommandRun.hpp"
 #include "OptionErrors.hpp"
 
 namespace {
-
-constexpr int BadInput = 2;
-constexpr int Failure = 1;
 
 // The window's size when the options give none.
 constexpr QuorventaTool::TBoardArea WindowArea{960, 240};
@@ -28,12 +23,6 @@ struct TLedboardLine {
     QuorventaTool::TBoardOptions Board;
     std::string Display;
 };
-
-int Complain(const std::string& message, int status)
-{
-    std::fprintf(stderr, "ledboard: %s\n", message.c_str());
-    return status;
-}
 
 int Run(const TLedboardLine& line)
 {
@@ -60,20 +49,5 @@ int main(int argc, char** argv)
     QuorventaTool::DefineBoardOptions(app, line.Board, "the window");
     app.add_option("--display", line.Display, "The X display, by default the one $DISPLAY names")
         ->type_name("NAME");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        return Complain(error.what(), BadInput);
-    }
-    try {
-        return Run(line);
-    } catch (const Sysutils::EDisplayError& error) {
-        return Complain(error.Message(), Failure);
-    } catch (const Sysutils::Exception& error) {
-        return Complain(error.Message(), BadInput);
-    } catch (const std::exception& error) {
-        return Complain(error.what(), Failure);
-    }
+    return QuorventaTool::RunCommand(app, argc, argv, [&line] { return Run(line); });
 }

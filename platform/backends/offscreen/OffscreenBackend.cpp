@@ -2,17 +2,11 @@
 
 namespace Offscreen {
 
+Graphics::TPixelBuffer TOffscreenSurface::Pixels() { return pixels_.Pixels(); }
+void TOffscreenSurface::Resize(int width, int height) { pixels_.SetSize(width, height); }
+void TOffscreenSurface::Present(const Classes::TRect&) {}
+
 namespace {
-
-class TOffscreenSurface final : public Windows::TWindowSurface {
-public:
-    Graphics::TPixelBuffer Pixels() override { return pixels_.Pixels(); }
-    void Resize(int width, int height) override { pixels_.SetSize(width, height); }
-    void Present(const Classes::TRect&) override {}
-
-private:
-    Graphics::TBitmap pixels_;
-};
 
 class TOffscreenBackend final : public Windows::TWindowBackend {
 public:
