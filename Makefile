@@ -22,8 +22,9 @@ test-asan test-tsan test-debug: test-%: deps
 	@ctest --preset $*
 
 # Each figure beside its floor; a short minimum time keeps the whole run under a minute.
+# The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on.
 bench: build
-	@build/bin/quorventa_bench --benchmark_min_time=0.2
+	@xvfb-run -a build/bin/quorventa_bench --benchmark_min_time=0.2
 
 # Every fuzz target for FUZZ_SECONDS on its seeds in fuzz/corpus/<target>. New inputs grow
 # build-fuzz/corpus/<target>; an input that fails is kept as fuzz/findings/<target>-*.

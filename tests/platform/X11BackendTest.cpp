@@ -88,13 +88,13 @@ protected:
     std::vector<std::unique_ptr<TFilledControl>> children;
 };
 
-TEST_F(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItCutToTheirParents)
+TEST_F(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCutToTheirParents)
 {
     form->SetColor(Graphics::clWhite);
     form->SetBounds(0, 0, 12, 8);
     TFilledControl& panel = Add(form.get(), Classes::Rect(1, 1, 7, 6), Graphics::clBlue);
     Add(&panel, Classes::Rect(4, 3, 9, 9), Graphics::clRed);
-    Add(form.get(), Classes::Rect(9, 5, 15, 11), Graphics::clLime);
+    Add(form.get(), Classes::Rect(6, 5, 15, 11), Graphics::clLime);
     Add(form.get(), Classes::Rect(0, 0, 3, 3), Graphics::clYellow).SetVisible(false);
     const std::string window = WindowOfTheForm("composition test");
     ASSERT_FALSE(window.empty());
@@ -109,9 +109,9 @@ TEST_F(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItCutToTheirPare
               ".BBBBBB.....\n"
               ".BBBBBB.....\n"
               ".BBBBRR.....\n"
-              ".BBBBRR..GGG\n"
-              ".........GGG\n"
-              ".........GGG\n");
+              ".BBBBRGGGGGG\n"
+              "......GGGGGG\n"
+              "......GGGGGG\n");
 
     // Moved and shown again, the windows are shown at their new places.
     panel.SetLeft(5);

@@ -48,6 +48,7 @@ private:
     TRect ClientRect() const { return Classes::Rect(0, 0, pixels_.GetWidth(), pixels_.GetHeight()); }
     void Detach();
     void Compose(TScreenImage& image, const TRect& clip, int x, int y);
+    void ComposeOwn(TScreenImage& image, const TRect& area, int x, int y);
     void Recompose(const TRect& area);
     void InvalidateUnder(const TRect& area, int x, int y) const;
     void UpdateMapping();
@@ -179,20 +180,33 @@ void TX11Surface::Recompose(const TRect& area)
     backend_.Display().Put(window_, screen_, area);
 }
 
-// Children over their parent, in the order they were placed, each cut to its parent, as windows are.
+// Children over their parent, in the order they were placed, each cut to its parent, as windows
+// are. A child that covers the whole area hides its parent and the children placed before it,
+// which are then not drawn at all.
 void TX11Surface::Compose(TScreenImage& image, const TRect& clip, int x, int y)
 {
     const TRect area = Offset(ClientRect(), x, y).Intersect(clip);
     if (area.IsEmpty()) return;
+    const auto covering = std::find_if(children_.rbegin(), children_.rend(), [&](const TX11Surface* child) {
+        return child->visible_ && Offset(child->ClientRect(), x + child->bounds_.Left, y + child->bounds_.Top)
+                                          .Intersect(area) == area;
+    });
+    auto first = covering.base();
+    if (covering == children_.rend()) {
+        ComposeOwn(image, area, x, y);
+    } else {
+        --first;
+    }
+    for (auto child = first; child != children_.end(); ++child)
+        if ((*child)->visible_) (*child)->Compose(image, area, x + (*child)->bounds_.Left, y + (*child)->bounds_.Top);
+}
+
+void TX11Surface::ComposeOwn(TScreenImage& image, const TRect& area, int x, int y)
+{
     const Graphics::TPixelBuffer source = pixels_.Pixels();
     const TPixelFormat& format = backend_.Display().Format();
-    for (int row = area.Top; row < area.Bottom; ++row) {
-        const std::uint32_t* const from = source.Row(row - y) - x;
-        std::uint32_t* const to = image.Row(row);
-        for (int column = area.Left; column < area.Right; ++column) to[column] = format.FromColor(from[column]);
-    }
-    for (TX11Surface* child : children_)
-        if (child->visible_) child->Compose(image, area, x + child->bounds_.Left, y + child->bounds_.Top);
+    for (int row = area.Top; row < area.Bottom; ++row)
+        format.FromColors(source.Row(row - y) + (area.Left - x), image.Row(row) + area.Left, area.Width());
 }
 
 void TX11Surface::Configured(int width, int height)

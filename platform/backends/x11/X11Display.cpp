@@ -31,6 +31,16 @@ int Side(int side) { return std::clamp(side, 1, MaxSide); }
 
 }  // namespace
 
+// The usual layout, 0x00RRGGBB, with shifts the compiler knows, so that it can vectorize the loop.
+void TPixelFormat::FromColors(const std::uint32_t* from, std::uint32_t* to, int count) const
+{
+    if (RedShift == 16 && GreenShift == 8 && BlueShift == 0) {
+        for (int i = 0; i < count; ++i) to[i] = (from[i] & 0xFF) << 16 | (from[i] & 0xFF00) | ((from[i] >> 16) & 0xFF);
+        return;
+    }
+    for (int i = 0; i < count; ++i) to[i] = FromColor(from[i]);
+}
+
 void TScreenImage::SetSize(int width, int height)
 {
     Width = width;

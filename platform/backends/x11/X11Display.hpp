@@ -23,6 +23,7 @@ struct TPixelFormat {
     {
         return (pixel & 0xFF) << RedShift | ((pixel >> 8) & 0xFF) << GreenShift | ((pixel >> 16) & 0xFF) << BlueShift;
     }
+    void FromColors(const std::uint32_t* from, std::uint32_t* to, int count) const;
 };
 
 // One top-level window's picture in the display's pixel format.

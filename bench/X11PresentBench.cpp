@@ -1,0 +1,59 @@
+// What a scroll step costs the UI thread on an X display: the window copied out of the strip,
+// composed over the form in the display's pixel format and handed to Xlib, beside a memcpy of the
+// window's bytes. Runs where DISPLAY names a display (an Xvfb will do).
+#include <cstdlib>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <Forms.hpp>
+#include <Messages.hpp>
+#include <OffscreenBackend.hpp>
+#include <X11Backend.hpp>
+
+#include "BesideFloor.hpp"
+#include "ledScroller.h"
+
+namespace {
+
+using QvBench::TArea;
+using QvBench::TRawRows;
+
+// ledboard's default board: 96 columns of 9-pixel LEDs at a pitch of 10, 14 rows.
+constexpr int BoardWidth = 960;
+constexpr int BoardHeight = 140;
+
+void BM_StepOnX11(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display: DISPLAY is not set");
+        return;
+    }
+    Windows::SetWindowBackend(X11::CreateBackend());
+    {
+        Forms::TForm form(nullptr);
+        form.SetBounds(0, 0, BoardWidth, BoardHeight);
+        auto* board = new Ledscroller::TLedScroller(&form);
+        board->SetParent(&form);
+        board->SetAlign(Controls::alClient);
+        board->SetScrolled(true);
+        board->SetText("Quorventa LED board 0123456789 scrolling");
+        Forms::Application->ProcessMessages();
+        int& step = board->GetScrollThread()->Step;
+        TRawRows floorStrip(BoardWidth * 4, BoardHeight);
+        TRawRows floorWindow(BoardWidth, BoardHeight);
+        QvBench::RunBesideFloor(
+            state, 20, TArea{0, 0, BoardWidth, BoardHeight}.Bytes(),
+            [&] {
+                board->Perform(Messages::WM_PAINT);
+                step = (step + 1) % 200;
+                Forms::Application->ProcessMessages();
+            },
+            [&] { QvBench::CopyFloor(floorWindow, floorStrip, {step % 200, 0, BoardWidth, BoardHeight}); });
+    }
+    Forms::Application->ProcessMessages();
+    Windows::SetWindowBackend(Offscreen::CreateBackend());
+}
+BENCHMARK(BM_StepOnX11)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
