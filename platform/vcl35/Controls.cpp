@@ -309,11 +309,10 @@ void TWinControl::Dispatch(void* message)
     case Messages::WM_SIZE:
         AlignControls();
         break;
-    case Messages::WM_WINDOWPOSCHANGED: {
-        const TRect& bounds = *reinterpret_cast<const TRect*>(AsMessage(message).LParam);
-        SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    case Messages::WM_WINDOWPOSCHANGED:
+        if (const auto* const bounds = reinterpret_cast<const TRect*>(AsMessage(message).LParam))
+            SetBounds(bounds->Left, bounds->Top, bounds->Width(), bounds->Height());
         break;
-    }
     case Messages::CM_VISIBLECHANGED:
         PlaceWindow();
         TControl::Dispatch(message);
