@@ -17,6 +17,9 @@
 #include "TestWindows.hpp"
 #include "XDisplay.hpp"
 
+// Last: Xlib's macros must not meet the layer's headers.
+#include <X11/Xlib.h>
+
 namespace {
 
 using QvTest::TFilledControl;
@@ -134,6 +137,39 @@ TEST_F(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
         ASSERT_TRUE(RunUntil([&] { return !ShowsTheFormNow(window); })) << "the other window never covered the form";
     }
     EXPECT_TRUE(ShowsTheForm(window));
+}
+
+// What a window manager sends when the window's close button is pressed.
+void PressCloseButton(const std::string& display, const std::string& window)
+{
+    Display* const connection = XOpenDisplay(display.c_str());
+    ASSERT_NE(connection, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    XSendEvent(connection, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(connection);
+}
+
+TEST_F(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTheForm)
+{
+    form->SetBounds(0, 0, 20, 10);
+    std::string typed;
+    form->OnKeyPress = [&typed](char key) { typed += key; };
+    const std::string window = WindowOfTheForm("close test");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ShowsTheForm(window));
+
+    ASSERT_TRUE(QvTest::SendKeys(server.Display(), window, {"q", "plus", "space"}));
+    EXPECT_TRUE(RunUntil([&] { return typed.size() == 3; }));
+    EXPECT_EQ(typed, "q+ ");
+
+    PressCloseButton(server.Display(), window);
+    EXPECT_TRUE(RunUntil([] { return Forms::Application->GetTerminated(); }));
+    Forms::Application->Run();  // returns at once, and takes the request back
 }
 
 TEST(X11Backend, ADisplayThatCannotBeOpenedIsNamed)

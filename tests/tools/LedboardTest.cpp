@@ -141,39 +141,80 @@ TEST_F(LedboardTest, AResizeRebuildsTheBoardForTheNewSizeAndRestartsTheMessage)
     EXPECT_TRUE(ShowsNow(window, restarted)) << "paused after the resize, the board stays at position 0";
 }
 
-// Each screenshot is matched with a frame of the cycle; between two of them the board must have
-// moved on by about one position per interval, with no X event to wake it.
-TEST_F(LedboardTest, TheBoardKeepsScrollingAtItsIntervalWithoutXEvents)
-{
-    constexpr int interval = 100;
-    const std::string cycleFile = folder.File("cycle.gif");
-    const TProgramRun run = RunQuorventa(Args({"render", "--out", cycleFile}, Args(DigitBoard, {Digits})));
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    std::vector<Graphics::TBitmap> frames;
-    ReadGif(cycleFile, frames);
-    const auto positionShown = [&](const std::string& window) -> std::optional<int> {
+// Each screenshot is matched with a frame of the marquee's cycle, so that two of them tell how far
+// the board moved in between.
+class LedboardMarqueeTest : public LedboardTest {
+protected:
+    void SetUp() override
+    {
+        LedboardTest::SetUp();
+        if (IsSkipped()) return;
+        const std::string cycleFile = folder.File("cycle.gif");
+        const TProgramRun run = RunQuorventa(Args({"render", "--out", cycleFile}, Args(DigitBoard, {Digits})));
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+        ReadGif(cycleFile, frames);
+    }
+
+    std::optional<int> PositionShown(const std::string& window)
+    {
         Graphics::TBitmap shown;
         Shot(window, shown);
         for (std::size_t i = 0; i < frames.size(); ++i)
             if (SamePixels(shown, frames[i])) return static_cast<int>(i);
         return std::nullopt;
+    }
+
+    struct TMove {
+        int Positions = 0;
+        long long Milliseconds = 0;
     };
 
+    // How far the board moves in about the time given; the positions are counted round the cycle.
+    TMove Watch(const std::string& window, milliseconds time)
+    {
+        std::optional<int> first;
+        EXPECT_TRUE(Eventually([&] { return (first = PositionShown(window)).has_value(); }));
+        const auto start = TClock::now();
+        std::this_thread::sleep_for(time);
+        std::optional<int> last;
+        EXPECT_TRUE(Eventually([&] { return (last = PositionShown(window)).has_value(); }));
+        if (!first || !last) return {};
+        const int cycle = static_cast<int>(frames.size());
+        return {(*last - *first + cycle) % cycle,
+                std::chrono::duration_cast<milliseconds>(TClock::now() - start).count()};
+    }
+
+    std::vector<Graphics::TBitmap> frames;
+};
+
+TEST_F(LedboardMarqueeTest, TheBoardKeepsScrollingAtItsIntervalWithoutXEvents)
+{
+    constexpr int interval = 100;
     const std::string window = Start(Args(DigitBoard, {"--interval", std::to_string(interval)}), Digits);
     ASSERT_FALSE(window.empty()) << board->Errors();
-    std::optional<int> first;
-    ASSERT_TRUE(Eventually([&] { return (first = positionShown(window)) && *first > 0; }));
-    const auto firstTime = TClock::now();
-    std::this_thread::sleep_for(milliseconds(15 * interval));
-    std::optional<int> second;
-    ASSERT_TRUE(Eventually([&] { return (second = positionShown(window)).has_value(); }));
-    const auto elapsed = std::chrono::duration_cast<milliseconds>(TClock::now() - firstTime).count();
+    ASSERT_TRUE(Eventually([&] { return PositionShown(window).value_or(0) > 0; })) << "the message never moved";
 
-    const int cycle = static_cast<int>(frames.size());
-    const int moved = (*second - *first + cycle) % cycle;
-    EXPECT_GE(moved, 15 / 3) << "positions " << *first << " then " << *second << " in " << elapsed << " ms";
-    EXPECT_LE(moved, elapsed / interval + 2) << "positions " << *first << " then " << *second << " in " << elapsed
-                                             << " ms";
+    const TMove move = Watch(window, milliseconds(15 * interval));
+    EXPECT_GE(move.Positions, 15 / 3) << move.Positions << " positions in " << move.Milliseconds << " ms";
+    EXPECT_LE(move.Positions, move.Milliseconds / interval + 2)
+        << move.Positions << " positions in " << move.Milliseconds << " ms";
+}
+
+// Ten presses of + take the interval from 400 ms to about 43 ms, ten of - back to about 280 ms.
+TEST_F(LedboardMarqueeTest, PlusAndMinusSpeedTheMarqueeUpAndSlowItDown)
+{
+    const std::string window = Start(Args(DigitBoard, {"--interval", "400"}), Digits);
+    ASSERT_FALSE(window.empty()) << board->Errors();
+    const auto perSecond = [](const TMove& move) { return 1000.0 * move.Positions / move.Milliseconds; };
+
+    const double slow = perSecond(Watch(window, milliseconds(2000)));
+    ASSERT_TRUE(SendKeys(server.Display(), window, std::vector<std::string>(10, "plus")));
+    const double fast = perSecond(Watch(window, milliseconds(1000)));
+    ASSERT_TRUE(SendKeys(server.Display(), window, std::vector<std::string>(10, "minus")));
+    const double slowAgain = perSecond(Watch(window, milliseconds(2000)));
+
+    EXPECT_GT(fast, 3 * slow) << slow << " then " << fast << " positions a second";
+    EXPECT_LT(slowAgain, fast / 3) << fast << " then " << slowAgain << " positions a second";
 }
 
 TEST(Ledboard, WithoutADisplayItSaysSoInOneLine)
