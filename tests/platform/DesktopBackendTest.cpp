@@ -20,6 +20,7 @@
 #include <Forms.hpp>
 
 #include "OffscreenBackend.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -140,14 +141,6 @@ protected:
 
     TDesktopSurface& SurfaceOf(const Controls::TWinControl& control) { return *backend->Surfaces.at(control.GetHandle()); }
 
-    // Runs messages until the condition holds; false after a generous limit.
-    static bool RunUntil(const std::function<bool()>& condition)
-    {
-        const auto deadline = TClock::now() + std::chrono::seconds(20);
-        while (!condition() && TClock::now() < deadline) Forms::Application->HandleMessage(100);
-        return condition();
-    }
-
     TDesktopBackend* backend = nullptr;
 };
 
@@ -170,7 +163,7 @@ TEST_F(DesktopBackendTest, ADesktopResizeFromItsEventsReachesTheFormAndItsClient
             Windows::SendMessage(handle, Messages::WM_WINDOWPOSCHANGED, 0, reinterpret_cast<Windows::LPARAM>(&bounds));
         });
     });
-    const bool resized = RunUntil([&] { return !child.Sizes.empty(); });
+    const bool resized = QvTest::RunMessagesUntil([&] { return !child.Sizes.empty(); });
     desktop.join();
     ASSERT_TRUE(resized);
     EXPECT_EQ(form.GetBoundsRect(), Classes::Rect(10, 20, 74, 68));
@@ -222,7 +215,7 @@ TEST_F(DesktopBackendTest, AnErrorInAHandlerRunByADesktopEventReachesOnException
     bool later = false;
     backend->Raise([] { throw Sysutils::EInvalidOperation("the desktop's event failed"); });
     backend->Raise([&later] { later = true; });
-    EXPECT_TRUE(RunUntil([&] { return later; }));
+    EXPECT_TRUE(QvTest::RunMessagesUntil([&] { return later; }));
     EXPECT_EQ(reported, std::vector<std::string>{"the desktop's event failed"});
 }
 

@@ -1,10 +1,10 @@
 // The X backend on a private X server: a form's window shows the form composed as the layer paints
-// it, exposed areas are painted again, and a display that cannot be opened is named.
+// it, exposed areas are painted again, the close button and keys reach the form, and a display
+// that cannot be opened is named.
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "Golden.hpp"
 #include "OffscreenBackend.hpp"
 #include "TestWindows.hpp"
+#include "Waiting.hpp"
 #include "XDisplay.hpp"
 
 // Last: Xlib's macros must not meet the layer's headers.
@@ -23,19 +24,6 @@
 namespace {
 
 using QvTest::TFilledControl;
-using TClock = std::chrono::steady_clock;
-
-// The test's thread is the UI thread, so it runs the messages (and the display's events) while
-// it waits.
-bool RunUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = TClock::now() + std::chrono::seconds(20);
-    while (TClock::now() < deadline) {
-        Forms::Application->HandleMessage(20);
-        if (condition()) return true;
-    }
-    return condition();
-}
 
 class X11BackendTest : public testing::Test {
 protected:
@@ -72,14 +60,14 @@ protected:
     }
     bool ShowsTheForm(const std::string& window)
     {
-        return RunUntil([&] { return ShowsTheFormNow(window); });
+        return QvTest::RunMessagesUntil([&] { return ShowsTheFormNow(window); });
     }
 
     std::string WindowOfTheForm(const std::string& title)
     {
         form->SetCaption(title);
         std::string window;
-        RunUntil([&] {
+        QvTest::RunMessagesUntil([&] {
             window = QvTest::FindWindow(server.Display(), title, std::chrono::milliseconds(0));
             return !window.empty();
         });
@@ -134,7 +122,7 @@ TEST_F(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
     {
         QvTest::TXProgram cover(server.Display(), "xlogo", {"-geometry", "40x30+5+5", "-bg", "black"});
         ASSERT_FALSE(QvTest::FindWindow(server.Display(), "xlogo", std::chrono::seconds(20)).empty());
-        ASSERT_TRUE(RunUntil([&] { return !ShowsTheFormNow(window); })) << "the other window never covered the form";
+        ASSERT_TRUE(QvTest::RunMessagesUntil([&] { return !ShowsTheFormNow(window); })) << "the other window never covered the form";
     }
     EXPECT_TRUE(ShowsTheForm(window));
 }
@@ -164,11 +152,11 @@ TEST_F(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTh
     ASSERT_TRUE(ShowsTheForm(window));
 
     ASSERT_TRUE(QvTest::SendKeys(server.Display(), window, {"q", "plus", "space"}));
-    EXPECT_TRUE(RunUntil([&] { return typed.size() == 3; }));
+    EXPECT_TRUE(QvTest::RunMessagesUntil([&] { return typed.size() == 3; }));
     EXPECT_EQ(typed, "q+ ");
 
     PressCloseButton(server.Display(), window);
-    EXPECT_TRUE(RunUntil([] { return Forms::Application->GetTerminated(); }));
+    EXPECT_TRUE(QvTest::RunMessagesUntil([] { return Forms::Application->GetTerminated(); }));
     Forms::Application->Run();  // returns at once, and takes the request back
 }
 

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include <Graphics.hpp>
 
 #include "QuorventaCommand.hpp"
+#include "Waiting.hpp"
 #include "XDisplay.hpp"
 
 namespace QvTest {
@@ -48,17 +48,6 @@ testing::AssertionResult SamePixels(Graphics::TBitmap& actual, Graphics::TBitmap
                        << "pixel (" << x << ", " << y << ") is " << std::hex << shown << ", expected " << wanted;
         }
     return testing::AssertionSuccess();
-}
-
-// Polls with generous patience: the program draws in its own time.
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = TClock::now() + std::chrono::seconds(20);
-    while (TClock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(milliseconds(50));
-    }
-    return condition();
 }
 
 class LedboardTest : public testing::Test {

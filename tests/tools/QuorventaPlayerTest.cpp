@@ -5,14 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+
+#include "Waiting.hpp"
 
 namespace QvTest {
 
@@ -29,17 +28,6 @@ std::string Capture(const std::string& command)
 }
 
 bool HasTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// Polls with generous patience: the pane's process starts and stops in its own time.
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 // A tmux server of this test's own, whose one pane runs the player from a shell that prints the
 // player's exit status and then waits, so that the terminal's state after the player stays visible.
