@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 #include "BesideFloor.hpp"
 

@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <Forms.hpp>
-#include <Graphics.hpp>
-#include <Messages.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Graphics.hpp>
+#include <quorventa/Messages.hpp>
 
 #include "BesideFloor.hpp"
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace {
 

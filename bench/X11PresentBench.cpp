@@ -6,13 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <Forms.hpp>
-#include <Messages.hpp>
-#include <OffscreenBackend.hpp>
-#include <X11Backend.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Messages.hpp>
+#include <quorventa/OffscreenBackend.hpp>
+#include <quorventa/X11Backend.hpp>
 
 #include "BesideFloor.hpp"
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace {
 

@@ -1,38 +1,17 @@
-# make install PREFIX=...: the modules and the design-time library in lib/, the headers in
-# include/quorventa/, the tools in bin/ (they find the modules through $ORIGIN/../lib), and a
-# package configuration in lib/cmake/Quorventa so that another project can
-#   find_package(Quorventa)  and  target_link_libraries(app PRIVATE Quorventa::quorventa)
+# make install PREFIX=...: modules and libraries in the library folder, headers under
+# include/quorventa/, the tools in bin/ (they find the modules through $ORIGIN), a CMake package
+# (find_package(Quorventa [COMPONENTS x11 terminal designer])) and pkg-config files.
 include(CMakePackageConfigHelpers)
 
-set(QV_INSTALL_INCLUDEDIR include/quorventa)
-set(QV_INSTALL_CMAKEDIR lib/cmake/Quorventa)
+set(QV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorventa)
+set(QV_INSTALL_TARGETS vcl35 inet35 quorventa qvdesigner backend_terminal backend_x11)
 
-foreach(module vcl35 inet35 quorventa)
-  target_include_directories(${module} PUBLIC $<INSTALL_INTERFACE:${QV_INSTALL_INCLUDEDIR}>)
-endforeach()
-
-install(TARGETS vcl35 inet35 quorventa EXPORT QuorventaTargets LIBRARY DESTINATION lib)
-foreach(library qvdesigner)
-  if(TARGET ${library})
-    install(TARGETS ${library} LIBRARY DESTINATION lib)
-  endif()
-endforeach()
+install(TARGETS ${QV_INSTALL_TARGETS} EXPORT QuorventaTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 foreach(tool quorventa_cli ledboard qvpkg qvdesign)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION bin)
-  endif()
+  install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
-
-foreach(folder platform/vcl35 platform/inet35)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/ DESTINATION ${QV_INSTALL_INCLUDEDIR}
-          FILES_MATCHING PATTERN "*.hpp" PATTERN "internal" EXCLUDE)
-endforeach()
-# The backends' factories too, so that an application can choose its desktop.
-install(FILES ${PROJECT_SOURCE_DIR}/package/ledScroller.h ${PROJECT_SOURCE_DIR}/package/Quorventa.h
-              ${PROJECT_SOURCE_DIR}/platform/backends/offscreen/OffscreenBackend.hpp
-              ${PROJECT_SOURCE_DIR}/platform/backends/x11/X11Backend.hpp
-              ${PROJECT_SOURCE_DIR}/platform/backends/terminal/TerminalBackend.hpp
-        DESTINATION ${QV_INSTALL_INCLUDEDIR})
 
 install(EXPORT QuorventaTargets NAMESPACE Quorventa:: DESTINATION ${QV_INSTALL_CMAKEDIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuorventaConfig.cmake.in
@@ -41,7 +20,14 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuorventaConfigVersion.cmak
 install(FILES ${CMAKE_BINARY_DIR}/QuorventaConfig.cmake ${CMAKE_BINARY_DIR}/QuorventaConfigVersion.cmake
         DESTINATION ${QV_INSTALL_CMAKEDIR})
 
-# An installed copy, and a small outside project built and run against it. A sanitized build's
+# pkg-config files that find the prefix from their own place, so the tree can be moved.
+file(RELATIVE_PATH QV_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+foreach(pc quorventa quorventa-x11 quorventa-terminal)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+# An installed copy, and small outside projects built and run against it. A sanitized build's
 # modules need the sanitizer's runtime in every program, so only plain builds take part.
 if(QV_BUILD_TESTS AND NOT QV_SANITIZE)
   add_test(NAME Install.OutsideProjectBuildsAndRunsAgainstTheInstalledCopy

@@ -1,6 +1,6 @@
-#include "FormDesigner.hpp"
+#include <quorventa/designer/FormDesigner.hpp>
 
-#include <Streaming.hpp>
+#include <quorventa/Streaming.hpp>
 
 namespace Designer {
 

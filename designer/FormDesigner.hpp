@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include <Forms.hpp>
+#include <quorventa/Forms.hpp>
 
-#include "Palette.hpp"
+#include <quorventa/designer/Palette.hpp>
 
 namespace Designer {
 

@@ -1,10 +1,10 @@
-#include "PackageList.hpp"
+#include <quorventa/designer/PackageList.hpp>
 
 #include <dlfcn.h>
 #include <algorithm>
 #include <filesystem>
 
-#include <Elffile.hpp>
+#include <quorventa/Elffile.hpp>
 
 namespace Designer {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <Packages.hpp>
+#include <quorventa/Packages.hpp>
 
-#include "Palette.hpp"
+#include <quorventa/designer/Palette.hpp>
 
 namespace Designer {
 

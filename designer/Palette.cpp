@@ -1,4 +1,4 @@
-#include "Palette.hpp"
+#include <quorventa/designer/Palette.hpp>
 
 #include <algorithm>
 #include <atomic>

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include <Classes.hpp>
-#include <Resources.hpp>
+#include <quorventa/Classes.hpp>
+#include <quorventa/Resources.hpp>
 
 namespace Designer {
 

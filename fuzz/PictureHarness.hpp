@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include <Graphics.hpp>
-#include <Sysutils.hpp>
+#include <quorventa/Graphics.hpp>
+#include <quorventa/Sysutils.hpp>
 
 #include "FuzzHarness.hpp"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include <Classes.hpp>
-#include <Forms.hpp>
-#include <Streaming.hpp>
+#include <quorventa/Classes.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Streaming.hpp>
 
 #include "FuzzHarness.hpp"
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace {
 

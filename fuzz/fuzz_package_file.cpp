@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include <Packages.hpp>
+#include <quorventa/Packages.hpp>
 
 #include "FuzzHarness.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include <Packages.hpp>
+#include <quorventa/Packages.hpp>
 
 #include "FuzzHarness.hpp"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include <Packages.hpp>
-#include <Resources.hpp>
+#include <quorventa/Packages.hpp>
+#include <quorventa/Resources.hpp>
 
 #include "FuzzHarness.hpp"
 

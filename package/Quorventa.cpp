@@ -1,6 +1,6 @@
-#include "Quorventa.h"
+#include <quorventa/Quorventa.h>
 
-#include <UnitCounter.hpp>
+#include <quorventa/UnitCounter.hpp>
 
 static_assert(Quorventa::Units.size() == 21, "the package information promises 21 units");
 

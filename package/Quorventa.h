@@ -4,10 +4,10 @@
 // head of its own unit table.
 #include <array>
 
-#include <Inet35.hpp>
-#include <Packages.hpp>
+#include <quorventa/Inet35.hpp>
+#include <quorventa/Packages.hpp>
 
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace Quorventa {
 

@@ -1,12 +1,12 @@
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
-#include <Forms.hpp>
-#include <Typinfo.hpp>
-#include <UnitCounter.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Typinfo.hpp>
+#include <quorventa/UnitCounter.hpp>
 
 namespace Ledscroller {
 

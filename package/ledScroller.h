@@ -9,12 +9,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include <Classes.hpp>
-#include <Controls.hpp>
-#include <Graphics.hpp>
-#include <Messages.hpp>
-#include <Syncobjs.hpp>
-#include <Windows.hpp>
+#include <quorventa/Classes.hpp>
+#include <quorventa/Controls.hpp>
+#include <quorventa/Graphics.hpp>
+#include <quorventa/Messages.hpp>
+#include <quorventa/Syncobjs.hpp>
+#include <quorventa/Windows.hpp>
 
 namespace Ledscroller {
 

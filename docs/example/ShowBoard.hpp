@@ -1,6 +1,6 @@
 #pragma once
-#include <Forms.hpp>
-#include <ledScroller.h>
+#include <quorventa/Forms.hpp>
+#include <quorventa/ledScroller.h>
 
 inline Ledscroller::TLedScroller* ShowBoard(Forms::TForm& form)
 {

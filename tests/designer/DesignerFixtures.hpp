@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <FormDesigner.hpp>
-#include <Forms.hpp>
-#include <Palette.hpp>
-#include <Streaming.hpp>
+#include <quorventa/designer/FormDesigner.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/designer/Palette.hpp>
+#include <quorventa/Streaming.hpp>
 
 #include "Programs.hpp"
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace QvTest {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <FormDesigner.hpp>
-#include <PackageList.hpp>
-#include <Packages.hpp>
-#include <Palette.hpp>
-#include <Typinfo.hpp>
+#include <quorventa/designer/FormDesigner.hpp>
+#include <quorventa/designer/PackageList.hpp>
+#include <quorventa/Packages.hpp>
+#include <quorventa/designer/Palette.hpp>
+#include <quorventa/Typinfo.hpp>
 
 #include "DesignerFixtures.hpp"
 

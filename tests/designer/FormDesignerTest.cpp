@@ -2,7 +2,7 @@
 // atomic saving.
 #include <gtest/gtest.h>
 
-#include <Typinfo.hpp>
+#include <quorventa/Typinfo.hpp>
 
 #include "DesignerFixtures.hpp"
 

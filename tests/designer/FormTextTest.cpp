@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <Forms.hpp>
-#include <Streaming.hpp>
-#include <Typinfo.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Streaming.hpp>
+#include <quorventa/Typinfo.hpp>
 
 #include "DesignerFixtures.hpp"
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace FormTextProbe {
 

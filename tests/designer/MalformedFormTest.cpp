@@ -2,10 +2,10 @@
 // it was.
 #include <gtest/gtest.h>
 
-#include <Streaming.hpp>
+#include <quorventa/Streaming.hpp>
 
 #include "DesignerFixtures.hpp"
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <Forms.hpp>
-#include <Graphics.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Graphics.hpp>
 
 #include "Golden.hpp"
-#include "ledScroller.h"
+#include <quorventa/ledScroller.h>
 
 namespace QvTest {
 

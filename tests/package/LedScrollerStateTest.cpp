@@ -1,8 +1,8 @@
 // The control's state: construction, the published table, the setters and the worker's start.
 #include <gtest/gtest.h>
 
-#include <Forms.hpp>
-#include <Typinfo.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Typinfo.hpp>
 
 #include "LedFixtures.hpp"
 

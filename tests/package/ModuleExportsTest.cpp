@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Elffile.hpp>
+#include <quorventa/Elffile.hpp>
 
 namespace {
 

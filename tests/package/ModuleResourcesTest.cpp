@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <Elffile.hpp>
-#include <Resources.hpp>
+#include <quorventa/Elffile.hpp>
+#include <quorventa/Resources.hpp>
 
 #include "ModuleBytes.hpp"
 

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <Classes.hpp>
-#include <Packages.hpp>
-#include <Sysinit.hpp>
-#include <UnitCounter.hpp>
+#include <quorventa/Classes.hpp>
+#include <quorventa/Packages.hpp>
+#include <quorventa/Sysinit.hpp>
+#include <quorventa/UnitCounter.hpp>
 
-#include "Quorventa.h"
-#include "ledScroller.h"
+#include <quorventa/Quorventa.h>
+#include <quorventa/ledScroller.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 namespace QvTest {
 

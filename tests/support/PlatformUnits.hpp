@@ -1,8 +1,8 @@
 #pragma once
 // The platform's units initialized through the runtime packages' own unit table, on the calling
 // thread, which becomes the UI thread, for the object's lifetime.
-#include <Inet35.hpp>
-#include <Packages.hpp>
+#include <quorventa/Inet35.hpp>
+#include <quorventa/Packages.hpp>
 
 namespace QvTest {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A control for tests of windows: it paints itself in its colour.
-#include <Controls.hpp>
+#include <quorventa/Controls.hpp>
 
 namespace QvTest {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include <Forms.hpp>
+#include <quorventa/Forms.hpp>
 
 namespace QvTest {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include <Sysutils.hpp>
+#include <quorventa/Sysutils.hpp>
 
 #include "XwdFile.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 #include "Programs.hpp"
 

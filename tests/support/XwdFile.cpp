@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include <Sysutils.hpp>
+#include <quorventa/Sysutils.hpp>
 
 namespace QvTest {
 

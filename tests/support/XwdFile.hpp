@@ -3,7 +3,7 @@
 // TrueColor visual, pixel values in either byte order.
 #include <string_view>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 namespace QvTest {
 

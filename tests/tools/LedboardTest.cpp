@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 #include "QuorventaCommand.hpp"
 #include "Waiting.hpp"

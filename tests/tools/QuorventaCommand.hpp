@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 #include "Programs.hpp"
 

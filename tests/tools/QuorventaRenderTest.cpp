@@ -2,7 +2,7 @@
 // each other, so that the GIF shows exactly the windows the control paints.
 #include <gtest/gtest.h>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 #include "Golden.hpp"
 #include "QuorventaCommand.hpp"

@@ -22,8 +22,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <Graphics.hpp>
-#include <Sysutils.hpp>
+#include <quorventa/Graphics.hpp>
+#include <quorventa/Sysutils.hpp>
 
 #include "Golden.hpp"
 #include "XDisplay.hpp"

@@ -3,8 +3,8 @@
 // properties through the control's public interface.
 #include <memory>
 
-#include <Forms.hpp>
-#include <ledScroller.h>
+#include <quorventa/Forms.hpp>
+#include <quorventa/ledScroller.h>
 
 #include "BoardSettings.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 namespace QuorventaTool {
 

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <string>
 
-#include <Typinfo.hpp>
-#include <ledScroller.h>
+#include <quorventa/Typinfo.hpp>
+#include <quorventa/ledScroller.h>
 
 #include "FontFamilies.hpp"
 #include "LedPictures.hpp"

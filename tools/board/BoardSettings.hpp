@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 #include "BoardOptions.hpp"
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include <Sysutils.hpp>
+#include <quorventa/Sysutils.hpp>
 
 namespace QuorventaTool {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The built-in LED pictures: a round LED drawn in code, so that the command needs no files.
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 namespace QuorventaTool {
 

@@ -2,7 +2,7 @@
 // Errors of the command's input, each naming the option (or TEXT) that it comes from.
 #include <string>
 
-#include <Sysutils.hpp>
+#include <quorventa/Sysutils.hpp>
 
 namespace QuorventaTool {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include <Packages.hpp>
-#include <Quorventa.h>
-#include <X11Backend.hpp>
+#include <quorventa/Packages.hpp>
+#include <quorventa/Quorventa.h>
+#include <quorventa/X11Backend.hpp>
 
 #include "Board.hpp"
 #include "BoardOptions.hpp"

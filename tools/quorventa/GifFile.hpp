@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 namespace QuorventaTool {
 

@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include <Forms.hpp>
-#include <TerminalBackend.hpp>
+#include <quorventa/Forms.hpp>
+#include <quorventa/TerminalBackend.hpp>
 
 #include "Board.hpp"
 #include "BoardSettings.hpp"

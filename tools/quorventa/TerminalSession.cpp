@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include <Sysutils.hpp>
+#include <quorventa/Sysutils.hpp>
 
 namespace QuorventaTool {
 

@@ -6,8 +6,8 @@
 #include "Player.hpp"
 #include "Render.hpp"
 
-#include <Packages.hpp>
-#include <Quorventa.h>
+#include <quorventa/Packages.hpp>
+#include <quorventa/Quorventa.h>
 
 namespace {
 

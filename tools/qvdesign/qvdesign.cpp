@@ -9,11 +9,11 @@
 #include <map>
 #include <sstream>
 
-#include <FormDesigner.hpp>
-#include <Inet35.hpp>
-#include <PackageList.hpp>
-#include <Packages.hpp>
-#include <Palette.hpp>
+#include <quorventa/designer/FormDesigner.hpp>
+#include <quorventa/Inet35.hpp>
+#include <quorventa/designer/PackageList.hpp>
+#include <quorventa/Packages.hpp>
+#include <quorventa/designer/Palette.hpp>
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <Elffile.hpp>
-#include <Packages.hpp>
-#include <Resources.hpp>
+#include <quorventa/Elffile.hpp>
+#include <quorventa/Packages.hpp>
+#include <quorventa/Resources.hpp>
 
 namespace {
 

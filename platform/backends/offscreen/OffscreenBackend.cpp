@@ -1,4 +1,4 @@
-#include "OffscreenBackend.hpp"
+#include <quorventa/OffscreenBackend.hpp>
 
 namespace Offscreen {
 

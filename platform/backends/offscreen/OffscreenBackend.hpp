@@ -4,7 +4,7 @@
 // changed the backend can install it again.
 #include <memory>
 
-#include <Windows.hpp>
+#include <quorventa/Windows.hpp>
 
 namespace Offscreen {
 

@@ -1,4 +1,4 @@
-#include "TerminalBackend.hpp"
+#include <quorventa/TerminalBackend.hpp>
 
 #include <unistd.h>
 

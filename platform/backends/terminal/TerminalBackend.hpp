@@ -10,7 +10,7 @@
 // business; the backend writes cells and colours only.
 #include <memory>
 
-#include <Windows.hpp>
+#include <quorventa/Windows.hpp>
 
 namespace Terminal {
 

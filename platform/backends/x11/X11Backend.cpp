@@ -1,10 +1,10 @@
-#include "X11Backend.hpp"
+#include <quorventa/X11Backend.hpp>
 
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
 
-#include <Messages.hpp>
+#include <quorventa/Messages.hpp>
 
 #include "X11Display.hpp"
 

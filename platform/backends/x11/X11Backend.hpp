@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include <Windows.hpp>
+#include <quorventa/Windows.hpp>
 
 namespace X11 {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <Graphics.hpp>
+#include <quorventa/Graphics.hpp>
 
 // Last: Xlib's macros (None, True, Bool...) must not meet the layer's headers.
 #include <X11/Xlib.h>

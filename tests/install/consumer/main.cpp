@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#include <Forms.hpp>
-#include <Packages.hpp>
-#include <Quorventa.h>
-#include <ledScroller.h>
+#include <quorventa/Forms.hpp>
+#include <quorventa/Packages.hpp>
+#include <quorventa/Quorventa.h>
+#include <quorventa/ledScroller.h>
 
 int main()
 {

@@ -1,0 +1,27 @@
+# Public headers are included as <quorventa/Name.hpp> alike in the build tree and once installed:
+# each is linked into the build's include folder and installed under the same name.
+set(QV_BUILD_INCLUDE_DIR ${CMAKE_BINARY_DIR}/include)
+
+# qv_public_headers(TARGET [SUBFOLDER folder] header...): the headers, relative to the calling
+# folder, become TARGET's public interface.
+function(qv_public_headers target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SUBFOLDER" "")
+  set(folder quorventa)
+  if(ARG_SUBFOLDER)
+    set(folder quorventa/${ARG_SUBFOLDER})
+  endif()
+  file(MAKE_DIRECTORY ${QV_BUILD_INCLUDE_DIR}/${folder})
+  foreach(header ${ARG_UNPARSED_ARGUMENTS})
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${QV_BUILD_INCLUDE_DIR}/${folder}/${name} SYMBOLIC)
+    install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  else()
+    set(scope PUBLIC)
+  endif()
+  target_include_directories(${target} ${scope}
+    $<BUILD_INTERFACE:${QV_BUILD_INCLUDE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endfunction()

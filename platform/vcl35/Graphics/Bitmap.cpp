@@ -1,0 +1,223 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <utility>
+
+#include "BmpFormat.hpp"
+#include <quorventa/Graphics.hpp>
+#include "GraphicsImage.hpp"
+#include "PngFormat.hpp"
+
+namespace Graphics {
+
+namespace {
+
+std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+
+bool IsPngName(const std::string& fileName)
+{
+    constexpr std::string_view extension = ".png";
+    return fileName.size() >= extension.size() &&
+           strcasecmp(fileName.c_str() + fileName.size() - extension.size(), extension.data()) == 0;
+}
+
+// A name beside the target that no other save, in this process or another, is using.
+}  // namespace
+
+namespace Detail {
+
+// The canvas of a bitmap: it draws into the bitmap's pixels at their current size.
+class TBitmapCanvas final : public TCanvas {
+    QV_DECLARE_INTERNAL_CLASS();
+
+public:
+    explicit TBitmapCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+    TPixelBuffer Target() override { return bitmap_.Pixels(); }
+
+private:
+    TBitmap& bitmap_;
+};
+
+QV_DEFINE_CLASS(TBitmapCanvas, TCanvas, "Graphics", nullptr, nullptr)
+
+}  // namespace Detail
+
+QV_DEFINE_CLASS(TGraphic, Classes::TPersistent, "Graphics", nullptr, nullptr)
+
+TGraphic::~TGraphic() = default;
+
+void TGraphic::SetTransparent(bool transparent) { transparent_ = transparent; }
+
+void TGraphic::LoadFromFile(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) throw Sysutils::EFOpenError("Cannot open file " + Quoted(fileName) + ": " + std::strerror(errno));
+    try {
+        LoadFromStream(file);
+    } catch (const Sysutils::EInvalidGraphic& error) {
+        throw Sysutils::EInvalidGraphic(fileName + ": " + error.Message());
+    }
+}
+
+void TGraphic::SaveToFile(const std::string& fileName) const
+{
+    std::ostringstream bytes;
+    if (IsPngName(fileName))
+        SaveToPngStream(bytes);
+    else
+        SaveToStream(bytes);
+    Sysutils::SaveFileAside(fileName, bytes.str());
+}
+
+QV_DEFINE_CLASS(TBitmap, TGraphic, "Graphics", nullptr, nullptr)
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Assign(const Classes::TPersistent* source)
+{
+    const auto* bitmap = dynamic_cast<const TBitmap*>(source);
+    if (!bitmap) {
+        TGraphic::Assign(source);
+        return;
+    }
+    if (bitmap == this) return;
+    std::vector<std::uint32_t> pixels = Detail::AllocatePixels(bitmap->width_, bitmap->height_, 0);
+    std::copy(bitmap->pixels_.begin(), bitmap->pixels_.end(), pixels.begin());
+    pixels_.swap(pixels);
+    width_ = bitmap->width_;
+    height_ = bitmap->height_;
+    transparentMode_ = bitmap->transparentMode_;
+    transparentColor_ = bitmap->transparentColor_;
+    SetTransparent(bitmap->GetTransparent());
+}
+
+void TBitmap::SetWidth(int width) { Resize(width, height_); }
+void TBitmap::SetHeight(int height) { Resize(width_, height); }
+void TBitmap::SetSize(int width, int height) { Resize(width, height); }
+
+void TBitmap::Resize(int width, int height)
+{
+    if (width < 0 || height < 0)
+        throw Sysutils::EInvalidGraphic("Invalid bitmap size " + Detail::SizeText(width, height));
+    if (width == width_ && height == height_) return;
+    std::vector<std::uint32_t> pixels = Detail::AllocatePixels(width, height, clWhite);
+    const int keptWidth = std::min(width, width_);
+    const int keptHeight = pixels.empty() || pixels_.empty() ? 0 : std::min(height, height_);
+    for (int y = 0; y < keptHeight; ++y)
+        std::memcpy(pixels.data() + std::ptrdiff_t{y} * width, pixels_.data() + std::ptrdiff_t{y} * width_,
+                    static_cast<std::size_t>(keptWidth) * sizeof(std::uint32_t));
+    pixels_.swap(pixels);
+    width_ = width;
+    height_ = height;
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode mode) { transparentMode_ = mode; }
+
+TColor TBitmap::GetTransparentColor() const
+{
+    if (transparentMode_ == tmFixed) return transparentColor_;
+    if (GetEmpty()) return clNone;
+    return static_cast<TColor>(pixels_[std::size_t(height_ - 1) * std::size_t(width_)]);
+}
+
+void TBitmap::SetTransparentColor(TColor color)
+{
+    if (color != clNone) ColorToRGB(color);
+    transparentColor_ = color;
+    transparentMode_ = tmFixed;
+}
+
+TCanvas* TBitmap::GetCanvas()
+{
+    if (!canvas_) canvas_ = std::make_unique<Detail::TBitmapCanvas>(*this);
+    return canvas_.get();
+}
+
+TPixelBuffer TBitmap::Pixels() { return {pixels_.empty() ? nullptr : pixels_.data(), width_, height_, width_}; }
+
+const std::uint32_t* TBitmap::ScanLine(int y) const
+{
+    if (y < 0 || y >= height_ || width_ == 0)
+        throw Sysutils::ERangeError("Scan line " + std::to_string(y) + " is outside the bitmap of " +
+                                    Detail::SizeText(width_, height_));
+    return pixels_.data() + std::ptrdiff_t{y} * width_;
+}
+
+std::uint32_t* TBitmap::ScanLine(int y) { return const_cast<std::uint32_t*>(std::as_const(*this).ScanLine(y)); }
+
+void TBitmap::TakePixels(Detail::TRasterImage&& image)
+{
+    pixels_.swap(image.Pixels);
+    width_ = image.Width;
+    height_ = image.Height;
+}
+
+void TBitmap::LoadFromStream(std::istream& stream)
+{
+    const std::vector<std::uint8_t> bytes = Detail::ReadAll(stream);
+    if (bytes.empty())
+        TakePixels({});
+    else if (Png::HasSignature(bytes))
+        TakePixels(Png::Decode(bytes));
+    else if (Bmp::HasSignature(bytes))
+        TakePixels(Bmp::Decode(bytes));
+    else
+        throw Sysutils::EInvalidGraphic("Picture data of " + std::to_string(bytes.size()) +
+                                        " bytes is neither BMP nor PNG");
+}
+
+void TBitmap::LoadFromPngStream(std::istream& stream)
+{
+    const std::vector<std::uint8_t> bytes = Detail::ReadAll(stream);
+    TakePixels(bytes.empty() ? Detail::TRasterImage{} : Png::Decode(bytes));
+}
+
+void TBitmap::SaveToStream(std::ostream& stream) const { SaveToBmpStream(stream, 32); }
+
+void TBitmap::SaveToPngStream(std::ostream& stream) const
+{
+    if (!GetEmpty()) Detail::WriteAll(stream, Png::Encode(pixels_.data(), width_, height_));
+}
+
+void TBitmap::SaveToBmpStream(std::ostream& stream, int bitsPerPixel) const
+{
+    if (bitsPerPixel != 24 && bitsPerPixel != 32)
+        throw Sysutils::EInvalidGraphic("A BMP of " + std::to_string(bitsPerPixel) +
+                                        " bits per pixel cannot be written; 24 and 32 can");
+    if (!GetEmpty()) Detail::WriteAll(stream, Bmp::Encode(pixels_.data(), width_, height_, bitsPerPixel));
+}
+
+void TBitmap::Draw(TCanvas& canvas, int x, int y) const
+{
+    const TPixelBuffer target = canvas.Target();
+    const TRect area =
+        Detail::ClipToBounds(x, y, std::int64_t{x} + width_, std::int64_t{y} + height_, target.Width, target.Height);
+    if (area.IsEmpty()) return;
+    if (target.Bits == pixels_.data()) {
+        // Drawn onto itself: read from a copy, so that no pixel is read after it was drawn over.
+        TBitmap copy;
+        copy.Assign(this);
+        copy.Draw(canvas, x, y);
+        return;
+    }
+    const int sourceX = static_cast<int>(area.Left - std::int64_t{x});
+    const int sourceY = static_cast<int>(area.Top - std::int64_t{y});
+    const TColor transparentColor = GetTransparent() ? GetTransparentColor() : clNone;
+    if (transparentColor == clNone) {
+        Detail::CopyRows(target, area, pixels_.data(), width_, sourceX, sourceY);
+        return;
+    }
+    const std::uint32_t key = ColorToRGB(transparentColor);
+    for (int row = 0; row < area.Height(); ++row) {
+        const std::uint32_t* source = pixels_.data() + std::ptrdiff_t{sourceY + row} * width_ + sourceX;
+        std::uint32_t* dest = target.Row(area.Top + row) + area.Left;
+        for (int i = 0; i < area.Width(); ++i)
+            if (source[i] != key) dest[i] = source[i];
+    }
+}
+
+}  // namespace Graphics

@@ -1,0 +1,106 @@
+// Text on a canvas: the box that TextWidth and TextHeight measure is the box TextOut fills.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+
+#include "FontEngine.hpp"
+#include <quorventa/Graphics.hpp>
+
+namespace Graphics {
+
+namespace {
+
+using FontEngine::TGlyph;
+using FontEngine::TSizedFont;
+
+// Width spans the pen's advance and all ink; ink left of the pen's start shifts the pen right by Shift.
+struct TTextBox {
+    int Shift;
+    int Width;
+};
+
+TTextBox Measure(const TSizedFont& font, std::string_view text)
+{
+    std::int64_t pen = 0;
+    std::int64_t inkLeft = 0;
+    std::int64_t inkRight = 0;
+    for (const char c : text) {
+        const TGlyph& glyph = font.Glyph(static_cast<unsigned char>(c));
+        if (glyph.HasInk()) {
+            inkLeft = std::min(inkLeft, pen + glyph.InkLeft);
+            inkRight = std::max(inkRight, pen + glyph.InkRight);
+        }
+        pen += glyph.Advance;
+    }
+    const std::int64_t width = std::max(pen, inkRight) - inkLeft;
+    if (width > INT_MAX)
+        throw Sysutils::ERangeError("Text of " + std::to_string(text.size()) + " characters is " +
+                                    std::to_string(width) + " pixels wide, more than a canvas can hold");
+    return {static_cast<int>(-inkLeft), static_cast<int>(width)};
+}
+
+// Fills rows of ink clipped to the target and keeps the box of what it filled.
+class TInkWriter {
+public:
+    TInkWriter(const TPixelBuffer& target, std::uint32_t color) : target_(target), color_(color) {}
+
+    void Fill(std::int64_t y, std::int64_t left, std::int64_t right)
+    {
+        if (y < 0 || y >= target_.Height) return;
+        const int from = static_cast<int>(std::max<std::int64_t>(left, 0));
+        const int to = static_cast<int>(std::min<std::int64_t>(right, target_.Width));
+        if (from >= to) return;
+        std::uint32_t* row = target_.Row(static_cast<int>(y));
+        std::fill(row + from, row + to, color_);
+        Include(Classes::Rect(from, static_cast<int>(y), to, static_cast<int>(y) + 1));
+    }
+
+    const TRect& Inked() const { return inked_; }
+
+private:
+    void Include(const TRect& area)
+    {
+        if (inked_.IsEmpty()) {
+            inked_ = area;
+            return;
+        }
+        inked_ = Classes::Rect(std::min(inked_.Left, area.Left), std::min(inked_.Top, area.Top),
+                               std::max(inked_.Right, area.Right), std::max(inked_.Bottom, area.Bottom));
+    }
+
+    TPixelBuffer target_;
+    std::uint32_t color_;
+    TRect inked_;
+};
+
+}  // namespace
+
+void TCanvas::TextOut(int x, int y, const AnsiString& text)
+{
+    const auto font = FontEngine::SizedFontOf(*font_);
+    const TTextBox box = Measure(*font, text);
+    TInkWriter ink(Target(), ColorToRGB(font_->GetColor()));
+    const std::int64_t baseline = std::int64_t{y} + font->Ascent();
+    std::int64_t pen = std::int64_t{x} + box.Shift;
+    for (const char c : text.str()) {
+        const TGlyph& glyph = font->Glyph(static_cast<unsigned char>(c));
+        for (const FontEngine::TInkRun& run : glyph.Runs) ink.Fill(baseline + run.Row, pen + run.Left, pen + run.Right);
+        pen += glyph.Advance;
+    }
+    for (const FontEngine::TRule& rule : font->Rules())
+        for (int row = rule.Top; row < rule.Bottom; ++row) ink.Fill(baseline + row, x, std::int64_t{x} + box.Width);
+    if (!ink.Inked().IsEmpty()) Changed(ink.Inked());
+}
+
+int TCanvas::TextWidth(const AnsiString& text) { return Measure(*FontEngine::SizedFontOf(*font_), text).Width; }
+
+int TCanvas::TextHeight(const AnsiString&) { return FontEngine::SizedFontOf(*font_)->LineHeight(); }
+
+Classes::TPoint TCanvas::TextExtent(const AnsiString& text)
+{
+    const auto font = FontEngine::SizedFontOf(*font_);
+    return Classes::Point(Measure(*font, text).Width, font->LineHeight());
+}
+
+}  // namespace Graphics

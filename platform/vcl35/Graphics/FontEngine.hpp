@@ -1,0 +1,62 @@
+#pragma once
+// Fonts for the canvas: fontconfig finds the face, FreeType renders every Windows-1252 character
+// once in monochrome, and the result is kept as rows of ink. Internal to the Graphics unit.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <quorventa/Graphics.hpp>
+
+namespace Graphics::FontEngine {
+
+// Ink on one row from Left to Right (exclusive); Row and columns are relative to the pen on the
+// baseline, rows growing downwards.
+struct TInkRun {
+    int Row;
+    int Left;
+    int Right;
+};
+
+struct TGlyph {
+    int Advance = 0;
+    std::vector<TInkRun> Runs;
+    // Columns spanned by the runs; equal when the glyph has no ink.
+    int InkLeft = 0;
+    int InkRight = 0;
+    bool HasInk() const { return !Runs.empty(); }
+};
+
+// Rows Top to Bottom (exclusive) relative to the baseline that an underline or strikeout inks
+// across the whole text.
+struct TRule {
+    int Top;
+    int Bottom;
+};
+
+class TSizedFont {
+public:
+    TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules, int metricAscent, int metricDescent);
+
+    // The glyph of a Windows-1252 byte; an undefined code has no ink and no advance.
+    const TGlyph& Glyph(unsigned char code) const { return glyphs_[code]; }
+    const std::vector<TRule>& Rules() const { return rules_; }
+    // Rows from the top of a line to its baseline, and the line's height: the face's ascender and
+    // descender widened to hold the ink of every character and rule.
+    int Ascent() const { return ascent_; }
+    int LineHeight() const { return lineHeight_; }
+
+private:
+    std::array<TGlyph, 256> glyphs_;
+    std::vector<TRule> rules_;
+    int ascent_;
+    int lineHeight_;
+};
+
+// Faces, sizes and glyphs are built once and shared; safe to call from any thread. Raises
+// EFontError naming the FreeType or fontconfig call, the face and the error code.
+std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font);
+
+// Largest character or cell height in pixels that a font may have.
+constexpr int MaxPixelHeight = 1024;
+
+}  // namespace Graphics::FontEngine

@@ -1,0 +1,72 @@
+#include "GraphicsImage.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <new>
+#include <ostream>
+
+namespace Graphics::Detail {
+
+std::string SizeText(std::int64_t width, std::int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
+{
+    return width <= MaxBitmapSide && height <= MaxBitmapSide && width * height <= MaxBitmapPixels;
+}
+
+std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
+{
+    const auto fail = [&] {
+        return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
+    };
+    if (!FitsBitmapLimits(width, height)) throw fail();
+    try {
+        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+    } catch (const std::bad_alloc&) {
+        throw fail();
+    }
+}
+
+TRect ClipToBounds(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int width, int height)
+{
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, width);
+    bottom = std::min<std::int64_t>(bottom, height);
+    if (right <= left || bottom <= top) return {};
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+}
+
+void CopyRows(const TPixelBuffer& dest, const TRect& destArea, const std::uint32_t* sourceBits, int sourceStride,
+              int sourceX, int sourceY)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(destArea.Width()) * sizeof(std::uint32_t);
+    const auto copyRow = [&](int row) {
+        std::memmove(dest.Row(destArea.Top + row) + destArea.Left,
+                     sourceBits + static_cast<std::ptrdiff_t>(sourceY + row) * sourceStride + sourceX, rowBytes);
+    };
+    // Moving a block down within one buffer must read each row before it is overwritten.
+    if (dest.Bits == sourceBits && destArea.Top > sourceY)
+        for (int row = destArea.Height() - 1; row >= 0; --row) copyRow(row);
+    else
+        for (int row = 0; row < destArea.Height(); ++row) copyRow(row);
+}
+
+std::vector<std::uint8_t> ReadAll(std::istream& stream)
+{
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(std::ostream& stream, std::span<const std::uint8_t> bytes)
+{
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!stream)
+        throw Sysutils::EWriteError("Picture data of " + std::to_string(bytes.size()) + " bytes could not be written");
+}
+
+}  // namespace Graphics::Detail

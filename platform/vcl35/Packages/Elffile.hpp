@@ -1,0 +1,53 @@
+#pragma once
+// Reading module files (ELF shared objects) without loading them: a section's bytes, the entry
+// address from the file header and the dynamic symbol table. The loader, the resource reader and
+// the tools look at modules through this unit only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <quorventa/Sysutils.hpp>
+
+namespace Elffile {
+
+struct PACKAGE TDynamicSymbol {
+    std::string Name;  // as stored, mangled
+    // False for a symbol the module imports from another one.
+    bool Defined = false;
+};
+
+class PACKAGE TElfFile {
+public:
+    // Raises EFOpenError naming the file when it cannot be opened, EReadError naming the file and
+    // the fault when it is not a readable ELF file.
+    explicit TElfFile(const std::string& path);
+    ~TElfFile();
+    TElfFile(const TElfFile&) = delete;
+    TElfFile& operator=(const TElfFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The bytes of the named section; empty when the file has no such section. A section that
+    // reaches beyond the end of the file raises EReadError.
+    std::optional<std::vector<std::uint8_t>> ReadSection(const std::string& name) const;
+    // The header's entry address, relative to the load address; 0 when the module has none.
+    std::uint64_t EntryAddress() const;
+    std::vector<TDynamicSymbol> DynamicSymbols() const;
+
+private:
+    struct TState;
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    std::string path_;
+    std::unique_ptr<TState> state_;
+};
+
+// The symbol's source-level name ("Ledscroller::Register()"); a name that is not mangled is
+// returned as it is.
+PACKAGE std::string Demangle(const std::string& symbol);
+
+void PACKAGE Initialize();
+void PACKAGE Finalize();
+
+}  // namespace Elffile

@@ -1,0 +1,584 @@
+#include <quorventa/Packages.hpp>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include <quorventa/Elffile.hpp>
+#include <quorventa/UnitCounter.hpp>
+
+namespace Packages {
+
+using Sysutils::EPackageError;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One lock for unit tables and the loader: unit entries run under it, one table at a time, so
+// that no two threads ever move a unit's counter at once. Entries may load packages themselves.
+std::recursive_mutex packageLock;
+std::map<const TUnitTable*, int> tableLoads;
+// While the loader runs a module's Initialize: where PackageLoad leaves the first table it gets.
+thread_local const TUnitTable** handedTable = nullptr;
+
+std::string Hex(std::uint64_t value, int digits)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string ErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception that is not a std::exception";
+    }
+}
+
+void CheckTable(const TUnitTable* table)
+{
+    const auto fail = [&](const std::string& what) {
+        throw EPackageError("Unit table " + Hex(reinterpret_cast<std::uintptr_t>(table), 1) + " " + what);
+    };
+    if (!table) fail("is null");
+    if (table->Count < 0) fail("has a count of " + std::to_string(table->Count));
+    if (table->Count > 0 && !table->Units) fail("has no units");
+    for (int i = 0; i < table->Count; ++i)
+        if (!table->Units[i].Initialize || !table->Units[i].Finalize)
+            fail("lacks an entry of unit " + std::to_string(i + 1));
+}
+
+// Finalizes units count-1 down to 0; every finalizer runs, the first error is returned.
+std::exception_ptr FinalizeUnits(const TUnitTable& table, int count)
+{
+    std::exception_ptr first;
+    for (int i = count - 1; i >= 0; --i) {
+        try {
+            table.Units[i].Finalize();
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    }
+    return first;
+}
+
+// Steps that undo a load in progress, run in reverse unless the load completes.
+class TUndo {
+public:
+    TUndo() = default;
+    TUndo(const TUndo&) = delete;
+    TUndo& operator=(const TUndo&) = delete;
+    ~TUndo()
+    {
+        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+            try {
+                (*step)();
+            } catch (...) {
+                // The failure that started the undo is the one the caller hears of.
+            }
+        }
+    }
+    void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+    void Dismiss() { steps_.clear(); }
+
+private:
+    std::vector<std::function<void()>> steps_;
+};
+
+// ---- Package files
+
+struct TModuleFile {
+    TPackageFile Package;
+    std::uint64_t EntryAddress = 0;
+    std::vector<std::string> DefinedSymbols;
+};
+
+[[noreturn]] void NotAPackage(const std::string& why) { throw EPackageError("Not a package module: " + why); }
+[[noreturn]] void Unreadable(const std::string& why) { throw EPackageError("Unreadable package resources: " + why); }
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error || !fs::is_regular_file(absolute, error))
+        throw EPackageError("Package file " + Quoted(path) + " not found");
+    return absolute.string();
+}
+
+TPackageInfo ReadInfo(const Resources::TResourceDirectory& directory, const std::string& path)
+{
+    const Resources::TResource* resource = directory.Find(Resources::RT_RCDATA, "PACKAGEINFO");
+    if (!resource) NotAPackage(Quoted(path) + " has no PACKAGEINFO resource");
+    TPackageInfo info;
+    try {
+        info = ParsePackageInfo(resource->Data, "PACKAGEINFO of " + Quoted(path));
+    } catch (const Sysutils::EReadError& error) {
+        Unreadable(error.Message());
+    }
+    const std::uint32_t kind = (info.Flags & pfModuleKindMask) >> 30;
+    if (kind != 1)
+        NotAPackage(Quoted(path) + " has PACKAGEINFO flags " + Hex(info.Flags, 8) + ", module kind " +
+                    std::to_string(kind) + " where a package has 1");
+    return info;
+}
+
+std::string ReadDescription(const Resources::TResourceDirectory& directory, const std::string& path)
+{
+    const Resources::TResource* resource = directory.Find(Resources::RT_RCDATA, "DESCRIPTION");
+    if (!resource) return {};
+    try {
+        return Resources::ReadUtf16Text(resource->Data, "DESCRIPTION of " + Quoted(path));
+    } catch (const Sysutils::EReadError& error) {
+        Unreadable(error.Message());
+    }
+}
+
+std::optional<Resources::TResourceDirectory> ReadDirectory(const Elffile::TElfFile& module)
+{
+    try {
+        return Resources::ReadModuleResources(module);
+    } catch (const Sysutils::EReadError& error) {
+        Unreadable(error.Message());
+    }
+}
+
+std::vector<std::string> DefinedSymbols(const Elffile::TElfFile& module)
+{
+    std::vector<std::string> names;
+    try {
+        for (const Elffile::TDynamicSymbol& symbol : module.DynamicSymbols())
+            if (symbol.Defined) names.push_back(symbol.Name);
+    } catch (const Sysutils::EReadError& error) {
+        NotAPackage(error.Message());
+    }
+    return names;
+}
+
+TModuleFile ReadModuleFile(const std::string& path)
+{
+    std::optional<Elffile::TElfFile> module;
+    try {
+        module.emplace(path);
+    } catch (const Sysutils::EFOpenError& error) {
+        throw EPackageError(error.Message());
+    } catch (const Sysutils::EReadError& error) {
+        NotAPackage(error.Message());
+    }
+    std::optional<Resources::TResourceDirectory> directory = ReadDirectory(*module);
+    if (!directory) NotAPackage(Quoted(path) + " has no resource section " QV_RESOURCE_SECTION);
+    TModuleFile file;
+    file.Package.Path = path;
+    file.Package.Info = ReadInfo(*directory, path);
+    file.Package.Description = ReadDescription(*directory, path);
+    file.Package.Directory = std::move(*directory);
+    file.EntryAddress = module->EntryAddress();
+    file.DefinedSymbols = DefinedSymbols(*module);
+    return file;
+}
+
+// ---- Finding packages
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Letters, digits, '_', '-' and '.', not starting with '.': never a path, never "." or "..".
+bool IsPackageName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.') return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '.'))
+            return false;
+    return true;
+}
+
+std::string PackageFileName(const std::string& name)
+{
+    std::string file = Lower(name);
+    if (fs::path(file).extension().empty()) file += ".bpl";
+    return file;
+}
+
+// The path of a module of that file name mapped into the process, by whoever mapped it.
+std::optional<std::string> MappedModule(const std::string& fileName)
+{
+    struct TSearch {
+        const std::string* FileName;
+        std::optional<std::string> Found;
+    } search{&fileName, std::nullopt};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) -> int {
+            auto& wanted = *static_cast<TSearch*>(data);
+            if (!info->dlpi_name || !*info->dlpi_name || fs::path(info->dlpi_name).filename() != *wanted.FileName)
+                return 0;
+            wanted.Found = info->dlpi_name;
+            return 1;
+        },
+        &search);
+    return search.Found;
+}
+
+std::string Canonical(const std::string& path)
+{
+    std::error_code error;
+    const fs::path canonical = fs::canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+std::vector<std::string> EnvironmentFolders()
+{
+    std::vector<std::string> folders;
+    const char* value = std::getenv("QV_PACKAGE_PATH");
+    for (std::string rest = value ? value : ""; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        const std::string folder = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        if (folder.empty()) continue;
+        if (!fs::path(folder).is_absolute())
+            throw EPackageError("QV_PACKAGE_PATH holds " + Quoted(folder) + ", which is not an absolute folder");
+        folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::vector<std::string> configuredFolders;
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+std::string FindByName(const std::string& name, const std::string& requiringFolder)
+{
+    if (!IsPackageName(name)) throw EPackageError(Quoted(name) + " is not a package name");
+    const std::string fileName = PackageFileName(name);
+    if (const auto mapped = MappedModule(fileName)) return Canonical(*mapped);
+    std::vector<std::string> folders;
+    if (!requiringFolder.empty()) folders.push_back(requiringFolder);
+    for (std::string& folder : GetPackageFolders()) folders.push_back(std::move(folder));
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        const fs::path candidate = fs::path(folder) / fileName;
+        if (fs::is_regular_file(candidate, error)) return Canonical(candidate.string());
+    }
+    throw EPackageError("Package " + Quoted(name) + " (" + fileName + ") not found in " +
+                        (folders.empty() ? "any folder: none is configured" : Joined(folders)));
+}
+
+// ---- Loaded packages
+
+struct TPackageRecord {
+    TLoadedPackage Package;
+    void (*FinalizeEntry)() = nullptr;
+    TEntryRoutine EntryRoutine = nullptr;
+    std::vector<HMODULE> Requires;
+};
+
+std::vector<TPackageRecord> records;
+// Paths being loaded, outermost first, to catch a package that requires itself.
+std::vector<std::string> loading;
+
+std::vector<TPackageRecord>::iterator FindRecord(HMODULE module)
+{
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [&](const TPackageRecord& r) { return r.Package.Handle == module; });
+    if (found == records.end())
+        throw EPackageError("Module handle " + Hex(reinterpret_cast<std::uintptr_t>(module), 1) +
+                            " is not a loaded package");
+    return found;
+}
+
+HMODULE LoadPath(const std::string& path);
+
+void CheckSingleCopy(const std::string& path)
+{
+    const auto mapped = MappedModule(fs::path(path).filename().string());
+    if (mapped && Canonical(*mapped) != path)
+        throw EPackageError("Cannot load " + Quoted(path) + ": another module of its name is loaded from " +
+                            Quoted(Canonical(*mapped)));
+}
+
+void CheckNotLoading(const std::string& path)
+{
+    for (const std::string& outer : loading)
+        if (outer == path)
+            throw EPackageError("Package " + Quoted(path) + " requires itself through " + Quoted(loading.back()));
+}
+
+std::vector<HMODULE> LoadRequirements(const TModuleFile& file, TUndo& undo)
+{
+    std::vector<HMODULE> handles;
+    const std::string folder = fs::path(file.Package.Path).parent_path().string();
+    for (const std::string& name : file.Package.Info.Requires) {
+        try {
+            const HMODULE requirement = LoadPath(FindByName(name, folder));
+            undo.Add([requirement] { UnloadPackage(requirement); });
+            handles.push_back(requirement);
+        } catch (const EPackageError& error) {
+            throw EPackageError("Package " + Quoted(file.Package.Path) + " requires " + Quoted(name) +
+                                ", which cannot be loaded: " + error.Message());
+        }
+    }
+    return handles;
+}
+
+[[noreturn]] void MissingEntry(const std::string& path, const char* entry)
+{
+    throw EPackageError("Package " + Quoted(path) + " has no entry '" + entry + "'");
+}
+
+// Before anything is mapped: the file's own dynamic symbols hold both package entries.
+void CheckEntries(const TModuleFile& file)
+{
+    const std::vector<std::string>& symbols = file.DefinedSymbols;
+    for (const char* entry : {"Initialize", "Finalize"})
+        if (std::find(symbols.begin(), symbols.end(), entry) == symbols.end()) MissingEntry(file.Package.Path, entry);
+}
+
+template <class Function>
+Function LookUp(HMODULE handle, const char* name, const std::string& path)
+{
+    void* address = dlsym(handle, name);
+    if (!address) MissingEntry(path, name);
+    return reinterpret_cast<Function>(address);
+}
+
+TEntryRoutine EntryRoutine(HMODULE handle, std::uint64_t entryAddress, const std::string& path)
+{
+    if (entryAddress == 0) return nullptr;
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        throw EPackageError("Cannot tell where " + Quoted(path) + " is mapped, to call its entry routine");
+    return reinterpret_cast<TEntryRoutine>(map->l_addr + entryAddress);
+}
+
+// Runs code of the module; whatever it raises becomes the loader's error naming the module.
+template <class Call>
+auto RunModuleCode(const char* what, const std::string& path, Call call)
+{
+    try {
+        return call();
+    } catch (...) {
+        throw EPackageError(std::string(what) + " of " + Quoted(path) + " failed: " +
+                            ErrorText(std::current_exception()));
+    }
+}
+
+void Attach(TPackageRecord& record, TUndo& undo)
+{
+    if (!record.EntryRoutine) return;
+    const int answer = RunModuleCode("Entry routine", record.Package.Path, [&] {
+        return record.EntryRoutine(record.Package.Handle, DLL_PROCESS_ATTACH, nullptr);
+    });
+    if (answer == 0) throw EPackageError("Entry routine of " + Quoted(record.Package.Path) + " refused to attach");
+    undo.Add([record] { record.EntryRoutine(record.Package.Handle, DLL_PROCESS_DETACH, nullptr); });
+}
+
+void InitializeModule(TPackageRecord& record, void (*initializeEntry)(), TUndo& undo)
+{
+    const TUnitTable* handed = nullptr;
+    struct TRestore {
+        const TUnitTable** Outer;
+        ~TRestore() { handedTable = Outer; }
+    } restore{std::exchange(handedTable, &handed)};
+    RunModuleCode("Initialization", record.Package.Path, initializeEntry);
+    record.Package.Units = handed;
+    undo.Add([finalize = record.FinalizeEntry] { finalize(); });
+}
+
+HMODULE LoadPath(const std::string& path)
+{
+    for (TPackageRecord& loaded : records)
+        if (loaded.Package.Path == path) {
+            ++loaded.Package.LoadCount;
+            return loaded.Package.Handle;
+        }
+    CheckSingleCopy(path);
+    CheckNotLoading(path);
+    const TModuleFile file = ReadModuleFile(path);
+    CheckEntries(file);
+    loading.push_back(path);
+    TUndo undo;
+    undo.Add([] { loading.pop_back(); });
+    TPackageRecord record;
+    record.Requires = LoadRequirements(file, undo);
+    HMODULE handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        throw EPackageError("Cannot map " + Quoted(path) + ": " + (reason ? reason : "unknown fault"));
+    }
+    undo.Add([handle] { dlclose(handle); });
+    record.Package = {handle, path, 1, nullptr};
+    const auto initializeEntry = LookUp<void (*)()>(handle, "Initialize", path);
+    record.FinalizeEntry = LookUp<void (*)()>(handle, "Finalize", path);
+    record.EntryRoutine = EntryRoutine(handle, file.EntryAddress, path);
+    Attach(record, undo);
+    InitializeModule(record, initializeEntry, undo);
+    records.push_back(record);
+    undo.Dismiss();
+    loading.pop_back();
+    return handle;
+}
+
+}  // namespace
+
+void PackageLoad(const TUnitTable* table)
+{
+    const std::lock_guard guard(packageLock);
+    CheckTable(table);
+    int done = 0;
+    try {
+        for (; done < table->Count; ++done) table->Units[done].Initialize();
+    } catch (...) {
+        FinalizeUnits(*table, done);
+        throw;
+    }
+    ++tableLoads[table];
+    if (handedTable && !*handedTable) *handedTable = table;
+}
+
+void PackageUnload(const TUnitTable* table)
+{
+    const std::lock_guard guard(packageLock);
+    CheckTable(table);
+    const auto loads = tableLoads.find(table);
+    if (loads == tableLoads.end()) return;
+    if (--loads->second == 0) tableLoads.erase(loads);
+    if (const std::exception_ptr error = FinalizeUnits(*table, table->Count)) std::rethrow_exception(error);
+}
+
+TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::string& where)
+{
+    Resources::Detail::TByteReader in(bytes, where);
+    const auto count = [&](const char* what, std::size_t smallestEntry) {
+        const auto value = static_cast<std::int32_t>(in.U32(what));
+        if (value < 0 || static_cast<std::size_t>(value) > in.Remaining() / smallestEntry)
+            in.Fail(std::string(what) + " " + std::to_string(value) + " does not fit in the rest");
+        return value;
+    };
+    const auto name = [&](const char* what) {
+        std::string text = in.CString(what);
+        if (!IsIdentifier(text)) in.Fail(std::string(what) + " '" + text + "' is not an identifier");
+        return text;
+    };
+    TPackageInfo info;
+    info.Flags = in.U32("flags");
+    for (std::int32_t i = count("requires count", 3); i > 0; --i) {
+        in.U8("hash byte");
+        info.Requires.push_back(name("required package name"));
+    }
+    for (std::int32_t i = count("contains count", 4); i > 0; --i) {
+        TContainedUnit unit;
+        unit.Flags = in.U8("unit flags");
+        in.U8("hash byte");
+        unit.Name = name("unit name");
+        info.Contains.push_back(std::move(unit));
+    }
+    if (in.Remaining() != 0) in.Fail(std::to_string(in.Remaining()) + " bytes follow the contains list");
+    return info;
+}
+
+TPackageFile ReadPackageFile(const std::string& nameOrPath) { return ReadModuleFile(FindPackage(nameOrPath)).Package; }
+
+HMODULE LoadPackage(const std::string& nameOrPath)
+{
+    const std::lock_guard guard(packageLock);
+    return LoadPath(FindPackage(nameOrPath));
+}
+
+void UnloadPackage(HMODULE module)
+{
+    const std::lock_guard guard(packageLock);
+    const auto found = FindRecord(module);
+    if (--found->Package.LoadCount > 0) return;
+    const TPackageRecord record = std::move(*found);
+    records.erase(found);
+    std::exception_ptr failure;
+    try {
+        record.FinalizeEntry();
+        if (record.EntryRoutine) record.EntryRoutine(module, DLL_PROCESS_DETACH, nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    dlclose(module);
+    for (auto requirement = record.Requires.rbegin(); requirement != record.Requires.rend(); ++requirement) {
+        try {
+            UnloadPackage(*requirement);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure)
+        throw EPackageError("Finalization of " + Quoted(record.Package.Path) + " failed: " + ErrorText(failure));
+}
+
+void AddPackageFolder(const std::string& folder)
+{
+    if (!fs::path(folder).is_absolute()) throw EPackageError("Package folder " + Quoted(folder) + " is not absolute");
+    const std::lock_guard guard(packageLock);
+    if (std::find(configuredFolders.begin(), configuredFolders.end(), folder) == configuredFolders.end())
+        configuredFolders.push_back(folder);
+}
+
+void RemovePackageFolder(const std::string& folder)
+{
+    const std::lock_guard guard(packageLock);
+    std::erase(configuredFolders, folder);
+}
+
+std::vector<std::string> GetPackageFolders()
+{
+    const std::lock_guard guard(packageLock);
+    std::vector<std::string> folders = configuredFolders;
+    for (std::string& folder : EnvironmentFolders()) folders.push_back(std::move(folder));
+    return folders;
+}
+
+std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder)
+{
+    if (nameOrPath.find('/') != std::string::npos) return Canonical(AbsolutePath(nameOrPath));
+    const std::lock_guard guard(packageLock);
+    return FindByName(nameOrPath, requiringFolder);
+}
+
+std::vector<TLoadedPackage> GetLoadedPackages()
+{
+    const std::lock_guard guard(packageLock);
+    std::vector<TLoadedPackage> packages;
+    for (const TPackageRecord& record : records) packages.push_back(record.Package);
+    return packages;
+}
+
+const TUnitTable& GetPackageUnits(HMODULE module)
+{
+    const std::lock_guard guard(packageLock);
+    const auto record = FindRecord(module);
+    if (!record->Package.Units)
+        throw EPackageError("Package " + Quoted(record->Package.Path) + " handed no unit table to PackageLoad");
+    return *record->Package.Units;
+}
+
+QV_COUNTING_UNIT_ENTRIES()
+
+}  // namespace Packages

@@ -1,9 +1,0 @@
-#include "Winspool.hpp"
-
-#include "UnitCounter.hpp"
-
-namespace Winspool {
-
-QV_COUNTING_UNIT_ENTRIES()
-
-}  // namespace Winspool
