@@ -1,6 +1,6 @@
 // The resources of quorventa.bpl, built while the module is compiled into its resource section.
 #include <quorventa/Packages.hpp>
-#include <quorventa/Resources.hpp>
+#include <quorventa/ResourceBuilders.hpp>
 
 #include "MainIcon.hpp"
 

@@ -16,6 +16,8 @@
 #include <quorventa/Elffile.hpp>
 #include <quorventa/UnitCounter.hpp>
 
+#include "ByteReader.hpp"
+
 namespace Packages {
 
 using Sysutils::EPackageError;
