@@ -1,12 +1,13 @@
 #pragma once
 // Round LED pictures drawn in code, for a board that needs no picture files:
 //
+//     using namespace Graphics;
 //     Ledscroller::TRoundLeds leds = Ledscroller::MakeRoundLeds(7, clRed, clMaroon, clBlack);
 //     board->SetColor(clBlack);
 //     board->SetImageLedOn(leds.Lit.get());   // the control copies the picture
 //     board->SetImageLedOff(leds.Unlit.get());
 //
-// Any thread may make them; a picture is used by one thread at a time.
+// Like the control, for the UI thread.
 #include <memory>
 
 #include <quorventa/Graphics.hpp>
