@@ -20,8 +20,8 @@ TEST(ReadmeExample, ShowsAScrollingBoard)
     form.SetBounds(0, 0, 340, 60);
     Ledscroller::TLedScroller* board = ShowBoard(form);
     ASSERT_TRUE(board->HandleAllocated());
-    while (board->GetScrollThread()->Step == 0) ASSERT_TRUE(Forms::Application->HandleMessage(10000));
-    EXPECT_EQ(board->GetScrollThread()->Step, 1);
+    while (board->GetPosition() == 0) ASSERT_TRUE(Forms::Application->HandleMessage(10000));
+    EXPECT_EQ(board->GetPosition(), 1);
 }
 
 TEST(ReadmeExample, TheReadmeShowsThisExample)
