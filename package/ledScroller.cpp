@@ -16,12 +16,12 @@ using Graphics::TBitmap;
 
 namespace {
 
-// Posted by a scroll thread to its own utility window.
-constexpr std::uint32_t CM_SCROLLSTEP = Messages::WM_USER + 1;
-
 constexpr Graphics::TColor DefaultLedOnColor = 0x00FFFF00;
 constexpr Graphics::TColor DefaultLedOffColor = 0x00FF0000;
 constexpr int DefaultPictureSide = 2;
+
+// How often a scroll thread whose interval is negative looks at ScrollTimer again.
+constexpr std::uint32_t NegativeIntervalRecheckMs = 250;
 
 // Edges, sizes and steps may be any int: their sums and products are worked out in 64 bits, so
 // that nothing wraps before the bitmap's limits and the clipping see it.
@@ -115,15 +115,13 @@ TScrollThread::~TScrollThread()
 void TScrollThread::Stop()
 {
     Terminate();
-    StepPending.store(false);
-    StepPending.notify_all();
+    {
+        // Under the lock, so that a wait for the step that is about to block sees the end.
+        const std::lock_guard lock(StepMutex);
+        StepPending = false;
+    }
+    StepTaken.notify_one();
     TimeOutEvent->SetEvent();
-}
-
-std::uint32_t TScrollThread::NextInterval() const
-{
-    const int interval = Scroller->ScrollTimer.load(std::memory_order_relaxed);
-    return interval < 0 ? Windows::INFINITE : static_cast<std::uint32_t>(interval);
 }
 
 void TScrollThread::Execute()
@@ -131,27 +129,59 @@ void TScrollThread::Execute()
     for (;;) {
         WaitWhileSuspended();
         if (Terminated()) return;
-        if (TimeOutEvent->WaitFor(NextInterval()) != Syncobjs::wrTimeout) continue;
+        if (!WaitInterval()) continue;
+        WaitUntilStepTaken();
         WaitWhileSuspended();
         if (Terminated()) return;
-        PostStep();
+        QueueStep();
     }
 }
 
-void TScrollThread::PostStep()
+// True when the interval ran out. A negative interval takes no step, but is read again every
+// NegativeIntervalRecheckMs, so that a corrected one takes effect.
+bool TScrollThread::WaitInterval()
 {
-    // A step still queued takes the place of this one; waiting for it keeps an interval of 0
-    // from spinning while the UI thread is busy.
-    if (StepPending.exchange(true)) {
-        StepPending.wait(true);
-        return;
+    const int interval = Scroller->ScrollTimer.load(std::memory_order_relaxed);
+    if (interval < 0) {
+        TimeOutEvent->WaitFor(NegativeIntervalRecheckMs);
+        return false;
     }
-    Windows::PostMessage(StepWindow, CM_SCROLLSTEP);
+    return TimeOutEvent->WaitFor(static_cast<std::uint32_t>(interval)) == Syncobjs::wrTimeout;
+}
+
+// At most one step is ever queued: a step still queued keeps the next one back until the UI
+// thread has taken it, so an interval of 0 neither floods the queue nor spins.
+void TScrollThread::WaitUntilStepTaken()
+{
+    std::unique_lock lock(StepMutex);
+    StepTaken.wait(lock, [this] { return !StepPending || Terminated(); });
+}
+
+// A step is the paint of the step window: the queue holds one paint of a window however often it
+// is asked for, and gives it its turn after the posted messages and the paints asked for before
+// it, so that steps never hold back the other windows' paints.
+void TScrollThread::QueueStep()
+{
+    {
+        const std::lock_guard lock(StepMutex);
+        StepPending = true;
+    }
+    Windows::InvalidateWindow(StepWindow);
+}
+
+// The UI thread is done with the queued step; the scroll thread may queue the next.
+void TScrollThread::HandBackStep()
+{
+    {
+        const std::lock_guard lock(StepMutex);
+        StepPending = false;
+    }
+    StepTaken.notify_one();
 }
 
 void TScrollThread::Dispatch(void* message)
 {
-    if (static_cast<Messages::TMessage*>(message)->Msg == CM_SCROLLSTEP) {
+    if (static_cast<Messages::TMessage*>(message)->Msg == Messages::WM_PAINT) {
         RunStep();
         return;
     }
@@ -160,8 +190,7 @@ void TScrollThread::Dispatch(void* message)
 
 void TScrollThread::RunStep()
 {
-    StepPending.store(false);
-    StepPending.notify_all();
+    HandBackStep();
     // A step that was queued before a pause or before the end is dropped.
     if (GetSuspended() || Terminated()) return;
     try {

@@ -10,7 +10,7 @@
 //
 // Threading. Every member is for the UI thread only (the thread that initialized the units),
 // except ScrollTimer, which any thread may write. The scroll thread only keeps time: after each
-// ScrollTimer milliseconds it posts a step to the UI thread, and the step runs there, in the
+// ScrollTimer milliseconds it queues a step for the UI thread, and the step runs there, in the
 // message loop: it draws the window at the position and advances the position. A step therefore
 // never overlaps a paint, a setter or a rebuild, and a board scrolls only while the program runs
 // its messages (Application->Run, HandleMessage or ProcessMessages). Deleting the control stops
@@ -26,7 +26,9 @@
 // shapes it changes; painting and scrolling only copy a control-sized window out of it.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include <quorventa/Classes.hpp>
 #include <quorventa/Controls.hpp>
@@ -98,7 +100,8 @@ public:
 
     // Milliseconds between scroll steps, written straight into the member: the scroll thread
     // reads it afresh before each wait, so a new value applies from the next wait on. A negative
-    // interval waits for ever.
+    // interval takes no step; while it lasts the thread looks at it again every 250 ms, so a
+    // corrected value takes effect within that time.
     std::atomic<int> ScrollTimer{100};
     // Glyph source of the next rebuild: the Font when true, the built-in dot font when false.
     bool UseFont = true;
@@ -151,7 +154,7 @@ public:
     explicit TScrollThread(TLedScroller* scroller);
     // Ends a pause and the wait in progress at once, joins, and drops a step not yet run.
     ~TScrollThread() override;
-    // Runs the step posted by the scroll thread; the step's own work is on the UI thread.
+    // Runs the step queued for the UI thread; the step's own work is on the UI thread.
     void Dispatch(void* message) override;
 
     // The control's scroll position; read and written on the UI thread only.
@@ -162,16 +165,21 @@ protected:
 
 private:
     void Stop();
-    void PostStep();
+    bool WaitInterval();
+    void WaitUntilStepTaken();
+    void QueueStep();
+    void HandBackStep();
     void RunStep();
-    std::uint32_t NextInterval() const;
 
     TLedScroller* const Scroller;
     Syncobjs::TEvent* TimeOutEvent = nullptr;
-    // The utility window the steps are posted to; it lives and dies with this object.
+    // The utility window the steps are queued for; it lives and dies with this object.
     Windows::HWND StepWindow = 0;
-    // True from posting a step until the UI thread takes it: at most one step is ever queued.
-    std::atomic<bool> StepPending{false};
+    // This board's own handshake with the UI thread, so that handing a step back wakes this
+    // thread alone. StepPending is true from queueing a step until the UI thread hands it back.
+    std::mutex StepMutex;
+    std::condition_variable StepTaken;
+    bool StepPending = false;
 };
 
 // The built-in 6 x 8 dot font: codes 0x20 to 0x39, 8 row bytes each, column j is bit 0x40 >> j.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -173,6 +174,54 @@ TEST(LedScroll, NegativeIntervalWaitsUntilDestroyed)
     const auto started = Clock::now();
     scroller.reset();
     EXPECT_LT(Clock::now() - started, milliseconds(2000));
+}
+
+TEST(LedScroll, NegativeIntervalCorrectedWhileWaitingTakesEffect)
+{
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "1");
+    scroller.ScrollTimer = -1;
+    scroller.SetActive(true);
+    EXPECT_FALSE(Forms::Application->HandleMessage(600)) << "a negative interval takes no step";
+    const auto corrected = Clock::now();
+    scroller.ScrollTimer = 0;
+    RunOneStep();
+    // The worker looks again every 250 ms; the bound is generous for a loaded machine.
+    EXPECT_LT(Clock::now() - corrected, milliseconds(5000));
+    EXPECT_EQ(scroller.GetPosition(), 1);
+}
+
+// Every board is woken by its own handshake: a thousand run side by side at an interval of 0,
+// each takes its steps, and all go at once without a step left behind.
+TEST(LedScroll, AThousandBoardsScrollSideBySideAndGoAtOnce)
+{
+    constexpr int Boards = 1000;
+    auto form = std::make_unique<Forms::TForm>(nullptr);
+    form->SetBounds(0, 0, 20, 4);
+    std::vector<TLedScroller*> boards;
+    for (int i = 0; i < Boards; ++i) {
+        auto* board = new TLedScroller(form.get());
+        board->SetParent(form.get());
+        board->UseFont = false;
+        board->SetBounds(0, 0, 4, 2);
+        board->SetScrolled(true);
+        board->SetText("1");
+        board->ScrollTimer = 0;
+        boards.push_back(board);
+    }
+    for (TLedScroller* board : boards) board->SetActive(true);
+    std::vector<bool> stepped(Boards, false);
+    int left = Boards;
+    EXPECT_TRUE(QvTest::RunMessagesUntil([&] {
+        for (int i = 0; i < Boards; ++i)
+            if (!stepped[i] && boards[i]->GetPosition() != 0) {
+                stepped[i] = true;
+                --left;
+            }
+        return left == 0;
+    })) << left << " boards took no step";
+    form.reset();
+    EXPECT_EQ(Windows::PendingMessageCount(), 0u);
 }
 
 std::string Shown(TLedScroller& scroller, const std::string& legend, const std::vector<Graphics::TColor>& colors)
