@@ -23,12 +23,20 @@
 // LedPictures.h draws round ones.
 //
 // Drawing. The whole message is rendered once into the strip ScrollBitmap whenever something that
-// shapes it changes; painting and scrolling only copy a control-sized window out of it.
+// shapes it changes; painting and scrolling only copy a control-sized window out of it. Where the
+// window reaches past the strip's end, the unlit LEDs go on at the same pitch to the board's edge.
+//
+// Failures. A setter that changes the look works out the new strip before it stores anything: a
+// value whose strip would exceed the bitmap limits raises EOutOfResources, saying in the user's
+// terms what is too large, and leaves the control exactly as it was. A new size that cannot be
+// rebuilt keeps the old strip and position and goes to Application->HandleException.
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include <quorventa/Classes.hpp>
 #include <quorventa/Controls.hpp>
@@ -42,6 +50,9 @@ namespace Ledscroller {
 using System::AnsiString;
 
 class TScrollThread;
+struct TLook;
+struct TBoard;
+struct TStripPlan;
 
 class PACKAGE TLedScroller : public Controls::TCustomControl {
     QV_DECLARE_CLASS();
@@ -52,12 +63,14 @@ public:
 
     void Dispatch(void* message) override;
     // Renders the strip again from the present properties and asks for a repaint; the setters do
-    // this themselves, a change made to GetFont() or a picture in place needs it.
+    // this themselves, a change made to GetFont() or a picture in place needs it. A strip that
+    // cannot be made raises EOutOfResources before anything is drawn.
     void RenderScrollBitmap();
     void WMSize(Messages::TMessage& message);
 
     // With Scrolled on, starts (true) or pauses (false) the scroll thread.
     void SetActive(bool value);
+    // Null raises EConvertError.
     void SetFont(Graphics::TFont* value);
     void SetBottomEdge(int value);
     void SetRightEdge(int value);
@@ -94,8 +107,10 @@ public:
     // Raises ERangeError naming the position outside 0..GetLastPosition(), changing nothing;
     // otherwise moves there and asks for a repaint.
     void SetPosition(int position);
-    // The last position of the cycle, after which a step wraps to 0; 0 when the strip is no
-    // wider than the control.
+    // The last position of the cycle, after which a step wraps to 0. Scrolled, the first at which
+    // no lit LED of the message is left on the board, so that it slides out whole before it
+    // enters again; unscrolled, the one whose window reaches the strip's end, 0 when the strip is
+    // no wider than the control.
     int GetLastPosition() const;
 
     // Milliseconds between scroll steps, written straight into the member: the scroll thread
@@ -117,19 +132,26 @@ protected:
 
 private:
     friend class TScrollThread;
+    class TLookBackup;
 
     QV_INTERNAL void DestroyOwned();
-    QV_INTERNAL void SetLedPicture(Graphics::TBitmap* picture, Graphics::TBitmap* value, Graphics::TColor defaultColor);
-    QV_INTERNAL void ApplyDefaultPicture(Graphics::TBitmap* picture, Graphics::TColor color);
-    QV_INTERNAL void CopyWindow(int step);
-    QV_INTERNAL void RenderFontGlyphs();
-    QV_INTERNAL void RenderDotGlyphs();
-    QV_INTERNAL void SetPitch();
-    QV_INTERNAL void SetStripSize(std::int64_t glyphColumns);
-    QV_INTERNAL void StampUnlitGrid();
+    QV_INTERNAL std::string Described() const;
+    QV_INTERNAL void SetLedPicture(bool lit, Graphics::TBitmap* value);
+    QV_INTERNAL static std::unique_ptr<Graphics::TBitmap> DefaultPicture(const Graphics::TBitmap& current,
+                                                                         Graphics::TColor color);
+    QV_INTERNAL void NotifyDesigner();
+    QV_INTERNAL TLook CurrentLook() const;
+    QV_INTERNAL TBoard Board() const;
+    QV_INTERNAL void ApplyLook(const TLook& look);
+    QV_INTERNAL void ChangeLook(const TLook& next, const std::string& tooLong, bool restart);
+    QV_INTERNAL void Render(TStripPlan& plan);
+    QV_INTERNAL void RenderFontGlyphs(TStripPlan& plan);
+    QV_INTERNAL void RenderDotGlyphs(const TStripPlan& plan);
+    QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
+    QV_INTERNAL void StampUnlitGrid(const TStripPlan& plan);
     QV_INTERNAL void DrawLitLed(std::int64_t column, int row, std::int64_t start);
-    QV_INTERNAL std::int64_t LeadIn() const;
-    QV_INTERNAL std::int64_t GlyphStart() const;
+    QV_INTERNAL void CopyWindow(int step);
+    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x);
 
     bool Active = false;
     Graphics::TFont* Font = nullptr;
@@ -144,6 +166,10 @@ private:
     int CellHeight = 0;
     Graphics::TBitmap* ScrollBitmap = nullptr;
     TScrollThread* ScrollThread = nullptr;
+    // Set with the strip: the x just past the message's last lit pixels, and the unlit grid, one
+    // board wide, that shows where the window reaches past the strip's end.
+    std::int64_t MessageEnd = 0;
+    Graphics::TBitmap* UnlitEdge = nullptr;
 };
 
 // Paces a control's scrolling. Internal to the package.
