@@ -2,6 +2,7 @@
 #       -P BuildOutsideProject.cmake
 # configures and builds the CMake project against the installed copy, with nothing of the source
 # or build tree on its paths, then runs the programs.
+cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
 fresh_folder(${QV_WORK_DIR})

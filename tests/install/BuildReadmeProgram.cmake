@@ -2,6 +2,7 @@
 # files the README shows, each a code block after a line "<!-- readme-program: NAME -->", verbatim
 # into an empty folder, then configures and builds them against the installed copy as the README
 # tells a newcomer to.
+cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
 set(source ${QV_WORK_DIR}/source)

@@ -1,5 +1,6 @@
 # cmake -DQV_WITHOUT_X11=a|b -DQV_WITH_X11=c|d -P CheckLibX11.cmake: what ldd lists for each built
 # file, the libraries it needs directly or through others, holds libX11 exactly for the second list.
+cmake_minimum_required(VERSION 3.25)
 function(check_libx11 files wanted)
   string(REPLACE "|" ";" files "${files}")
   foreach(file IN LISTS files)

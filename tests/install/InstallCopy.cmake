@@ -1,5 +1,6 @@
 # cmake -DQV_BUILD_DIR=... -DQV_PREFIX=... -P InstallCopy.cmake: the build, installed into a fresh
 # prefix for the outside projects to use.
+cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
 fresh_folder(${QV_PREFIX})
