@@ -17,9 +17,10 @@
 // and joins the scroll thread at once and drops a step not yet run.
 //
 // Defaults. 100 x 24 pixels; Text empty; Active, Scrolled and TransparentBitmaps off; BottomEdge
-// and RightEdge 1; ScrollTimer 100 ms; UseFont on, with the platform's default font; the colour
-// taken from the parent. The LED pictures are empty until set; setting one to null gives a 2 x 2
-// square, aqua when lit and blue when unlit. LedPictures.h draws round ones.
+// and RightEdge 1; ScrollTimer 100 ms; UseFont on, with the platform's default font; Color
+// clWindow, and the parent's while ParentColor is on, as it is at first. The LED pictures are
+// empty until set; setting one to null gives a 2 x 2 square, aqua when lit and blue when unlit.
+// LedPictures.h draws round ones.
 //
 // Drawing. The whole message is rendered once into the strip ScrollBitmap whenever something that
 // shapes it changes; painting and scrolling only copy a control-sized window out of it.
@@ -64,7 +65,8 @@ public:
     void SetImageLedOff(Graphics::TBitmap* value);
     void SetScrolled(bool value);
     void SetText(AnsiString value);
-    // On: the pictures' bottom-left colour is left undrawn.
+    // On: the pictures' bottom-left colour is left undrawn. A rebuild from the Font applies it;
+    // one from the dot font keeps the pictures' transparency as it was.
     void SetTransparentBitmaps(bool value);
 
     bool GetActive() const { return Active; }
