@@ -82,7 +82,7 @@ TEST(Qvdesign, UnknownCommandsAndWrongArgumentsAreRefused)
         {"palette now", "Command palette takes 0 argument(s)"},
         {"add", "Command add takes 1 to 2 argument(s)"},
         {"set LedScroller1.Text", "Command set takes NAME.PROP VALUE"},
-        {"open missing.txt", "Cannot open form file \"missing.txt\": No such file or directory"},
+        {"open missing.txt", "Cannot open form file 'missing.txt': No such file or directory"},
     };
     for (const auto& refused : cases) {
         const QvTest::TScratchFolder folder;

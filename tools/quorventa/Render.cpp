@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "Board.hpp"
 #include "BoardSettings.hpp"
@@ -20,17 +19,15 @@ namespace {
 
 enum class TOutputKind { Png, Gif };
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
+bool EndsWithNoCase(std::string_view text, std::string_view suffix)
 {
-    return text.size() >= suffix.size() &&
-           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
+    return text.size() >= suffix.size() && Sysutils::SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
 TOutputKind OutputKind(const TCommandLine& line)
 {
     if (EndsWithNoCase(line.OutFile, ".png")) return TOutputKind::Png;
-    if (!EndsWithNoCase(line.OutFile, ".gif")) Refuse("--out", "'" + line.OutFile + "' ends in neither .png nor .gif");
+    if (!EndsWithNoCase(line.OutFile, ".gif")) Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif");
     if (line.Step) Refuse("--step", "a GIF holds every position; --step is for a .png");
     return TOutputKind::Gif;
 }

@@ -21,7 +21,7 @@ constexpr int kBadInput = 2;
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory) throw Sysutils::EReadError("'" + file + "' has no resource section " QV_RESOURCE_SECTION);
+    if (!directory) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource section " QV_RESOURCE_SECTION);
     return std::move(*directory);
 }
 
@@ -49,7 +49,7 @@ void WriteResource(const std::string& file, const std::string& type, const std::
     const Resources::TResource* resource =
         directory.Find(Resources::TypeFromText(type), Resources::NameFromText(name),
                        language ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*language)) : std::nullopt);
-    if (!resource) throw Sysutils::EReadError("'" + file + "' has no resource " + type + " " + name);
+    if (!resource) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource " + type + " " + name);
     std::cout.write(reinterpret_cast<const char*>(resource->Data.data()),
                     static_cast<std::streamsize>(resource->Data.size()));
 }
@@ -91,7 +91,7 @@ std::string VersionLine(const Packages::TPackageFile& package)
     const Resources::TResource* resource = package.Directory.Find(Resources::RT_VERSION, 1u);
     if (!resource) return "none";
     return Resources::VersionText(
-        Resources::ParseVersionInfo(resource->Data, "version of '" + package.Path + "'").FileVersion);
+        Resources::ParseVersionInfo(resource->Data, "version of " + Sysutils::Quoted(package.Path)).FileVersion);
 }
 
 void ShowInfo(const std::string& file)
@@ -115,7 +115,7 @@ void CheckCommand(CLI::App& app, int argc, char** argv)
         if (sub->get_name() == argv[1]) return;
         names += (names.empty() ? "" : ", ") + sub->get_name();
     }
-    throw CLI::ParseError("Unknown command '" + std::string(argv[1]) + "'; the commands are " + names, kBadInput);
+    throw CLI::ParseError("Unknown command " + Sysutils::Quoted(argv[1]) + "; the commands are " + names, kBadInput);
 }
 
 }  // namespace

@@ -16,10 +16,8 @@ namespace Classes {
 
 using System::AnsiString;
 
-// Names of components, classes and properties are identifiers ([A-Za-z_][A-Za-z0-9_]*) and
-// compare without regard to ASCII case.
-PACKAGE bool IsValidIdent(std::string_view name);
-PACKAGE bool SameText(std::string_view left, std::string_view right);
+// Names of components, classes and properties are identifiers (Sysutils::IsValidIdent) and
+// compare without regard to ASCII case (Sysutils::SameText).
 
 struct PACKAGE TPoint {
     int X = 0;

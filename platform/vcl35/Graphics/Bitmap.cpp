@@ -13,9 +13,9 @@
 
 namespace Graphics {
 
-namespace {
+using Sysutils::Quoted;
 
-std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+namespace {
 
 bool IsPngName(const std::string& fileName)
 {

@@ -113,14 +113,6 @@ using TContainedUnit = TBasicContainedUnit<std::string>;
 using TPackageInfo = TBasicPackageInfo<std::string>;
 using TPackageDefinition = TBasicPackageInfo<std::string_view>;
 
-constexpr bool IsIdentifier(std::string_view name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
-
 // The PACKAGEINFO layout: u32 flags; i32 requires count, then per package a hash byte and its
 // NUL-terminated name; i32 contains count, then per unit a flags byte, a hash byte and its
 // NUL-terminated name. Hash bytes are written 0. A name that is not an identifier raises
@@ -130,8 +122,8 @@ constexpr std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Tex
 {
     Resources::Detail::TByteWriter out;
     const auto name = [&](std::string_view text) {
-        if (!IsIdentifier(text))
-            throw Sysutils::EConvertError("Package information name '" + std::string(text) + "' is not an identifier");
+        if (!Sysutils::IsValidIdent(text))
+            throw Sysutils::EConvertError("Package information name " + Sysutils::Quoted(text) + " is not an identifier");
         out.Text(text);
         out.U8(0);
     };

@@ -60,11 +60,7 @@ constexpr bool SameResourceId(const TBasicResourceId<A>& a, const TBasicResource
 {
     if (a.IsName() != b.IsName()) return false;
     if (!a.IsName()) return a.Id == b.Id;
-    if (a.Name.size() != b.Name.size()) return false;
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::size_t i = 0; i < a.Name.size(); ++i)
-        if (upper(a.Name[i]) != upper(b.Name[i])) return false;
-    return true;
+    return Sysutils::SameText(a.Name, b.Name);
 }
 
 template <class Text>
@@ -177,7 +173,7 @@ public:
     {
         for (const char c : ascii) {
             if (static_cast<unsigned char>(c) >= 0x80)
-                throw Sysutils::EConvertError("Text '" + std::string(ascii) + "' is not ASCII");
+                throw Sysutils::EConvertError("Text " + Sysutils::Quoted(ascii) + " is not ASCII");
             U16(static_cast<std::uint16_t>(c));
         }
         U16(0);
@@ -399,7 +395,7 @@ constexpr std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
                                           std::to_string(width) + " pixels wide");
         const int index = row[x] == '.' ? -1 : Detail::HexDigit(row[x]);
         if (row[x] != '.' && index < 0)
-            throw Sysutils::EConvertError("Icon pixel '" + std::string(1, row[x]) + "' is neither a hex digit nor '.'");
+            throw Sysutils::EConvertError("Icon pixel " + Sysutils::Quoted(std::string(1, row[x])) + " is neither a hex digit nor '.'");
         return index;
     };
     for (std::size_t y = 0; y < height; ++y) {
@@ -472,7 +468,7 @@ constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TBasicResou
             return;
         }
         if (id.Name.size() > 0xFFFF)
-            throw Sysutils::EConvertError("Resource name '" + std::string(id.Name) + "' is too long");
+            throw Sysutils::EConvertError("Resource name " + Sysutils::Quoted(id.Name) + " is too long");
         out.PatchU32(field, 0x80000000u | static_cast<std::uint32_t>(out.Size()));
         out.U16(static_cast<std::uint16_t>(id.Name.size()));
         out.Text(id.Name);
