@@ -14,9 +14,9 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/Resources.hpp>
 
-namespace {
+#include "CommandRun.hpp"
 
-constexpr int kBadInput = 2;
+namespace {
 
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
@@ -115,15 +115,17 @@ void CheckCommand(CLI::App& app, int argc, char** argv)
         if (sub->get_name() == argv[1]) return;
         names += (names.empty() ? "" : ", ") + sub->get_name();
     }
-    throw CLI::ParseError("Unknown command " + Sysutils::Quoted(argv[1]) + "; the commands are " + names, kBadInput);
+    throw CLI::ParseError("Unknown command " + Sysutils::Quoted(argv[1]) + "; the commands are " + names,
+                          QuorventaTool::ExitBadInput);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Shows what a Quorventa package module holds."};
+    CLI::App app{"Shows what a Quorventa package module holds.", "qvpkg"};
     app.require_subcommand(1);
+    app.preparse_callback([&](std::size_t) { CheckCommand(app, argc, argv); });
     std::string file;
     std::string type;
     std::string name;
@@ -141,16 +143,7 @@ int main(int argc, char** argv)
     CLI::App* exports = command("exports", "The exported names, demangled and sorted");
     CLI::App* units = command("units", "The unit table in initialization order (loads the module)");
     CLI::App* info = command("info", "Description, version, required packages and contained units");
-    try {
-        CheckCommand(app, argc, argv);
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "qvpkg: " << error.what() << '\n';
-        return kBadInput;
-    }
-    try {
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // FILE is a file: the loader would look a bare name up as a package name instead.
         file = std::filesystem::absolute(file).string();
         if (resources->parsed()) ListResources(file);
@@ -158,9 +151,6 @@ int main(int argc, char** argv)
         if (exports->parsed()) ListExports(file);
         if (units->parsed()) ListUnits(file);
         if (info->parsed()) ShowInfo(file);
-    } catch (const std::exception& error) {
-        std::cerr << "qvpkg: " << error.what() << '\n';
-        return kBadInput;
-    }
-    return 0;
+        return QuorventaTool::ExitSuccess;
+    });
 }
