@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "Board.hpp"
 #include "BoardSettings.hpp"
@@ -19,15 +18,11 @@ namespace {
 
 enum class TOutputKind { Png, Gif };
 
-bool EndsWithNoCase(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && Sysutils::SameText(text.substr(text.size() - suffix.size()), suffix);
-}
-
 TOutputKind OutputKind(const TCommandLine& line)
 {
-    if (EndsWithNoCase(line.OutFile, ".png")) return TOutputKind::Png;
-    if (!EndsWithNoCase(line.OutFile, ".gif")) Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif");
+    if (Sysutils::EndsWithText(line.OutFile, ".png")) return TOutputKind::Png;
+    if (!Sysutils::EndsWithText(line.OutFile, ".gif"))
+        Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif");
     if (line.Step) Refuse("--step", "a GIF holds every position; --step is for a .png");
     return TOutputKind::Gif;
 }

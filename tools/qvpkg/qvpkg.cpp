@@ -21,7 +21,8 @@ namespace {
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource section " QV_RESOURCE_SECTION);
+    if (!directory)
+        throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource section " QV_RESOURCE_SECTION);
     return std::move(*directory);
 }
 

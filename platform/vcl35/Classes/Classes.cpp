@@ -214,8 +214,8 @@ void RegisterComponents(const AnsiString& page, const TComponentClass* classes, 
     if (lastIndex < 0) return;
     if (page.IsEmpty()) throw EInvalidOperation("RegisterComponents: the palette page has no name");
     if (!classes)
-        throw EInvalidOperation("RegisterComponents on page " + Quoted(page.str()) + ": no classes for the last index " +
-                                std::to_string(lastIndex));
+        throw EInvalidOperation("RegisterComponents on page " + Quoted(page.str()) +
+                                ": no classes for the last index " + std::to_string(lastIndex));
     const std::vector<TComponentClass> given(classes, classes + lastIndex + 1);
     for (std::size_t i = 0; i < given.size(); ++i) CheckPaletteClass(page, given[i], static_cast<int>(i));
 

@@ -123,7 +123,8 @@ constexpr std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Tex
     Resources::Detail::TByteWriter out;
     const auto name = [&](std::string_view text) {
         if (!Sysutils::IsValidIdent(text))
-            throw Sysutils::EConvertError("Package information name " + Sysutils::Quoted(text) + " is not an identifier");
+            throw Sysutils::EConvertError("Package information name " + Sysutils::Quoted(text) +
+                                          " is not an identifier");
         out.Text(text);
         out.U8(0);
     };

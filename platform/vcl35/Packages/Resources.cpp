@@ -17,7 +17,10 @@ constexpr std::pair<std::uint32_t, const char*> kStandardTypes[] = {
 };
 
 // A key under which equal ids compare equal, names ignoring case.
-std::string IdKey(const TResourceId& id) { return id.IsName() ? "$" + Sysutils::UpperCase(id.Name) : std::to_string(id.Id); }
+std::string IdKey(const TResourceId& id)
+{
+    return id.IsName() ? "$" + Sysutils::UpperCase(id.Name) : std::to_string(id.Id);
+}
 
 TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const std::string& where, const char* what)
 {
@@ -106,7 +109,8 @@ TVersionBlock ReadVersionBlock(TByteReader& in, std::span<const std::uint8_t> by
     in.AlignTo(4);
     const std::size_t valueBytes = block.Type == VS_TEXT ? 2u * valueLength : valueLength;
     if (in.Offset() + valueBytes > end)
-        in.Fail("value of " + std::to_string(valueBytes) + " bytes of " + Sysutils::Quoted(block.Key) + " overruns its block");
+        in.Fail("value of " + std::to_string(valueBytes) + " bytes of " + Sysutils::Quoted(block.Key) +
+                " overruns its block");
     block.Value = in.Take(valueBytes, "value");
     while ((in.Offset() + 3) / 4 * 4 < end) {
         in.AlignTo(4);
@@ -132,7 +136,8 @@ std::array<std::uint16_t, 4> VersionWords(std::uint32_t high, std::uint32_t low)
 
 void ReadFixedPart(const TVersionBlock& root, TByteReader& in, TVersionInfo& info)
 {
-    if (root.Key != "VS_VERSION_INFO") in.Fail("version root is " + Sysutils::Quoted(root.Key) + ", not 'VS_VERSION_INFO'");
+    if (root.Key != "VS_VERSION_INFO")
+        in.Fail("version root is " + Sysutils::Quoted(root.Key) + ", not 'VS_VERSION_INFO'");
     if (root.Value.size() != 52) in.Fail("fixed part of " + std::to_string(root.Value.size()) + " bytes is not 52");
     if (Word(root.Value, 0) != VS_FFI_SIGNATURE) in.Fail("fixed part has no signature");
     info.FileVersion = VersionWords(Word(root.Value, 2), Word(root.Value, 3));

@@ -395,7 +395,8 @@ constexpr std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
                                           std::to_string(width) + " pixels wide");
         const int index = row[x] == '.' ? -1 : Detail::HexDigit(row[x]);
         if (row[x] != '.' && index < 0)
-            throw Sysutils::EConvertError("Icon pixel " + Sysutils::Quoted(std::string(1, row[x])) + " is neither a hex digit nor '.'");
+            throw Sysutils::EConvertError("Icon pixel " + Sysutils::Quoted(std::string(1, row[x])) +
+                                          " is neither a hex digit nor '.'");
         return index;
     };
     for (std::size_t y = 0; y < height; ++y) {

@@ -72,6 +72,12 @@ constexpr bool SameText(std::string_view left, std::string_view right)
     return true;
 }
 
+// File extensions and the like: whether text ends with suffix, regardless of ASCII case.
+constexpr bool EndsWithText(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
+}
+
 // Identifiers are ASCII: a letter or '_', then letters, digits and '_'.
 constexpr bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 constexpr bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }

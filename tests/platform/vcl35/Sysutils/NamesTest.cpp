@@ -34,6 +34,8 @@ TEST(Names, CaseFoldsAsciiLettersOnly)
     EXPECT_FALSE(Sysutils::SameText("[", "{"));                  // 0x5B and 0x7B are no letters
     EXPECT_EQ(Sysutils::UpperCase("quorventa.bpl \xE9"), "QUORVENTA.BPL \xE9");
     EXPECT_EQ(Sysutils::LowerCase("Quorventa@[Z]"), "quorventa@[z]");
+    EXPECT_TRUE(Sysutils::EndsWithText("board.PNG", ".png"));
+    EXPECT_FALSE(Sysutils::EndsWithText("png", ".png"));
 }
 
 TEST(Names, AMessageQuotesANameBetweenSingleQuotesAsItIs)
