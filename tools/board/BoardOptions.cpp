@@ -10,7 +10,6 @@ namespace QuorventaTool {
 namespace {
 
 constexpr int MaxEdge = 64;
-constexpr int MaxInterval = 60000;
 constexpr int MaxFontSize = 200;
 constexpr int MaxColumns = 4096;
 constexpr int MaxLedSize = 64;
