@@ -239,7 +239,7 @@ void TLedScroller::DestroyOwned()
 std::string TLedScroller::Described() const
 {
     const std::string& name = GetName().str();
-    return ClassName().str() + (name.empty() ? "" : " '" + name + "'");
+    return ClassName().str() + (name.empty() ? "" : " " + Sysutils::Quoted(name));
 }
 
 void TLedScroller::SetActive(bool value)

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        TooTall},
         TFailingChange{"Rebuild", MakeTooTall, [](TLedScroller& b) { b.RenderScrollBitmap(); }, TooTall}),
-    [](const testing::TestParamInfo<TFailingChange>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<TFailingChange>& param) { return std::string(param.param.Name); });
 
 // In font mode the glyphs' size decides: the same text in a font five times as large is five
 // times as many LED columns.
