@@ -12,6 +12,9 @@ constexpr int MaxEdge = 64;
 constexpr int MaxInterval = 60000;
 constexpr int MaxFontSize = 200;
 constexpr int MaxColumns = 4096;
+// A scrolling board's strip is twice its width and the text: half the largest picture's side is
+// the lead-in and the tail, half is left for the text.
+constexpr int MaxBoardWidth = Graphics::MaxBitmapSide / 4;
 
 CLI::Option* AddNumber(CLI::App& app, const std::string& name, std::optional<int>& value, const std::string& unit,
                        const std::string& help, int low, int high)
@@ -43,8 +46,7 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const std::string& 
     app.add_option("--color", board.Color, "Board colour: a name such as clBlack, or #RRGGBB")
         ->type_name("COLOR");
     CLI::Option* const width = AddNumber(app, "--width", board.Width, "PX",
-                                         "Board width in pixels, by default as wide as " + place, 1,
-                                         Graphics::MaxBitmapSide);
+                                         "Board width in pixels, by default as wide as " + place, 1, MaxBoardWidth);
     AddNumber(app, "--height", board.Height, "PX", "Board height in pixels, by default the text's LED rows", 1,
               Graphics::MaxBitmapSide);
     AddNumber(app, "--columns", board.Columns, "N", "Board width in LED columns", 1, MaxColumns)->excludes(width);

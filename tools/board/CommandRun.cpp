@@ -17,7 +17,7 @@ constexpr int Failure = 1;
 
 int Complain(const CLI::App& app, const std::string& message, int status)
 {
-    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), Sysutils::PrintableText(message).c_str());
     return status;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // How the board commands end: help on standard output, and any error as one line
-// "NAME: message" on standard error, with status 2 for bad input and 1 for anything else.
+// "NAME: message" on standard error (control characters in it escaped, so that an argument echoed
+// there cannot reach the terminal raw), with status 2 for bad input and 1 for anything else.
 #include <functional>
 
 namespace CLI {
