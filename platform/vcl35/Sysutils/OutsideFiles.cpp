@@ -93,7 +93,13 @@ namespace {
 int OpenRegular(const std::string& fileName, const std::string& what, struct stat& status)
 {
     TDescriptor file{::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.Fd < 0) throw EFOpenError("Cannot open " + what + " " + Quoted(fileName) + ": " + std::strerror(errno));
+    if (file.Fd < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all; it is named as what it is all the same.
+        if (::stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            Refuse(what, fileName, "it is " + FileKindText(status.st_mode) + ", not a regular file");
+        throw EFOpenError("Cannot open " + what + " " + Quoted(fileName) + ": " + std::strerror(error));
+    }
     if (::fstat(file.Fd, &status) != 0) Refuse(what, fileName, std::strerror(errno));
     if (!S_ISREG(status.st_mode)) Refuse(what, fileName, "it is " + FileKindText(status.st_mode) + ", not a regular file");
     return file.Release();
