@@ -12,6 +12,7 @@ TBoard::TBoard(const TBoardSettings& settings) : form_(std::make_unique<Forms::T
     scroller_ = new Ledscroller::TLedScroller(form_.get());
     scroller_->SetParent(form_.get());
     SetProperties(settings);
+    // The text comes once its strip is known to fit, so that the strip is never made too large.
     SetSize(settings);
     scroller_->SetScrolled(settings.Scrolled);
 }
@@ -29,7 +30,6 @@ void TBoard::SetProperties(const TBoardSettings& settings)
     scroller_->SetImageLedOn(settings.LedOn.get());
     scroller_->SetImageLedOff(settings.LedOff.get());
     scroller_->ScrollTimer = settings.Interval;
-    scroller_->SetText(settings.Text);
 }
 
 namespace {
@@ -70,6 +70,7 @@ void TBoard::SetSize(const TBoardSettings& settings)
         settings.TextLedColumns * scroller_->GetCellWidth() + (settings.Scrolled ? 2 * width : 0);
     CheckFits("TEXT with " + WidthSource(settings), settings.Scrolled ? "its scrolling strip" : "its strip", strip,
               height);
+    scroller_->SetText(settings.Text);
     form_->SetBounds(0, 0, static_cast<int>(width), static_cast<int>(height));
     scroller_->SetBounds(0, 0, static_cast<int>(width), static_cast<int>(height));
 }
