@@ -62,10 +62,13 @@ void ExpectEachRefusedCleanly(const std::string& program, const std::vector<THos
     for (const THostileCase& hostile : cases) {
         SCOPED_TRACE(hostile.Label);
         const THostileFolder folder;
+        const std::string input =
+            hostile.Script.empty() ? Expanded(hostile.Input, folder.Path())
+                                   : folder.Write("script.txt", Expanded(hostile.Script, folder.Path()));
         const std::vector<std::string> before = folder.Contents();
         std::vector<std::string> arguments;
         for (const std::string& argument : hostile.Arguments) arguments.push_back(Expanded(argument, folder.Path()));
-        const TProgramRun run = RunProgram(program, arguments, folder.File("out"), "/dev/null", kLimits);
+        const TProgramRun run = RunProgram(program, arguments, folder.File("out"), input, kLimits);
         EXPECT_EQ(run.ExitCode, hostile.Status) << run.Errors;
         EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
         EXPECT_EQ(run.Errors.back(), '\n') << run.Errors;
@@ -75,7 +78,7 @@ void ExpectEachRefusedCleanly(const std::string& program, const std::vector<THos
         for (const std::string& part : hostile.Named)
             EXPECT_NE(run.Errors.find(Expanded(part, folder.Path())), std::string::npos)
                 << "'" << run.Errors << "' does not name '" << Expanded(part, folder.Path()) << "'";
-        EXPECT_EQ(run.Output, "");
+        EXPECT_EQ(run.Output, hostile.Output);
         EXPECT_EQ(folder.Contents(), before);
         EXPECT_LT(run.PeakMemoryBytes, kPeakMemoryBytes);
     }
