@@ -20,6 +20,8 @@ namespace {
 const fs::path kBuildDir = QV_BUILD_DIR;
 const fs::path kBinDir = fs::path(QV_QVPKG).parent_path();
 const fs::path kLibDir = QV_LIB_DIR;
+// The installed copy and the outside projects built against it, which the install tests check.
+const fs::path kInstallWork = kBuildDir / "tests" / "install" / "work";
 
 bool IsLinkedElf(const fs::path& file)
 {
@@ -37,7 +39,7 @@ std::vector<fs::path> BuiltFiles()
     for (auto entry = fs::recursive_directory_iterator(kBuildDir); entry != fs::recursive_directory_iterator();
          ++entry) {
         const std::string name = entry->path().filename().string();
-        if (entry->is_directory() && (name == "CMakeFiles" || name == "install-test")) {
+        if (entry->is_directory() && (name == "CMakeFiles" || entry->path() == kInstallWork)) {
             entry.disable_recursion_pending();
             continue;
         }

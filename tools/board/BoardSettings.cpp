@@ -89,14 +89,8 @@ int BuiltInLedDiameter(const TBoardOptions& options, const TBoardSettings& setti
 {
     if (options.LedSize) return *options.LedSize;
     const int pixelRows = options.Height.value_or(area.Height);
-    return std::clamp(pixelRows / settings.TextLedRows - settings.BottomEdge, MinLedDiameter, MaxDefaultLedDiameter);
-}
-
-std::unique_ptr<Graphics::TBitmap> BuiltInLed(int diameter, Graphics::TColor body, Graphics::TColor surround)
-{
-    auto picture = std::make_unique<Graphics::TBitmap>();
-    DrawRoundLed(*picture, diameter, body, surround);
-    return picture;
+    return std::clamp(pixelRows / settings.TextLedRows - settings.BottomEdge, Ledscroller::MinRoundLedDiameter,
+                      MaxDefaultLedDiameter);
 }
 
 void CheckPitch(const char* option, int edge, int pictureSide, const char* side)
@@ -123,12 +117,9 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
 
     const bool builtInPair = !options.LedOnFile && !options.LedOffFile;
     settings.TransparentBitmaps = options.Transparent || builtInPair;
-    // The built-in LEDs' corners take the board's colour, so they look right drawn whole as well.
-    const int diameter = BuiltInLedDiameter(options, settings, area);
-    settings.LedOn = options.LedOnFile ? LoadPicture("--led-on", *options.LedOnFile)
-                                       : BuiltInLed(diameter, LitLedColor, settings.Color);
-    settings.LedOff = options.LedOffFile ? LoadPicture("--led-off", *options.LedOffFile)
-                                         : BuiltInLed(diameter, UnlitLedColor, settings.Color);
+    Ledscroller::TRoundLeds builtIn = BuiltInLeds(BuiltInLedDiameter(options, settings, area), settings.Color);
+    settings.LedOn = options.LedOnFile ? LoadPicture("--led-on", *options.LedOnFile) : std::move(builtIn.Lit);
+    settings.LedOff = options.LedOffFile ? LoadPicture("--led-off", *options.LedOffFile) : std::move(builtIn.Unlit);
     CheckPitch("--right-edge", settings.RightEdge, settings.LedOff->GetWidth(), "wide");
     CheckPitch("--bottom-edge", settings.BottomEdge, settings.LedOff->GetHeight(), "high");
 

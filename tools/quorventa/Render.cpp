@@ -70,10 +70,7 @@ TOutputKind OutputKind(const TCommandLine& line)
 // Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
 void RenderPng(TBoard& board, const std::string& fileName, int step)
 {
-    if (step > board.LastPosition())
-        Refuse("--step",
-               std::to_string(step) + " is beyond the last position, " + std::to_string(board.LastPosition()));
-    const Graphics::TPixelBuffer window = board.PaintPosition(step);
+    const Graphics::TPixelBuffer window = ForOption("--step", [&] { return board.PaintPosition(step); });
     Graphics::TBitmap picture;
     picture.SetSize(window.Width, window.Height);
     for (int y = 0; y < window.Height; ++y)
