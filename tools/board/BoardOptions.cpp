@@ -12,11 +12,13 @@ namespace {
 constexpr int MaxEdge = 64;
 constexpr int MaxInterval = 60000;
 constexpr int MaxFontSize = 200;
-constexpr int MaxColumns = 4096;
 constexpr int MaxLedSize = 64;
 // A scrolling board's strip is twice its width and the text: half the largest picture's side is
 // the lead-in and the tail, half is left for the text.
 constexpr int MaxBoardWidth = Graphics::MaxBitmapSide / 4;
+// The built-in LEDs' pitch is at most 10 pixels unless --led-size asks for more, so this many
+// columns fit the widest board.
+constexpr int MaxColumns = MaxBoardWidth / 10;
 
 CLI::Option* AddNumber(CLI::App& app, const std::string& name, std::optional<int>& value, const std::string& unit,
                        const std::string& help, int low, int high)
