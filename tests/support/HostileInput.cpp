@@ -41,7 +41,7 @@ THostileFolder::THostileFolder()
                                    "\0\0\0\x08IDAT\x78\x9c\x03\0\0\0\0\x01\x48\x06\x89\xd2"
                                    "\0\0\0\0IEND\xae\x42\x60\x82",
                                    65));
-    Write("huge.bmp", "BM" + LittleEndian(0, 8) + LittleEndian(54, 4) + LittleEndian(40, 4) + LittleEndian(70000, 4) +
+    Write("huge.bmp", "BM" + std::string(8, '\0') + LittleEndian(54, 4) + LittleEndian(40, 4) + LittleEndian(70000, 4) +
                           LittleEndian(70000, 4) + LittleEndian(1, 2) + LittleEndian(24, 2) + std::string(24, '\0'));
 }
 

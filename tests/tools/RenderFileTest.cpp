@@ -24,7 +24,7 @@ namespace {
 std::vector<std::string> SlowGif(const std::string& out)
 {
     std::string text;
-    for (int i = 0; i < 200; ++i) text += "0123456789";
+    for (int i = 0; i < 120; ++i) text += "0123456789";
     return {"render", "--dot-font", "--led-size", "3", "--width", "400", "--out", out, text};
 }
 
