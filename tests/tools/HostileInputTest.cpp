@@ -17,8 +17,8 @@ using QvTest::THostileCase;
 std::vector<THostileCase> BoardCases(const std::vector<std::string>& command)
 {
     std::vector<THostileCase> cases{
-        {"a device as a picture", {"--led-on", "/dev/zero"}, 2, {"--led-on", "\"/dev/zero\"", "a character device"}},
-        {"a FIFO as a picture", {"--led-off", "DIR/fifo"}, 2, {"--led-off", "\"DIR/fifo\"", "a FIFO"}},
+        {"a device as a picture", {"--led-on", "/dev/zero"}, 2, {"--led-on", "'/dev/zero'", "a character device"}},
+        {"a FIFO as a picture", {"--led-off", "DIR/fifo"}, 2, {"--led-off", "'DIR/fifo'", "a FIFO"}},
         {"a folder as a picture", {"--led-on", "DIR/folder.png"}, 2, {"--led-on", "DIR/folder.png", "a folder"}},
         {"text as a picture", {"--led-on", "DIR/words.png"}, 2, {"--led-on", "DIR/words.png", "neither BMP nor PNG"}},
         {"a PNG lying about its size", {"--led-on", "DIR/lying.png"}, 2, {"--led-on", "too short for 16000 x 16000"}},

@@ -10,7 +10,6 @@ namespace QuorventaTool {
 namespace {
 
 constexpr int MaxEdge = 64;
-constexpr int MaxInterval = 60000;
 constexpr int MaxFontSize = 200;
 constexpr int MaxLedSize = 64;
 // A scrolling board's strip is twice its width and the text: half the largest picture's side is

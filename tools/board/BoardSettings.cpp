@@ -44,7 +44,7 @@ Graphics::TColor ParseColor(const std::string& text)
     }
     const bool hex = text.size() == 7 && text[0] == '#' &&
                      std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); });
-    if (!hex) Refuse("--color", "'" + text + "' is neither a colour name such as clBlack nor #RRGGBB");
+    if (!hex) Refuse("--color", Sysutils::Quoted(text) + " is neither a colour name such as clBlack nor #RRGGBB");
     return HexByte(text, 1) | HexByte(text, 3) << 8 | HexByte(text, 5) << 16;
 }
 
@@ -53,7 +53,7 @@ std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
     auto font = std::make_unique<Graphics::TFont>();
     if (options.FontName) {
         if (!IsInstalledFontFamily(*options.FontName))
-            Refuse("--font", "no installed font family is named '" + *options.FontName + "'");
+            Refuse("--font", "no installed font family is named " + Sysutils::Quoted(*options.FontName));
         font->SetName(*options.FontName);
     }
     if (options.FontSize) font->SetSize(*options.FontSize);
@@ -65,7 +65,7 @@ std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const 
 {
     auto picture = std::make_unique<Graphics::TBitmap>();
     ForOption(option, [&] { picture->LoadFromFile(fileName); });
-    if (picture->GetEmpty()) Refuse(option, "'" + fileName + "' holds an empty picture");
+    if (picture->GetEmpty()) Refuse(option, Sysutils::Quoted(fileName) + " holds an empty picture");
     return picture;
 }
 

@@ -4,6 +4,8 @@
 
 #include <quorventa/Sysutils.hpp>
 
+#include "CommandRun.hpp"
+
 namespace QuorventaTool {
 
 // An error that already names the options it comes from.
@@ -17,7 +19,8 @@ public:
     throw EOptionError(option + ": " + what);
 }
 
-// Runs a platform call whose error message names the value but not the option it came from.
+// Runs a platform call whose error message names the value but not the option it came from. An
+// error of the machine rather than of the input passes as it is.
 template <typename Action>
 auto ForOption(const std::string& option, Action action)
 {
@@ -26,6 +29,7 @@ auto ForOption(const std::string& option, Action action)
     } catch (const EOptionError&) {
         throw;
     } catch (const Sysutils::Exception& error) {
+        if (StatusOfCurrentError() != ExitBadInput) throw;
         Refuse(option, error.Message());
     }
 }

@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <csignal>
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -52,17 +50,11 @@ private:
     std::array<struct sigaction, EndingSignals.size()> saved_{};
 };
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-}
-
 TOutputKind OutputKind(const TCommandLine& line)
 {
-    if (EndsWithNoCase(line.OutFile, ".png")) return TOutputKind::Png;
-    if (!EndsWithNoCase(line.OutFile, ".gif")) Refuse("--out", "'" + line.OutFile + "' ends in neither .png nor .gif");
+    if (Sysutils::EndsWithText(line.OutFile, ".png")) return TOutputKind::Png;
+    if (!Sysutils::EndsWithText(line.OutFile, ".gif"))
+        Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif");
     if (line.Step) Refuse("--step", "a GIF holds every position; --step is for a .png");
     return TOutputKind::Gif;
 }

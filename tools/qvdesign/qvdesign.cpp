@@ -1,7 +1,7 @@
 // qvdesign: the form designer without a screen. Runs designer commands, one a line, from a script
 // file or standard input; blank lines and lines starting with '#' are skipped. The first command
-// that fails prints its error with the script's line and ends the run (status 1); a script that
-// cannot be read, or that holds more than MaxScriptBytes, is bad input (status 2).
+// that fails prints its error with the script's line and ends the run. A script holds at most
+// MaxScriptBytes; a script file is read as every file from outside (Sysutils::ReadRegularFile).
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <functional>
@@ -15,46 +15,9 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/designer/Palette.hpp>
 
+#include "CommandRun.hpp"
+
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kBadInput = 2;
-// Scripts name their pictures and forms by file, so they stay small; this bounds what is read.
-constexpr std::size_t MaxScriptBytes = std::size_t{16} << 20;
-
-int Complain(const std::string& message, int status)
-{
-    std::cerr << "qvdesign: " << Sysutils::PrintableText(message) << '\n';
-    return status;
-}
-
-// The lines of a script, at most MaxScriptBytes of them in all: from standard input as they come,
-// so that commands run as they are typed.
-class TScriptLines {
-public:
-    TScriptLines(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
-
-    const std::string& Source() const { return source_; }
-
-    bool Next(std::string& line)
-    {
-        line.clear();
-        std::streambuf& buffer = *in_.rdbuf();
-        for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
-            if (++read_ > MaxScriptBytes)
-                throw Sysutils::EReadError(source_ + " holds more than " + std::to_string(MaxScriptBytes) +
-                                           " bytes, the most a script may hold");
-            if (c == '\n') return true;
-            line += static_cast<char>(c);
-        }
-        return !line.empty();
-    }
-
-private:
-    std::istream& in_;
-    std::string source_;
-    std::size_t read_ = 0;
-};
 
 // Declared so that the form goes before the packages its components come from.
 struct TSession {
@@ -160,7 +123,7 @@ void RunLine(TSession& session, const std::string& line)
         throw Sysutils::EInvalidOperation("Unknown command " + name + "; the commands are " + known);
     }
     command->second(session, TArguments(name, rest), std::cout);
-    std::cout.flush();
+    QuorventaTool::FlushOutput();
 }
 
 bool IsSkipped(const std::string& line)
@@ -169,7 +132,38 @@ bool IsSkipped(const std::string& line)
     return first == std::string::npos || line[first] == '#';
 }
 
-int RunScript(TScriptLines& script)
+// Scripts name their pictures and forms by file, so they stay small; this bounds what is read.
+constexpr std::size_t MaxScriptBytes = std::size_t{16} << 20;
+
+// The lines of a script, at most MaxScriptBytes of them in all: from standard input as they come,
+// so that commands run as they are typed.
+class TScriptLines {
+public:
+    TScriptLines(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
+
+    const std::string& Source() const { return source_; }
+
+    bool Next(std::string& line)
+    {
+        line.clear();
+        std::streambuf& buffer = *in_.rdbuf();
+        for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+            if (++read_ > MaxScriptBytes)
+                throw Sysutils::EReadError(source_ + " holds more than " + std::to_string(MaxScriptBytes) +
+                                           " bytes, the most a script may hold");
+            if (c == '\n') return true;
+            line += static_cast<char>(c);
+        }
+        return !line.empty();
+    }
+
+private:
+    std::istream& in_;
+    std::string source_;
+    std::size_t read_ = 0;
+};
+
+int RunScript(TScriptLines&& script)
 {
     TSession session;
     std::string line;
@@ -177,11 +171,11 @@ int RunScript(TScriptLines& script)
         if (IsSkipped(line)) continue;
         try {
             RunLine(session, line);
-        } catch (const std::exception& error) {
-            return Complain(script.Source() + ":" + std::to_string(number) + ": " + error.what(), kFailed);
+        } catch (...) {
+            return QuorventaTool::ReportCurrentError("qvdesign", script.Source() + ":" + std::to_string(number));
         }
     }
-    return 0;
+    return QuorventaTool::ExitSuccess;
 }
 
 // The modules the tool was built or installed with, in ../lib beside its own folder.
@@ -198,38 +192,21 @@ void AddOwnPackageFolder()
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Runs form designer commands from a script or standard input, one a line."};
+    CLI::App app{"Runs form designer commands from a script or standard input, one a line.", "qvdesign"};
     std::string scriptName = "-";
     std::vector<std::string> folders;
     app.add_option("SCRIPT", scriptName, "The script file; - or none for standard input");
     app.add_option("-p,--package-folder", folders, "A folder to look for packages in (absolute)");
     app.footer(
         "Commands: load-package NAME, packages, palette, new-form, add CLASS [NAME], set NAME.PROP VALUE,\n"
-        "get NAME.PROP, save FILE, open FILE, snapshot FILE.png\n"
-        "Exit status: 0 when every command ran, 1 when one failed, 2 for bad input (a script that\n"
-        "cannot be read, a folder that is not absolute).");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        return Complain(error.what(), kBadInput);
-    }
-    try {
+        "get NAME.PROP, save FILE, open FILE, snapshot FILE.png");
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // The platform's units through the runtime packages' own table; this thread becomes the UI thread.
         const Packages::TInitializedUnits units(Inet35::Units);
         AddOwnPackageFolder();
         for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
-        if (scriptName == "-") {
-            TScriptLines script(std::cin, "<stdin>");
-            return RunScript(script);
-        }
-        std::istringstream text(Sysutils::ReadRegularFile(scriptName, MaxScriptBytes, "script"));
-        TScriptLines script(text, scriptName);
-        return RunScript(script);
-    } catch (const Sysutils::Exception& error) {
-        return Complain(error.Message(), kBadInput);
-    } catch (const std::exception& error) {
-        return Complain(error.what(), kFailed);
-    }
+        if (scriptName == "-") return RunScript(TScriptLines(std::cin, "<stdin>"));
+        std::istringstream script(Sysutils::ReadRegularFile(scriptName, MaxScriptBytes, "script"));
+        return RunScript(TScriptLines(script, scriptName));
+    });
 }

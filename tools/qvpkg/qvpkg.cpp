@@ -15,22 +15,15 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/Resources.hpp>
 
+#include "CommandRun.hpp"
+
 namespace {
-
-constexpr int kBadInput = 2;
-constexpr int kFailed = 1;
-
-// One line on standard error, names in it shown with their control characters escaped.
-int Complain(const std::string& message)
-{
-    std::cerr << "qvpkg: " << Sysutils::PrintableText(message) << '\n';
-    return kBadInput;
-}
 
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory) throw Sysutils::EReadError("'" + file + "' has no resource section " QV_RESOURCE_SECTION);
+    if (!directory)
+        throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource section " QV_RESOURCE_SECTION);
     return std::move(*directory);
 }
 
@@ -69,7 +62,7 @@ std::string WriteResource(const std::string& file, const std::string& type, cons
     const Resources::TResource* resource =
         directory.Find(Resources::TypeFromText(type), Resources::NameFromText(name),
                        language ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*language)) : std::nullopt);
-    if (!resource) throw Sysutils::EReadError("'" + file + "' has no resource " + type + " " + name);
+    if (!resource) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource " + type + " " + name);
     return std::string(resource->Data.begin(), resource->Data.end());
 }
 
@@ -110,7 +103,7 @@ std::string VersionLine(const Packages::TPackageFile& package)
     const Resources::TResource* resource = package.Directory.Find(Resources::RT_VERSION, 1u);
     if (!resource) return "none";
     return Resources::VersionText(
-        Resources::ParseVersionInfo(resource->Data, "version of '" + package.Path + "'").FileVersion);
+        Resources::ParseVersionInfo(resource->Data, "version of " + Sysutils::Quoted(package.Path)).FileVersion);
 }
 
 std::string ShowInfo(const std::string& file)
@@ -132,15 +125,17 @@ void CheckCommand(CLI::App& app, int argc, char** argv)
         if (sub->get_name() == argv[1]) return;
         names += (names.empty() ? "" : ", ") + sub->get_name();
     }
-    throw CLI::ParseError("Unknown command '" + std::string(argv[1]) + "'; the commands are " + names, kBadInput);
+    throw CLI::ParseError("Unknown command " + Sysutils::Quoted(argv[1]) + "; the commands are " + names,
+                          QuorventaTool::ExitBadInput);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Shows what a Quorventa package module holds."};
+    CLI::App app{"Shows what a Quorventa package module holds.", "qvpkg"};
     app.require_subcommand(1);
+    app.preparse_callback([&](std::size_t) { CheckCommand(app, argc, argv); });
     std::string file;
     std::string type;
     std::string name;
@@ -158,26 +153,16 @@ int main(int argc, char** argv)
     CLI::App* exports = command("exports", "The exported names, demangled and sorted");
     CLI::App* units = command("units", "The unit table in initialization order (loads the module)");
     CLI::App* info = command("info", "Description, version, required packages and contained units");
-    try {
-        CheckCommand(app, argc, argv);
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        return Complain(error.what());
-    }
-    std::string output;
-    try {
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // FILE is a file: the loader would look a bare name up as a package name instead.
         file = std::filesystem::absolute(file).string();
+        std::string output;
         if (resources->parsed()) output = ListResources(file);
         if (resource->parsed()) output = WriteResource(file, type, name, language);
         if (exports->parsed()) output = ListExports(file);
         if (units->parsed()) output = ListUnits(file);
         if (info->parsed()) output = ShowInfo(file);
-    } catch (const std::exception& error) {
-        return Complain(error.what());
-    }
-    std::cout << output << std::flush;
-    return std::cout ? 0 : kFailed;
+        std::cout << output;
+        return QuorventaTool::ExitSuccess;
+    });
 }

@@ -3,7 +3,6 @@
 #include <istream>
 #include <sstream>
 #include <streambuf>
-#include <strings.h>
 #include <utility>
 
 #include "BmpFormat.hpp"
@@ -13,14 +12,11 @@
 
 namespace Graphics {
 
+using Sysutils::Quoted;
+
 namespace {
 
-bool IsPngName(const std::string& fileName)
-{
-    constexpr std::string_view extension = ".png";
-    return fileName.size() >= extension.size() &&
-           strcasecmp(fileName.c_str() + fileName.size() - extension.size(), extension.data()) == 0;
-}
+bool IsPngName(const std::string& fileName) { return Sysutils::EndsWithText(fileName, ".png"); }
 
 }  // namespace
 

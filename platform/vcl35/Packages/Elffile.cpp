@@ -85,7 +85,7 @@ TElfFile::~TElfFile() = default;
 
 void TElfFile::Fail(const std::string& what) const
 {
-    throw Sysutils::EReadError("'" + path_ + "' " + what);
+    throw Sysutils::EReadError(Sysutils::Quoted(path_) + " " + what);
 }
 
 std::optional<std::vector<std::uint8_t>> TElfFile::ReadSection(const std::string& name) const

@@ -74,13 +74,13 @@ std::string LinkedFile(const std::string& target)
         const ssize_t length = ::readlink(path.c_str(), next, sizeof next);
         if (length < 0) return path;
         if (static_cast<std::size_t>(length) == sizeof next)
-            throw EFOpenError("Cannot write \"" + target + "\": a symbolic link on its way is too long");
+            throw EFOpenError("Cannot write " + Quoted(target) + ": a symbolic link on its way is too long");
         std::string linked(next, static_cast<std::size_t>(length));
         const std::size_t slash = path.rfind('/');
         if (linked.front() != '/' && slash != std::string::npos) linked = path.substr(0, slash + 1) + linked;
         path = std::move(linked);
     }
-    throw EFOpenError("Cannot write \"" + target + "\": it leads through more than " + std::to_string(kMostLinks) +
+    throw EFOpenError("Cannot write " + Quoted(target) + ": it leads through more than " + std::to_string(kMostLinks) +
                       " symbolic links");
 }
 
@@ -91,7 +91,7 @@ mode_t ModeFor(const std::string& target, const std::string& replaced)
     struct stat status {};
     if (::stat(replaced.c_str(), &status) == 0) {
         if (!S_ISREG(status.st_mode))
-            throw EFOpenError("Cannot write \"" + target + "\": it is " + FileKindText(status.st_mode) +
+            throw EFOpenError("Cannot write " + Quoted(target) + ": it is " + FileKindText(status.st_mode) +
                               ", not a regular file");
         return status.st_mode & 07777;
     }
@@ -114,7 +114,7 @@ TFileAside::TFileAside(std::string target)
         if (fd_ >= 0) pendingSlot_ = KeepPending(name.data());
     }
     if (fd_ < 0)
-        throw EFOpenError("Cannot create a file beside \"" + target_ + "\": " + std::strerror(errno));
+        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
     temporary_.assign(name.data());
     // mkostemp makes the file private.
     ::fchmod(fd_, mode);
@@ -154,7 +154,7 @@ void TFileAside::RemovePendingTemporaries()
 
 void TFileAside::Fail(const char* what, int error) const
 {
-    throw EWriteError("Cannot save \"" + target_ + "\" (" + what + "): " + std::strerror(error));
+    throw EWriteError("Cannot save " + Quoted(target_) + " (" + what + "): " + std::strerror(error));
 }
 
 void SaveFileAside(const std::string& fileName, std::string_view bytes)

@@ -14,8 +14,6 @@ namespace Sysutils {
 
 namespace {
 
-std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
-
 // Closes the descriptor unless it is handed on.
 struct TDescriptor {
     int Fd;

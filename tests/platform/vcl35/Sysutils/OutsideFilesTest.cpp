@@ -40,17 +40,17 @@ std::string Socket(const QvTest::TScratchFolder& folder)
 }
 
 const TRefusedFile kRefused[] = {
-    {"missing", [](const auto& f) { return f.File("absent.png"); }, "Cannot open picture file \"{}\": No such file"},
-    {"folder", [](const auto& f) { return f.Path(); }, "Cannot read picture file \"{}\": it is a folder, not a regular file"},
-    {"character device", [](const auto&) { return std::string("/dev/zero"); }, "\"{}\": it is a character device"},
+    {"missing", [](const auto& f) { return f.File("absent.png"); }, "Cannot open picture file '{}': No such file"},
+    {"folder", [](const auto& f) { return f.Path(); }, "Cannot read picture file '{}': it is a folder, not a regular file"},
+    {"character device", [](const auto&) { return std::string("/dev/zero"); }, "'{}': it is a character device"},
     {"FIFO", [](const auto& f) {
          mkfifo(f.File("fifo").c_str(), 0600);
          return f.File("fifo");
      },
-     "\"{}\": it is a FIFO (named pipe), not a regular file"},
-    {"socket", Socket, "\"{}\": it is a socket"},
+     "'{}': it is a FIFO (named pipe), not a regular file"},
+    {"socket", Socket, "'{}': it is a socket"},
     {"too large", [](const auto& f) { return f.Write("big.png", std::string(101, 'x')); },
-     "\"{}\": it holds 101 bytes, more than the 100 a picture file may hold"},
+     "'{}': it holds 101 bytes, more than the 100 a picture file may hold"},
 };
 
 TEST(OutsideFiles, OnlyRegularFilesOfTheSizeAskedForAreRead)
