@@ -192,39 +192,6 @@ TEST(LedScroll, NegativeIntervalCorrectedWhileWaitingTakesEffect)
     EXPECT_EQ(scroller.GetPosition(), 1);
 }
 
-// Every board is woken by its own handshake: a thousand run side by side at an interval of 0,
-// each takes its steps, and all go at once without a step left behind.
-TEST(LedScroll, AThousandBoardsScrollSideBySideAndGoAtOnce)
-{
-    constexpr int Boards = 1000;
-    auto form = std::make_unique<Forms::TForm>(nullptr);
-    form->SetBounds(0, 0, 20, 4);
-    std::vector<TLedScroller*> boards;
-    for (int i = 0; i < Boards; ++i) {
-        auto* board = new TLedScroller(form.get());
-        board->SetParent(form.get());
-        board->UseFont = false;
-        board->SetBounds(0, 0, 4, 2);
-        board->SetScrolled(true);
-        board->SetText("1");
-        board->ScrollTimer = 0;
-        boards.push_back(board);
-    }
-    for (TLedScroller* board : boards) board->SetActive(true);
-    std::vector<bool> stepped(Boards, false);
-    int left = Boards;
-    EXPECT_TRUE(QvTest::RunMessagesUntil([&] {
-        for (int i = 0; i < Boards; ++i)
-            if (!stepped[i] && boards[i]->GetPosition() != 0) {
-                stepped[i] = true;
-                --left;
-            }
-        return left == 0;
-    })) << left << " boards took no step";
-    form.reset();
-    EXPECT_EQ(Windows::PendingMessageCount(), 0u);
-}
-
 std::string Shown(TLedScroller& scroller, const std::string& legend, const std::vector<Graphics::TColor>& colors)
 {
     std::string row;

@@ -1,5 +1,5 @@
-// The dynamic symbol table of the built quorventa.bpl: the package exports exactly its listed
-// names, and nothing of the scroll thread.
+// The exports of the built quorventa.bpl: the package exports exactly its listed names, and
+// nothing of the scroll thread or its entry routine.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <quorventa/Elffile.hpp>
+#include <quorventa/Packages.hpp>
+
+#include "ModuleExports.hpp"
 
 namespace {
 
@@ -15,14 +18,13 @@ const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
 std::set<std::string> DefinedNames()
 {
     std::set<std::string> names;
-    for (const Elffile::TDynamicSymbol& symbol : Elffile::TElfFile(kModule).DynamicSymbols())
-        if (symbol.Defined) names.insert(Elffile::Demangle(symbol.Name));
+    for (const std::string& name : Packages::ReadPackageFile(kModule).Exports) names.insert(Elffile::Demangle(name));
     return names;
 }
 
-const std::set<std::string>& Listed()
+std::set<std::string> ListedOnBothTargets()
 {
-    static const std::set<std::string> names = {
+    return {
         "Initialize",
         "Finalize",
         "Quorventa::Initialize()",
@@ -36,7 +38,6 @@ const std::set<std::string>& Listed()
         "Ledscroller::TLedScroller::OwnProperties()",
         // The C++ type information, so that applications can cast to the class.
         "typeinfo for Ledscroller::TLedScroller",
-        "typeinfo name for Ledscroller::TLedScroller",
         "vtable for Ledscroller::TLedScroller",
         "Ledscroller::TLedScroller::TLedScroller(Classes::TComponent*)",
         "Ledscroller::TLedScroller::~TLedScroller()",
@@ -61,6 +62,15 @@ const std::set<std::string>& Listed()
         "Ledscroller::TLedScroller::GetLastPosition() const",
         "Ledscroller::MakeRoundLeds(int, int, int, int)",
     };
+}
+
+const std::set<std::string>& Listed()
+{
+    static const std::set<std::string> names = [] {
+        std::set<std::string> both = ListedOnBothTargets();
+        both.insert(QvTest::kTargetListedExports.begin(), QvTest::kTargetListedExports.end());
+        return both;
+    }();
     return names;
 }
 
@@ -85,7 +95,7 @@ TEST(ModuleExportsTest, NothingOfThePackageBeyondTheList)
 {
     for (const std::string& name : DefinedNames()) {
         if (IsOwn(name)) {
-            EXPECT_TRUE(Listed().contains(name)) << name;
+            EXPECT_TRUE(Listed().contains(name) || QvTest::kAlsoExportedOnTarget.contains(name)) << name;
         }
     }
 }
@@ -95,10 +105,9 @@ TEST(ModuleExportsTest, ScrollThreadIsNotExported)
     for (const std::string& name : DefinedNames()) EXPECT_EQ(name.find("TScrollThread"), std::string::npos) << name;
 }
 
-TEST(ModuleExportsTest, EntryRoutineIsTheEntryAddressNotAnExport)
+TEST(ModuleExportsTest, EntryRoutineIsNotAnExport)
 {
-    EXPECT_NE(Elffile::TElfFile(kModule).EntryAddress(), 0u);
-    EXPECT_FALSE(DefinedNames().contains("ModuleEntry"));
+    for (const char* entry : {"ModuleEntry", "DllMain", "DllMain@12"}) EXPECT_FALSE(DefinedNames().contains(entry));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <quorventa/Elffile.hpp>
 #include <quorventa/Resources.hpp>
 
 #include "ModuleBytes.hpp"
+#include "ModuleFormat.hpp"
 
 namespace {
 
@@ -40,9 +40,9 @@ TEST_F(ModuleResourcesTest, HoldsExactlyThePackagesResources)
     for (const Resources::TResource& r : Directory().Items())
         listed.push_back(Resources::TypeText(r.Type) + " " + Resources::NameText(r.Name) + " " +
                          std::to_string(r.Language) + " " + std::to_string(r.Data.size()));
-    EXPECT_EQ(listed, (std::vector<std::string>{"RCDATA PACKAGEINFO 0 112", "RCDATA DESCRIPTION 0 64",
-                                                "RCDATA PACKAGEOPTIONS 0 4", "VERSION 1 1040 748", "ICON 1 1040 744",
-                                                "GROUP_ICON MAINICON 1040 20"}));
+    EXPECT_EQ(listed, QvTest::InDirectoryOrder(std::vector<std::string>{
+                          "RCDATA PACKAGEINFO 0 112", "RCDATA DESCRIPTION 0 64", "RCDATA PACKAGEOPTIONS 0 4",
+                          "VERSION 1 1040 748", "ICON 1 1040 744", "GROUP_ICON MAINICON 1040 20"}));
 }
 
 TEST_F(ModuleResourcesTest, PackageInfoIsTheTabledRecord)
@@ -145,14 +145,6 @@ TEST_F(ModuleResourcesTest, NoBitmapResource)
 {
     for (const Resources::TResource& resource : Directory().Items())
         EXPECT_FALSE(!resource.Type.IsName() && resource.Type.Id == Resources::RT_BITMAP);
-}
-
-TEST_F(ModuleResourcesTest, SectionStartsWithTheDirectoryHeader)
-{
-    const auto section = Elffile::TElfFile(kModule).ReadSection(".qvrsrc");
-    ASSERT_TRUE(section.has_value());
-    const Bytes header(section->begin(), section->begin() + 12);
-    EXPECT_EQ(header, (Bytes{'Q', 'V', 'R', 'S', 1, 0, 0, 0, 6, 0, 0, 0}));
 }
 
 }  // namespace

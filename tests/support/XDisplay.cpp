@@ -186,13 +186,7 @@ std::string ReadLine(int fd, milliseconds timeout)
 TProgramRun RunTool(const std::string& display, const std::string& tool, const std::vector<std::string>& arguments)
 {
     TXProgram program(display, tool, arguments);
-    const std::optional<int> exitCode = program.Wait(kToolTimeout);
-    TProgramRun run;
-    run.ExitCode = exitCode ? *exitCode : program.Kill();
-    run.Output = program.Output();
-    run.Errors = program.Errors();
-    if (!exitCode) run.Errors += tool + " was still running after " + std::to_string(kToolTimeout.count()) + " ms\n";
-    return run;
+    return Finish(program, tool, kToolTimeout);
 }
 
 testing::AssertionResult Succeeded(const std::string& what, const TProgramRun& run)
@@ -253,6 +247,17 @@ int TXProgram::Kill()
     kill(pid_, SIGKILL);
     exitCode_ = Reap(pid_);
     return *exitCode_;
+}
+
+TProgramRun Finish(TXProgram& program, const std::string& name, milliseconds timeout)
+{
+    const std::optional<int> exitCode = program.Wait(timeout);
+    TProgramRun run;
+    run.ExitCode = exitCode ? *exitCode : program.Kill();
+    run.Output = program.Output();
+    run.Errors = program.Errors();
+    if (!exitCode) run.Errors += name + " was still running after " + std::to_string(timeout.count()) + " ms\n";
+    return run;
 }
 
 TXServer::TXServer(milliseconds startTimeout)
@@ -321,6 +326,16 @@ testing::AssertionResult SendKeys(const std::string& display, const std::string&
     std::vector<std::string> arguments{"key", "--window", windowId};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     return Succeeded("xdotool key to window " + windowId, RunTool(display, "xdotool", arguments));
+}
+
+testing::AssertionResult PressKeys(const std::string& display, const std::string& windowId,
+                                   const std::vector<std::string>& keys)
+{
+    const TProgramRun focused = RunTool(display, "xdotool", {"windowfocus", "--sync", windowId});
+    if (focused.ExitCode != 0) return Succeeded("xdotool windowfocus of window " + windowId, focused);
+    std::vector<std::string> arguments{"key"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return Succeeded("xdotool key for window " + windowId, RunTool(display, "xdotool", arguments));
 }
 
 testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width,

@@ -22,8 +22,7 @@ namespace {
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory)
-        throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource section " QV_RESOURCE_SECTION);
+    if (!directory) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no " + Resources::ModuleResourcesPlace);
     return std::move(*directory);
 }
 
@@ -69,8 +68,7 @@ std::string WriteResource(const std::string& file, const std::string& type, cons
 std::string ListExports(const std::string& file)
 {
     std::vector<std::string> names;
-    for (const Elffile::TDynamicSymbol& symbol : Elffile::TElfFile(file).DynamicSymbols())
-        if (symbol.Defined) names.push_back(Elffile::Demangle(symbol.Name));
+    for (const std::string& name : Packages::ReadPackageFile(file).Exports) names.push_back(Elffile::Demangle(name));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return Lines(names);
@@ -136,6 +134,8 @@ int main(int argc, char** argv)
     CLI::App app{"Shows what a Quorventa package module holds.", "qvpkg"};
     app.require_subcommand(1);
     app.preparse_callback([&](std::size_t) { CheckCommand(app, argc, argv); });
+    // A file name may start with '/' on every target.
+    app.allow_windows_style_options(false);
     std::string file;
     std::string type;
     std::string name;

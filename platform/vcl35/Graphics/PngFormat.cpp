@@ -1,99 +1,64 @@
 #include "PngFormat.hpp"
 
-#include <bit>
-#include <png.h>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace Graphics::Png {
 
 namespace {
 
-constexpr std::size_t kSignatureSize = 8;
-// Four bytes per pixel that read as 0xAABBGGRR in native order.
-constexpr png_uint_32 kNativeRgba = std::endian::native == std::endian::little ? PNG_FORMAT_RGBA : PNG_FORMAT_ABGR;
-
-[[noreturn]] void Fail(const png_image& image)
-{
-    throw Sysutils::EInvalidGraphic(std::string("PNG data: ") + image.message);
-}
-
-// Frees what libpng holds for an image however reading ends.
-struct TImageGuard {
-    png_image& Image;
-    ~TImageGuard() { png_image_free(&Image); }
-};
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Deflate packs at most about 1032 bytes into one, and a row holds at least one filter byte and
 // one bit a pixel: image data shorter than that cannot be complete, whatever its size claims.
 constexpr std::uint64_t kMostDeflateRatio = 1032;
 
-bool CanHoldImageData(std::size_t fileBytes, png_uint_32 width, png_uint_32 height)
+bool CanHoldImageData(std::size_t fileBytes, std::uint32_t width, std::uint32_t height)
 {
     const std::uint64_t leastRawBytes = std::uint64_t{height} * (1 + (std::uint64_t{width} + 7) / 8);
     return std::uint64_t{fileBytes} * kMostDeflateRatio >= leastRawBytes;
-}
-
-png_image NewImage()
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    return image;
 }
 
 }  // namespace
 
 bool HasSignature(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= kSignatureSize && png_sig_cmp(bytes.data(), 0, kSignatureSize) == 0;
+    return bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
 }
 
-Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
+void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_t height)
 {
-    png_image image = NewImage();
-    const TImageGuard guard{image};
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) Fail(image);
-    if (!Detail::FitsBitmapLimits(image.width, image.height))
-        throw Sysutils::EInvalidGraphic("PNG size " + Detail::SizeText(image.width, image.height) +
-                                        " is beyond the largest bitmap");
-    // Refused before the picture's memory is taken.
-    if (!CanHoldImageData(bytes.size(), image.width, image.height))
-        throw Sysutils::EInvalidGraphic("PNG data of " + std::to_string(bytes.size()) + " bytes is too short for " +
-                                        Detail::SizeText(image.width, image.height));
-    const auto width = static_cast<int>(image.width);
-    const auto height = static_cast<int>(image.height);
-    Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0), {}};
-    image.format = kNativeRgba;
-    if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) Fail(image);
-    for (std::size_t i = 0; i < result.Pixels.size(); ++i) {
-        std::uint32_t& pixel = result.Pixels[i];
+    if (!Detail::FitsBitmapLimits(width, height))
+        throw Sysutils::EInvalidGraphic("PNG size " + Detail::SizeText(width, height) + " is beyond the largest bitmap");
+    if (!CanHoldImageData(fileBytes, width, height))
+        throw Sysutils::EInvalidGraphic("PNG data of " + std::to_string(fileBytes) + " bytes is too short for " +
+                                        Detail::SizeText(width, height));
+}
+
+// After the signature: the header chunk's length and type, then its width and height, big-endian.
+void CheckHeaderSize(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t kWidthAt = 16;
+    if (!HasSignature(bytes) || bytes.size() < kWidthAt + 8) return;
+    if (std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) != "IHDR") return;
+    const auto word = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               bytes[at + 3];
+    };
+    CheckDecodableSize(bytes.size(), word(kWidthAt), word(kWidthAt + 4));
+}
+
+void DropAlpha(Detail::TRasterImage& image)
+{
+    for (std::size_t i = 0; i < image.Pixels.size(); ++i) {
+        std::uint32_t& pixel = image.Pixels[i];
         if (pixel >> 24 < 0x80) {
-            if (result.Clear.empty()) result.Clear.resize(result.Pixels.size());
-            result.Clear[i] = true;
+            if (image.Clear.empty()) image.Clear.resize(image.Pixels.size());
+            image.Clear[i] = true;
         }
         pixel &= 0x00FFFFFFu;
     }
-    return result;
-}
-
-std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height)
-{
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> rgb(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        rgb[3 * i] = static_cast<std::uint8_t>(pixels[i]);
-        rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i] >> 16);
-    }
-    png_image image = NewImage();
-    const TImageGuard guard{image};
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr)) Fail(image);
-    std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) Fail(image);
-    out.resize(size);
-    return out;
 }
 
 }  // namespace Graphics::Png

@@ -1,5 +1,6 @@
 #pragma once
-// The PNG file format through libpng: any colour type read as 8-bit RGB, written as 8-bit RGB.
+// The PNG file format: any colour type read as 8-bit RGB, written as 8-bit RGB. Through libpng on
+// Linux (PngFormatLinux.cpp), through the Windows Imaging Component on Win32 (PngFormatWin32.cpp).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -10,8 +11,17 @@ namespace Graphics::Png {
 
 bool HasSignature(std::span<const std::uint8_t> bytes);
 // Alpha is dropped, but for marking the pixels below one half clear; a malformed file raises
-// EInvalidGraphic with libpng's reason.
+// EInvalidGraphic with the decoder's reason.
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height);
+
+// Before a decoder takes memory for the picture: a size beyond the largest bitmap, or one whose
+// image data cannot fit in a file of fileBytes, raises EInvalidGraphic.
+void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_t height);
+// The same for the size the file's header chunk gives, for a decoder that takes memory before it
+// tells the size; a file too short for its header is left to the decoder.
+void CheckHeaderSize(std::span<const std::uint8_t> bytes);
+// Decoded 0xAABBGGRR pixels lose their alpha; those below one half are marked clear.
+void DropAlpha(Detail::TRasterImage& image);
 
 }  // namespace Graphics::Png

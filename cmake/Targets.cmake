@@ -1,0 +1,48 @@
+# The system the modules are built for: Linux (ELF, the default) or Win32 (PE32, from
+# cmake/toolchain-win32.cmake). A unit that needs the system keeps one source per target beside
+# its portable ones, named for the target (FontEngineLinux.cpp, FontEngineWin32.cpp); only the
+# target's own are built.
+if(WIN32)
+  set(QV_TARGET Win32)
+else()
+  set(QV_TARGET Linux)
+endif()
+set(QV_TARGETS Linux Win32)
+
+# qv_glob_sources(VAR [RECURSE] pattern...): the sources the patterns find, less those of the
+# other targets.
+function(qv_glob_sources var)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "RECURSE" "" "")
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    file(GLOB found CONFIGURE_DEPENDS ${ARG_UNPARSED_ARGUMENTS})
+  endif()
+  foreach(other IN LISTS QV_TARGETS)
+    if(NOT other STREQUAL QV_TARGET)
+      list(FILTER found EXCLUDE REGEX "${other}(Test)?\\.cpp$")
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# A program of the project. On Win32 it gets standard streams that carry bytes as they are, as on
+# Linux, where the C runtime would turn line ends into CR LF.
+if(QV_TARGET STREQUAL Win32)
+  add_library(qv_standard_streams OBJECT ${PROJECT_SOURCE_DIR}/tools/StandardStreamsWin32.cpp)
+endif()
+function(qv_add_program target)
+  add_executable(${target} ${ARGN})
+  if(TARGET qv_standard_streams)
+    target_link_libraries(${target} PRIVATE qv_standard_streams)
+  endif()
+endfunction()
+
+# A path as the built programs see it. Under wine the host's root is drive Z:, and a path without
+# a drive is not absolute there.
+function(qv_program_path var path)
+  if(QV_TARGET STREQUAL Win32 AND CMAKE_CROSSCOMPILING)
+    set(path "Z:${path}")
+  endif()
+  set(${var} ${path} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,28 @@
+// The PE build exports the control's members that the ELF build keeps inside the module.
+#include "ModuleExports.hpp"
+
+namespace QvTest {
+
+const std::set<std::string> kTargetListedExports;
+const std::set<std::string> kAlsoExportedOnTarget = {
+    "Ledscroller::TLedScroller::Loaded()",
+    "Ledscroller::TLedScroller::DestroyOwned()",
+    "Ledscroller::TLedScroller::CopyWindow(int)",
+    "Ledscroller::TLedScroller::DrawLitLed(long long, int, long long)",
+    "Ledscroller::TLedScroller::ApplyLook(Ledscroller::TLook const&)",
+    "Ledscroller::TLedScroller::Board() const",
+    "Ledscroller::TLedScroller::ChangeLook(Ledscroller::TLook const&, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, bool)",
+    "Ledscroller::TLedScroller::CurrentLook() const",
+    "Ledscroller::TLedScroller::DefaultPicture(Graphics::TBitmap const&, int)",
+    "Ledscroller::TLedScroller::Described[abi:cxx11]() const",
+    "Ledscroller::TLedScroller::LayOutStrip(Ledscroller::TStripPlan const&)",
+    "Ledscroller::TLedScroller::NotifyDesigner()",
+    "Ledscroller::TLedScroller::Render(Ledscroller::TStripPlan&)",
+    "Ledscroller::TLedScroller::RenderDotGlyphs(Ledscroller::TStripPlan const&)",
+    "Ledscroller::TLedScroller::RenderFontGlyphs(Ledscroller::TStripPlan&)",
+    "Ledscroller::TLedScroller::SetLedPicture(bool, Graphics::TBitmap*)",
+    "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int)",
+    "Ledscroller::TLedScroller::StampUnlitGrid(Ledscroller::TStripPlan const&)",
+};
+
+}  // namespace QvTest
