@@ -1,13 +1,17 @@
 #include <quorventa/ledScroller.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <quorventa/Forms.hpp>
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/UnitCounter.hpp>
+
+#include "LedStrip.hpp"
 
 namespace Ledscroller {
 
@@ -25,7 +29,7 @@ constexpr int DefaultPictureSide = 2;
 
 // Edges, sizes and steps may be any int: their sums and products are worked out in 64 bits, so
 // that nothing wraps before the bitmap's limits and the clipping see it.
-using TPixels = std::int64_t;
+using TPixels = Strip::TPixels;
 
 // An LED picture's side plus its edge; a pitch below 1 would make the grid run backwards or
 // divide by zero, so it counts as 1.
@@ -351,68 +355,68 @@ void TLedScroller::RenderFontGlyphs()
     Graphics::TCanvas* textCanvas = textBitmap->GetCanvas();
     textCanvas->GetFont()->Assign(Font);
     textCanvas->GetFont()->SetColor(Graphics::clBlack);
-    textBitmap->SetWidth(textCanvas->TextWidth(Text));
-    textBitmap->SetHeight(textCanvas->TextHeight(Text));
+    textBitmap->SetSizeDiscardingPixels(textCanvas->TextWidth(Text), textCanvas->TextHeight(Text));
+    textCanvas->FillRect(textCanvas->GetClipRect());
     textCanvas->TextOut(0, 0, Text);
 
     SetPitch();
     SetStripSize(textBitmap->GetWidth());
-    StampUnlitGrid();
-    const TPixels start = GlyphStart();
-    // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
-    for (int x = 0; x < textBitmap->GetWidth(); ++x)
-        for (int y = 0; y < textBitmap->GetHeight(); ++y)
-            if (textBitmap->ScanLine(y)[x] == static_cast<std::uint32_t>(Graphics::clBlack))
-                DrawLitLed(x, y, start);
+    Strip::TUnlitGrid grid(*ScrollBitmap, *ImageLedOff, GetColor(), CellWidth, CellHeight);
+    Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, GlyphStart());
+    const Graphics::TPixelBuffer text = textBitmap->Pixels();
+    constexpr auto ink = static_cast<std::uint32_t>(Graphics::clBlack);
+    if (leds.OverlapsDiagonally()) {
+        // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
+        for (int x = 0; x < text.Width; ++x)
+            for (int y = 0; y < text.Height; ++y)
+                if (text.Row(y)[x] == ink) leds.Draw(x, y);
+    } else {
+        Strip::TLitRow lit(text.Width);
+        for (int y = 0; y < text.Height; ++y) {
+            lit.Clear();
+            lit.AddInk(text.Row(y), text.Width, ink);
+            leds.DrawRow(lit, y);
+        }
+    }
+    grid.BuildRowsAbove(ScrollBitmap->GetHeight());
 }
 
 void TLedScroller::RenderDotGlyphs()
 {
     SetPitch();
-    SetStripSize(TPixels{DotFontColumns} * Text.Length());
-    StampUnlitGrid();
-    const TPixels start = GlyphStart();
-    for (int k = 0; k < Text.Length(); ++k) {
-        const auto code = static_cast<unsigned char>(Text[k + 1]);
+    const std::string_view text = Text;
+    const TPixels columns = TPixels{DotFontColumns} * static_cast<TPixels>(text.size());
+    SetStripSize(columns);
+    Strip::TUnlitGrid grid(*ScrollBitmap, *ImageLedOff, GetColor(), CellWidth, CellHeight);
+    Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, GlyphStart());
+    const auto dots = [&](std::size_t k, int row) { return DotFontRow(static_cast<unsigned char>(text[k]), row); };
+    if (leds.OverlapsDiagonally()) {
+        // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
+        for (std::size_t k = 0; k < text.size(); ++k)
+            for (int row = 0; row < DotFontRows; ++row)
+                for (int column = 0; column < DotFontColumns; ++column)
+                    if (dots(k, row) & (0x40 >> column)) leds.Draw(TPixels{DotFontColumns} * TPixels(k) + column, row);
+    } else {
+        Strip::TLitRow lit(columns);
         for (int row = 0; row < DotFontRows; ++row) {
-            const unsigned char bits = DotFontRow(code, row);
-            for (int column = 0; column < DotFontColumns; ++column)
-                if (bits & (0x40 >> column)) DrawLitLed(TPixels{DotFontColumns} * k + column, row, start);
+            lit.Clear();
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                // Column j is bit 6 - j, so the highest bit left is the leftmost dot.
+                for (unsigned bits = dots(k, row) & 0x7Eu; bits != 0; bits &= ~(1u << (std::bit_width(bits) - 1)))
+                    lit.Add(DotFontColumns * static_cast<int>(k) + DotFontColumns - std::bit_width(bits) + 1);
+            }
+            leds.DrawRow(lit, row);
         }
     }
+    grid.BuildRowsAbove(ScrollBitmap->GetHeight());
 }
 
-// One strip pixel column of LEDs per glyph column, plus two control widths when scrolling.
+// One strip pixel column of LEDs per glyph column, plus two control widths when scrolling. Every
+// pixel is drawn afresh, so none is kept.
 void TLedScroller::SetStripSize(TPixels glyphColumns)
 {
-    ScrollBitmap->SetWidth(BitmapSide(glyphColumns * CellWidth + (Scrolled ? 2 * TPixels{GetWidth()} : 0)));
-    ScrollBitmap->SetHeight(GetHeight());
-}
-
-// An LED that starts beyond the strip would be clipped away whole.
-void TLedScroller::DrawLitLed(TPixels column, int row, TPixels start)
-{
-    const TPixels left = start + column * CellWidth;
-    const TPixels top = TPixels{row} * CellHeight;
-    if (left >= ScrollBitmap->GetWidth() || top >= ScrollBitmap->GetHeight()) return;
-    ScrollBitmap->GetCanvas()->Draw(static_cast<int>(left), static_cast<int>(top), ImageLedOn);
-}
-
-// One column of unlit LEDs on Color, stamped across the strip; the last stamp is cut at the
-// strip's right edge, so a band narrower than a cell shows what the rest of the strip shows.
-void TLedScroller::StampUnlitGrid()
-{
-    const auto column = std::make_unique<TBitmap>();
-    // Pixels of the column past the strip's right edge would never show.
-    column->SetWidth(std::min(CellWidth, ScrollBitmap->GetWidth()));
-    column->SetHeight(GetHeight());
-    Graphics::TCanvas* columnCanvas = column->GetCanvas();
-    columnCanvas->GetBrush()->SetColor(GetColor());
-    columnCanvas->FillRect(Rect(0, 0, column->GetWidth(), column->GetHeight()));
-    for (int i = 0; i < GetHeight() / CellHeight; ++i) columnCanvas->Draw(0, i * CellHeight, ImageLedOff);
-    Graphics::TCanvas* stripCanvas = ScrollBitmap->GetCanvas();
-    for (TPixels x = 0; x < ScrollBitmap->GetWidth(); x += CellWidth)
-        stripCanvas->Draw(static_cast<int>(x), 0, column.get());
+    ScrollBitmap->SetSizeDiscardingPixels(
+        BitmapSide(glyphColumns * CellWidth + (Scrolled ? 2 * TPixels{GetWidth()} : 0)), GetHeight());
 }
 
 // ---------------------------------------------------------------------------------------------

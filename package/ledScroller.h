@@ -123,8 +123,6 @@ private:
     QV_INTERNAL void RenderDotGlyphs();
     QV_INTERNAL void SetPitch();
     QV_INTERNAL void SetStripSize(std::int64_t glyphColumns);
-    QV_INTERNAL void StampUnlitGrid();
-    QV_INTERNAL void DrawLitLed(std::int64_t column, int row, std::int64_t start);
     QV_INTERNAL std::int64_t LeadIn() const;
     QV_INTERNAL std::int64_t GlyphStart() const;
 

@@ -189,7 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"BottomBandShowsColor", false, false, false, {"bB", "Bb", "BB"}, {"RRR", "RRR", "Rkk", "kkk"}, 14,
                   "7"},
         StripCase{"CellTallerThanControl", false, true, false, {"B", "B", "B", "B", "B", "B", "B", "B", "B"},
-                  {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"}, 8, "1"}),
+                  {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"}, 8, "1"},
+        // The corners where an LED meets the one up and to its right differ, so the order shows.
+        StripCase{"FontLedsOverlappingBothWays", true, false, false, {"bB", "Bb"}, {"kRRy", "RyyR", "RyyR", "rRRk"},
+                  30, "/7"},
+        // Wider than two cells: the right end of a character's LED meets the next character's.
+        StripCase{"DotsOverlappingBothWays", false, false, false, {"bB", "Bb"},
+                  {"kRRRRRy", "RyyyyyR", "RyyyyyR", "rRRRRRk"}, 30, "22"},
+        // Rows far wider than the stretch a row is built from at once, cut at a cell's middle.
+        StripCase{"WideStripOfManyCells", true, true, false, {"bB", "Bb"}, {"Ry", "yR"}, 11,
+                  "Quorventa LED board 0123456789 scrolling, Quorventa LED board 0123456789 scrolling"}),
     [](const testing::TestParamInfo<StripCase>& param) { return std::string(param.param.name); });
 
 // Row bytes of every glyph, top row first; column j is the bit 0x40 >> j.

@@ -24,7 +24,16 @@ bool IsPngName(const std::string& fileName)
            strcasecmp(fileName.c_str() + fileName.size() - extension.size(), extension.data()) == 0;
 }
 
+// Raises for a size no bitmap can have, before anything changes.
+void RequireValidSize(int width, int height)
+{
+    if (width < 0 || height < 0)
+        throw Sysutils::EInvalidGraphic("Invalid bitmap size " + Detail::SizeText(width, height));
+    Detail::RequireBitmapLimits(width, height);
+}
+
 // A name beside the target that no other save, in this process or another, is using.
+
 }  // namespace
 
 namespace Detail {
@@ -101,8 +110,7 @@ void TBitmap::SetSize(int width, int height) { Resize(width, height); }
 
 void TBitmap::Resize(int width, int height)
 {
-    if (width < 0 || height < 0)
-        throw Sysutils::EInvalidGraphic("Invalid bitmap size " + Detail::SizeText(width, height));
+    RequireValidSize(width, height);
     if (width == width_ && height == height_) return;
     std::vector<std::uint32_t> pixels = Detail::AllocatePixels(width, height, clWhite);
     const int keptWidth = std::min(width, width_);
@@ -111,6 +119,24 @@ void TBitmap::Resize(int width, int height)
         std::memcpy(pixels.data() + std::ptrdiff_t{y} * width, pixels_.data() + std::ptrdiff_t{y} * width_,
                     static_cast<std::size_t>(keptWidth) * sizeof(std::uint32_t));
     pixels_.swap(pixels);
+    width_ = width;
+    height_ = height;
+}
+
+// Storage more than twice as large as needed is let go as well, so that a picture that shrank
+// does not keep its old size's memory.
+void TBitmap::SetSizeDiscardingPixels(int width, int height)
+{
+    RequireValidSize(width, height);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (count > pixels_.capacity() || count < pixels_.capacity() / 2) {
+        pixels_ = {};
+        // What a failed allocation leaves: an empty bitmap.
+        width_ = height_ = 0;
+        pixels_ = Detail::AllocatePixels(width, height);
+    } else {
+        pixels_.resize(count);
+    }
     width_ = width;
     height_ = height;
 }

@@ -226,6 +226,11 @@ public:
     void SetWidth(int width) override;
     void SetHeight(int height) override;
     void SetSize(int width, int height);
+    // For a caller that draws every pixel afterwards: the size changes and the pixels are left as
+    // they come, neither kept in place nor filled. Storage that is too small is let go before the
+    // new one is taken, so a large picture is never held twice; a size SetSize refuses is refused
+    // alike and changes nothing, and memory that cannot be had leaves the bitmap empty.
+    void SetSizeDiscardingPixels(int width, int height);
 
     TTransparentMode GetTransparentMode() const { return transparentMode_; }
     void SetTransparentMode(TTransparentMode mode);

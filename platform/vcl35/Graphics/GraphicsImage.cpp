@@ -19,18 +19,42 @@ bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
     return width <= MaxBitmapSide && height <= MaxBitmapSide && width * height <= MaxBitmapPixels;
 }
 
-std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
+namespace {
+
+Sysutils::EOutOfResources NoRoomFor(int width, int height)
 {
-    const auto fail = [&] {
-        return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
-    };
-    if (!FitsBitmapLimits(width, height)) throw fail();
+    return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
+}
+
+}  // namespace
+
+void RequireBitmapLimits(int width, int height)
+{
+    if (!FitsBitmapLimits(width, height)) throw NoRoomFor(width, height);
+}
+
+namespace {
+
+// Filled with fill, or without one with zero, which the library fills as fast as memset.
+template <class... Fill>
+std::vector<std::uint32_t> Allocate(int width, int height, Fill... fill)
+{
+    RequireBitmapLimits(width, height);
     try {
-        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill...);
     } catch (const std::bad_alloc&) {
-        throw fail();
+        throw NoRoomFor(width, height);
     }
 }
+
+}  // namespace
+
+std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
+{
+    return Allocate(width, height, fill);
+}
+
+std::vector<std::uint32_t> AllocatePixels(int width, int height) { return Allocate(width, height); }
 
 TRect ClipToBounds(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int width, int height)
 {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -110,6 +111,43 @@ TEST(BitmapTest, ASizeBeyondTheLimitsRaisesOutOfResourcesNamingItAndChangesNothi
     for (const auto& c : cases)
         EXPECT_THAT([&] { picture.SetSize(c.Width, c.Height); },
                     ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr(c.Text)));
+    EXPECT_EQ(StateOf(picture), before);
+}
+
+// Growing past the storage, shrinking within it and shrinking below half of it: every time the
+// size is the new one and each of its pixels can be drawn and read back.
+TEST(BitmapTest, ResizingWithoutKeepingPixelsGivesTheNewSizeAndKeepsTheCanvas)
+{
+    TBitmap picture;
+    PaintSample(picture);
+    Graphics::TCanvas* canvas = picture.GetCanvas();
+    canvas->GetBrush()->SetColor(Graphics::clLime);
+    for (const auto& [width, height, art] : {std::tuple{3, 2, "GGG\nGGG\n"}, std::tuple{2, 2, "GG\nGG\n"},
+                                            std::tuple{1, 1, "G\n"}, std::tuple{4, 0, ""},
+                                            std::tuple{2, 3, "GG\nGG\nGG\n"}}) {
+        picture.SetSizeDiscardingPixels(width, height);
+        EXPECT_EQ(picture.GetWidth(), width);
+        EXPECT_EQ(picture.GetHeight(), height);
+        EXPECT_EQ(canvas->GetClipRect(), Classes::Rect(0, 0, width, height));
+        canvas->FillRect(canvas->GetClipRect());
+        EXPECT_EQ(PixelArt(picture), art);
+    }
+    EXPECT_EQ(picture.GetCanvas(), canvas);
+    EXPECT_TRUE(picture.GetTransparent()) << "the transparency settings stay";
+    EXPECT_EQ(picture.GetTransparentColor(), Graphics::clBlue);
+}
+
+TEST(BitmapTest, ResizingWithoutKeepingPixelsRefusesWhatSetSizeRefusesAndChangesNothing)
+{
+    TBitmap picture;
+    PaintSample(picture);
+    const TBitmapState before = StateOf(picture);
+    EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(-1, 4); },
+                ThrowsMessage<Sysutils::EInvalidGraphic>(HasSubstr("-1 x 4")));
+    EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(Graphics::MaxBitmapSide + 1, 1); },
+                ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr("65537 x 1")));
+    EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(INT32_MAX, INT32_MAX); },
+                ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr("2147483647 x 2147483647")));
     EXPECT_EQ(StateOf(picture), before);
 }
 
