@@ -40,6 +40,8 @@ public:
 
     // Desktop events of a top-level window.
     void Configured(int width, int height);
+    // True when the event reports that the server has read a picture put from shared memory.
+    bool TakeReadReport(const XEvent& event);
     void Exposed(const TRect& area);
     void Typed(XKeyEvent& key);
     void CloseRequested();
@@ -70,7 +72,10 @@ private:
 
 class TX11Backend final : public Windows::TWindowBackend {
 public:
-    explicit TX11Backend(const std::string& displayName) : display_(displayName) {}
+    TX11Backend(const std::string& displayName, TImageTransfer transfer)
+        : display_(displayName, transfer == TImageTransfer::SharedMemoryWhereOffered)
+    {
+    }
 
     const char* Name() const override { return "x11"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND window, bool topLevel) override
@@ -92,7 +97,7 @@ private:
 };
 
 TX11Surface::TX11Surface(TX11Backend& backend, Windows::HWND handle, bool topLevel)
-    : backend_(backend), handle_(handle)
+    : backend_(backend), handle_(handle), screen_(backend.Display())
 {
     if (!topLevel) return;
     window_ = backend_.Display().CreateWindow();
@@ -176,6 +181,7 @@ void TX11Surface::Present(const TRect& area)
 void TX11Surface::Recompose(const TRect& area)
 {
     if (!window_ || !mapped_) return;
+    backend_.Display().AwaitReading(screen_);
     Compose(screen_, area, 0, 0);
     backend_.Display().Put(window_, screen_, area);
 }
@@ -218,6 +224,8 @@ void TX11Surface::Configured(int width, int height)
     Windows::SendMessage(handle_, Messages::WM_WINDOWPOSCHANGED, 0, reinterpret_cast<Windows::LPARAM>(&bounds));
 }
 
+bool TX11Surface::TakeReadReport(const XEvent& event) { return backend_.Display().TakeReadReport(event, screen_); }
+
 void TX11Surface::Exposed(const TRect& area) { InvalidateUnder(area, 0, 0); }
 
 void TX11Surface::InvalidateUnder(const TRect& area, int x, int y) const
@@ -251,6 +259,7 @@ void TX11Backend::Handle(XEvent& event)
     const auto found = topLevels_.find(event.xany.window);
     if (found == topLevels_.end()) return;
     TX11Surface& surface = *found->second;
+    if (surface.TakeReadReport(event)) return;
     switch (event.type) {
     case ConfigureNotify:
         surface.Configured(event.xconfigure.width, event.xconfigure.height);
@@ -269,9 +278,9 @@ void TX11Backend::Handle(XEvent& event)
 
 }  // namespace
 
-std::unique_ptr<Windows::TWindowBackend> CreateBackend(const std::string& displayName)
+std::unique_ptr<Windows::TWindowBackend> CreateBackend(const std::string& displayName, TImageTransfer transfer)
 {
-    return std::make_unique<TX11Backend>(displayName);
+    return std::make_unique<TX11Backend>(displayName, transfer);
 }
 
 }  // namespace X11
