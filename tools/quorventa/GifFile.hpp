@@ -15,9 +15,12 @@ struct TGifAnimation {
     int FrameCount = 0;
     // Rounded to the format's unit of 10 ms.
     int DelayMs = 0;
-    // Each frame is asked for twice, in order: once to gather the palette, once to encode it.
+    // Each frame is asked for once, in order, and read once as it is written: the palette is
+    // gathered as the frames go. Frames that turn out to have more than 256 colours are all asked
+    // for again, from the first, to be written with the cut colours.
     std::function<Graphics::TPixelBuffer(int frame)> DrawFrame;
-    // Called after each frame of either pass with the count done of 2 × FrameCount; may be empty.
+    // Called after each frame is written with the count done of FrameCount (again from 1 when the
+    // colours are cut); may be empty.
     std::function<void(int done, int total)> OnProgress;
 };
 

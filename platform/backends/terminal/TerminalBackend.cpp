@@ -234,7 +234,8 @@ constexpr int MaxShift = 256;
 
 class TTerminalSurface final : public Windows::TWindowSurface {
 public:
-    TTerminalSurface(const TTerminalLayout& layout, bool shown) : layout_(layout), shown_(shown), writer_(layout.Columns)
+    TTerminalSurface(const TTerminalLayout& layout, bool shown)
+        : layout_(layout), shown_(shown), writer_(layout.Columns)
     {
     }
 

@@ -111,7 +111,8 @@ private:
             } else if (numbers[i] == 49) {
                 background_ = DefaultBackground;
             } else if ((numbers[i] == 38 || numbers[i] == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-                const auto color = static_cast<std::uint32_t>(numbers[i + 2] | numbers[i + 3] << 8 | numbers[i + 4] << 16);
+                const auto color =
+                    static_cast<std::uint32_t>(numbers[i + 2] | numbers[i + 3] << 8 | numbers[i + 4] << 16);
                 (numbers[i] == 38 ? foreground_ : background_) = color;
                 i += 4;
             } else {
