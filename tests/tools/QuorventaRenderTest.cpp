@@ -164,6 +164,35 @@ TEST(QuorventaRender, ColoursBeyondAPaletteAreCutToThreeThreeTwoBits)
         }
 }
 
+// An unlit LED of 200 colours in no order makes frames whose strings of colours rarely repeat, so
+// that the coding table fills and starts over many times within a frame.
+TEST(QuorventaRender, FramesOfManyColoursInNoOrderAreEachThePngAtThatStep)
+{
+    TScratchFolder folder;
+    Graphics::TBitmap led;
+    led.SetSize(16, 16);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            state = state * 1103515245u + 12345u;
+            led.ScanLine(y)[x] = 0x010101u * (1 + (state >> 16) % 200);
+        }
+    led.SaveToFile(folder.File("led.png"));
+    const std::vector<std::string> board{"--dot-font", "--led-off", folder.File("led.png"), "--columns", "60"};
+    RenderOk(Args(board, {"--out", folder.File("cycle.gif"), "1"}));
+    std::vector<Graphics::TBitmap> frames;
+    const TGifContents gif = ReadGif(folder.File("cycle.gif"), frames);
+    ASSERT_GT(frames.size(), 40u);
+    EXPECT_EQ(gif.PaletteSize, 256) << "200 greys and the lit LED's colours";
+    for (const int step : {0, 7, 40}) {
+        const std::string png = folder.File("step" + std::to_string(step) + ".png");
+        RenderOk(Args(board, {"--step", std::to_string(step), "--out", png, "1"}));
+        Graphics::TBitmap picture;
+        LoadPng(png, picture);
+        EXPECT_EQ(PixelsOf(frames[static_cast<std::size_t>(step)]), PixelsOf(picture)) << "position " << step;
+    }
+}
+
 TEST(QuorventaRender, AnExistingFileIsReplacedWhole)
 {
     TScratchFolder folder;
