@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,11 +80,12 @@ void WritePlaces(int* to, const std::array<int, 8>& at, int x)
     for (int i = 0; i < 8; ++i) to[i] = x + at[i];
 }
 
-// The picture's pixels over the strip's.
+// The picture's pixels over the strip's, where drawn holds all ones.
 template <bool Transparent>
-void DrawPixels(std::uint32_t* __restrict to, const std::uint32_t* __restrict from, int count, std::uint32_t key)
+void DrawPixels(std::uint32_t* __restrict to, const std::uint32_t* __restrict from,
+                const std::uint32_t* __restrict drawn, int count)
 {
-    for (int x = 0; x < count; ++x) to[x] = Transparent && from[x] == key ? to[x] : from[x];
+    for (int x = 0; x < count; ++x) to[x] = Transparent ? (from[x] & drawn[x]) | (to[x] & ~drawn[x]) : from[x];
 }
 
 }  // namespace
@@ -160,9 +162,24 @@ TLitLeds::TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap
     : grid_(grid), strip_(strip.Pixels()), picture_(lit.Pixels()), cellWidth_(cellWidth), cellHeight_(cellHeight),
       start_(start)
 {
-    const Graphics::TColor key = lit.GetTransparent() ? lit.GetTransparentColor() : Graphics::clNone;
-    transparent_ = key != Graphics::clNone;
-    if (transparent_) key_ = Graphics::ColorToRGB(key);
+    if (!picture_.Bits || !lit.GetTransparent()) return;
+    // Which pixels the canvas draws, whatever its reasons: a pixel drawn over two backgrounds that
+    // differ everywhere comes out the same on both.
+    const auto drawnOver = [&](std::uint32_t background) {
+        auto target = std::make_unique<Graphics::TBitmap>();
+        target->SetSize(picture_.Width, picture_.Height);
+        const Graphics::TPixelBuffer pixels = target->Pixels();
+        std::fill(pixels.Bits, pixels.Bits + static_cast<std::ptrdiff_t>(pixels.Width) * pixels.Height, background);
+        target->GetCanvas()->Draw(0, 0, &lit);
+        return target;
+    };
+    const auto overBlack = drawnOver(0);
+    const auto overWhite = drawnOver(~std::uint32_t{0});
+    const std::uint32_t* const black = overBlack->Pixels().Bits;
+    const std::uint32_t* const white = overWhite->Pixels().Bits;
+    drawn_.resize(static_cast<std::size_t>(picture_.Width) * picture_.Height);
+    for (std::size_t i = 0; i < drawn_.size(); ++i) drawn_[i] = black[i] == white[i] ? ~std::uint32_t{0} : 0;
+    transparent_ = std::find(drawn_.begin(), drawn_.end(), 0u) != drawn_.end();
 }
 
 void TLitLeds::Draw(TPixels column, int row)
@@ -196,13 +213,14 @@ void TLitLeds::DrawPictureRow(const int* first, const int* last, int y, std::uin
     const int pictureWidth = picture_.Width;
     const TPixels start = start_;
     const int cellWidth = cellWidth_;
-    const std::uint32_t key = key_;
+    const std::uint32_t* const drawn =
+        Transparent ? drawn_.data() + static_cast<std::ptrdiff_t>(y) * pictureWidth : nullptr;
     for (const int* column = first; column != last; ++column) {
         const TPixels left = start + TPixels{*column} * cellWidth;
         // An LED that starts beyond the strip is cut away whole, as are those right of it.
         if (left >= stripWidth) return;
         const int width = static_cast<int>(std::min<TPixels>(pictureWidth, stripWidth - left));
-        DrawPixels<Transparent>(target + left, from, width, key);
+        DrawPixels<Transparent>(target + left, from, drawn, width);
     }
 }
 

@@ -61,7 +61,7 @@ private:
 };
 
 // The lit picture at glyph column c and row r has its top-left corner at (start + c * cellWidth,
-// r * cellHeight), as the canvas would draw it: its transparent colour left undrawn.
+// r * cellHeight), and each of its pixels is drawn or not as the canvas would draw it.
 class TLitLeds {
 public:
     TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap& lit, int cellWidth, int cellHeight,
@@ -85,8 +85,9 @@ private:
     int cellWidth_;
     int cellHeight_;
     TPixels start_;
+    // Per pixel of the picture, all ones where the canvas draws it; used when some are not drawn.
+    std::vector<std::uint32_t> drawn_;
     bool transparent_ = false;
-    std::uint32_t key_ = 0;
 };
 
 }  // namespace Ledscroller::Strip

@@ -1,9 +1,9 @@
 // qvdesign: the form designer without a screen. Runs designer commands, one a line, from a script
 // file or standard input; blank lines and lines starting with '#' are skipped. The first command
-// that fails prints its error with the script's line and ends the run.
+// that fails prints its error with the script's line and ends the run. A script holds at most
+// MaxScriptBytes; a script file is read as every file from outside (Sysutils::ReadRegularFile).
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -15,9 +15,9 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/designer/Palette.hpp>
 
-namespace {
+#include "CommandRun.hpp"
 
-constexpr int kFailed = 1;
+namespace {
 
 // Declared so that the form goes before the packages its components come from.
 struct TSession {
@@ -123,7 +123,7 @@ void RunLine(TSession& session, const std::string& line)
         throw Sysutils::EInvalidOperation("Unknown command " + name + "; the commands are " + known);
     }
     command->second(session, TArguments(name, rest), std::cout);
-    std::cout.flush();
+    QuorventaTool::FlushOutput();
 }
 
 bool IsSkipped(const std::string& line)
@@ -132,20 +132,50 @@ bool IsSkipped(const std::string& line)
     return first == std::string::npos || line[first] == '#';
 }
 
-int RunScript(std::istream& script, const std::string& source)
+// Scripts name their pictures and forms by file, so they stay small; this bounds what is read.
+constexpr std::size_t MaxScriptBytes = std::size_t{16} << 20;
+
+// The lines of a script, at most MaxScriptBytes of them in all: from standard input as they come,
+// so that commands run as they are typed.
+class TScriptLines {
+public:
+    TScriptLines(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
+
+    const std::string& Source() const { return source_; }
+
+    bool Next(std::string& line)
+    {
+        line.clear();
+        std::streambuf& buffer = *in_.rdbuf();
+        for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+            if (++read_ > MaxScriptBytes)
+                throw Sysutils::EReadError(source_ + " holds more than " + std::to_string(MaxScriptBytes) +
+                                           " bytes, the most a script may hold");
+            if (c == '\n') return true;
+            line += static_cast<char>(c);
+        }
+        return !line.empty();
+    }
+
+private:
+    std::istream& in_;
+    std::string source_;
+    std::size_t read_ = 0;
+};
+
+int RunScript(TScriptLines&& script)
 {
     TSession session;
     std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
+    for (int number = 1; script.Next(line); ++number) {
         if (IsSkipped(line)) continue;
         try {
             RunLine(session, line);
-        } catch (const std::exception& error) {
-            std::cerr << "qvdesign: " << source << ":" << number << ": " << error.what() << '\n';
-            return kFailed;
+        } catch (...) {
+            return QuorventaTool::ReportCurrentError("qvdesign", script.Source() + ":" + std::to_string(number));
         }
     }
-    return 0;
+    return QuorventaTool::ExitSuccess;
 }
 
 // The modules the tool was built or installed with, in ../lib beside its own folder.
@@ -162,7 +192,7 @@ void AddOwnPackageFolder()
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Runs form designer commands from a script or standard input, one a line."};
+    CLI::App app{"Runs form designer commands from a script or standard input, one a line.", "qvdesign"};
     std::string scriptName = "-";
     std::vector<std::string> folders;
     app.add_option("SCRIPT", scriptName, "The script file; - or none for standard input");
@@ -170,21 +200,13 @@ int main(int argc, char** argv)
     app.footer(
         "Commands: load-package NAME, packages, palette, new-form, add CLASS [NAME], set NAME.PROP VALUE,\n"
         "get NAME.PROP, save FILE, open FILE, snapshot FILE.png");
-    CLI11_PARSE(app, argc, argv);
-    try {
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // The platform's units through the runtime packages' own table; this thread becomes the UI thread.
         const Packages::TInitializedUnits units(Inet35::Units);
         AddOwnPackageFolder();
         for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
-        if (scriptName == "-") return RunScript(std::cin, "<stdin>");
-        std::ifstream script(scriptName);
-        if (!script) {
-            std::cerr << "qvdesign: cannot open script " << scriptName << '\n';
-            return kFailed;
-        }
-        return RunScript(script, scriptName);
-    } catch (const std::exception& error) {
-        std::cerr << "qvdesign: " << error.what() << '\n';
-        return kFailed;
-    }
+        if (scriptName == "-") return RunScript(TScriptLines(std::cin, "<stdin>"));
+        std::istringstream script(Sysutils::ReadRegularFile(scriptName, MaxScriptBytes, "script"));
+        return RunScript(TScriptLines(script, scriptName));
+    });
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,23 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/Resources.hpp>
 
-namespace {
+#include "CommandRun.hpp"
 
-constexpr int kBadInput = 2;
+namespace {
 
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory) throw Sysutils::EReadError("'" + file + "' has no resource section " QV_RESOURCE_SECTION);
+    if (!directory)
+        throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource section " QV_RESOURCE_SECTION);
     return std::move(*directory);
+}
+
+std::string Lines(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += item + '\n';
+    return text;
 }
 
 std::string Hex(unsigned value, int digits)
@@ -32,15 +41,19 @@ std::string Hex(unsigned value, int digits)
     return text;
 }
 
-void ListResources(const std::string& file)
+// Each command gives its whole output, which is printed only once it is complete: an error
+// halfway prints nothing but itself.
+std::string ListResources(const std::string& file)
 {
     const Resources::TResourceDirectory directory = ReadResources(file);
+    std::ostringstream out;
     for (const Resources::TResource& resource : directory.Items())
-        std::cout << Resources::TypeText(resource.Type) << ' ' << Resources::NameText(resource.Name) << ' '
-                  << Hex(resource.Language, 4) << ' ' << resource.Data.size() << '\n';
+        out << Resources::TypeText(resource.Type) << ' ' << Resources::NameText(resource.Name) << ' '
+            << Hex(resource.Language, 4) << ' ' << resource.Data.size() << '\n';
+    return out.str();
 }
 
-void WriteResource(const std::string& file, const std::string& type, const std::string& name,
+std::string WriteResource(const std::string& file, const std::string& type, const std::string& name,
                    std::optional<unsigned> language)
 {
     if (language && *language > 0xFFFF)
@@ -49,22 +62,21 @@ void WriteResource(const std::string& file, const std::string& type, const std::
     const Resources::TResource* resource =
         directory.Find(Resources::TypeFromText(type), Resources::NameFromText(name),
                        language ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*language)) : std::nullopt);
-    if (!resource) throw Sysutils::EReadError("'" + file + "' has no resource " + type + " " + name);
-    std::cout.write(reinterpret_cast<const char*>(resource->Data.data()),
-                    static_cast<std::streamsize>(resource->Data.size()));
+    if (!resource) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource " + type + " " + name);
+    return std::string(resource->Data.begin(), resource->Data.end());
 }
 
-void ListExports(const std::string& file)
+std::string ListExports(const std::string& file)
 {
     std::vector<std::string> names;
     for (const Elffile::TDynamicSymbol& symbol : Elffile::TElfFile(file).DynamicSymbols())
         if (symbol.Defined) names.push_back(Elffile::Demangle(symbol.Name));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const std::string& name : names) std::cout << name << '\n';
+    return Lines(names);
 }
 
-void ListUnits(const std::string& file)
+std::string ListUnits(const std::string& file)
 {
     const Packages::HMODULE module = Packages::LoadPackage(file);
     std::vector<std::string> names;
@@ -76,7 +88,7 @@ void ListUnits(const std::string& file)
         throw;
     }
     Packages::UnloadPackage(module);
-    for (const std::string& name : names) std::cout << name << '\n';
+    return Lines(names);
 }
 
 std::string Joined(const std::vector<std::string>& items)
@@ -91,19 +103,17 @@ std::string VersionLine(const Packages::TPackageFile& package)
     const Resources::TResource* resource = package.Directory.Find(Resources::RT_VERSION, 1u);
     if (!resource) return "none";
     return Resources::VersionText(
-        Resources::ParseVersionInfo(resource->Data, "version of '" + package.Path + "'").FileVersion);
+        Resources::ParseVersionInfo(resource->Data, "version of " + Sysutils::Quoted(package.Path)).FileVersion);
 }
 
-void ShowInfo(const std::string& file)
+std::string ShowInfo(const std::string& file)
 {
     const Packages::TPackageFile package = Packages::ReadPackageFile(file);
     std::vector<std::string> units;
     for (const Packages::TContainedUnit& unit : package.Info.Contains)
         units.push_back(unit.Flags ? unit.Name + " (flags " + Hex(unit.Flags, 2) + ")" : unit.Name);
-    std::cout << "Description: " << package.Description << '\n'
-              << "Version: " << VersionLine(package) << '\n'
-              << "Requires: " << Joined(package.Info.Requires) << '\n'
-              << "Contains: " << Joined(units) << '\n';
+    return "Description: " + package.Description + "\nVersion: " + VersionLine(package) +
+           "\nRequires: " + Joined(package.Info.Requires) + "\nContains: " + Joined(units) + "\n";
 }
 
 // CLI11 would only say that a command is missing when the first word is not one.
@@ -115,15 +125,17 @@ void CheckCommand(CLI::App& app, int argc, char** argv)
         if (sub->get_name() == argv[1]) return;
         names += (names.empty() ? "" : ", ") + sub->get_name();
     }
-    throw CLI::ParseError("Unknown command '" + std::string(argv[1]) + "'; the commands are " + names, kBadInput);
+    throw CLI::ParseError("Unknown command " + Sysutils::Quoted(argv[1]) + "; the commands are " + names,
+                          QuorventaTool::ExitBadInput);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Shows what a Quorventa package module holds."};
+    CLI::App app{"Shows what a Quorventa package module holds.", "qvpkg"};
     app.require_subcommand(1);
+    app.preparse_callback([&](std::size_t) { CheckCommand(app, argc, argv); });
     std::string file;
     std::string type;
     std::string name;
@@ -141,26 +153,16 @@ int main(int argc, char** argv)
     CLI::App* exports = command("exports", "The exported names, demangled and sorted");
     CLI::App* units = command("units", "The unit table in initialization order (loads the module)");
     CLI::App* info = command("info", "Description, version, required packages and contained units");
-    try {
-        CheckCommand(app, argc, argv);
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "qvpkg: " << error.what() << '\n';
-        return kBadInput;
-    }
-    try {
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // FILE is a file: the loader would look a bare name up as a package name instead.
         file = std::filesystem::absolute(file).string();
-        if (resources->parsed()) ListResources(file);
-        if (resource->parsed()) WriteResource(file, type, name, language);
-        if (exports->parsed()) ListExports(file);
-        if (units->parsed()) ListUnits(file);
-        if (info->parsed()) ShowInfo(file);
-    } catch (const std::exception& error) {
-        std::cerr << "qvpkg: " << error.what() << '\n';
-        return kBadInput;
-    }
-    return 0;
+        std::string output;
+        if (resources->parsed()) output = ListResources(file);
+        if (resource->parsed()) output = WriteResource(file, type, name, language);
+        if (exports->parsed()) output = ListExports(file);
+        if (units->parsed()) output = ListUnits(file);
+        if (info->parsed()) output = ShowInfo(file);
+        std::cout << output;
+        return QuorventaTool::ExitSuccess;
+    });
 }

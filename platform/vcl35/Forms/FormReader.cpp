@@ -89,7 +89,7 @@ void ApplyLines(System::TObject& target, const TLines& lines, std::size_t segmen
     TLines pictureData;
     for (const TPropertyLine* line : lines) {
         const FormText::TPathSegment& name = line->Path[segment];
-        if (picture && Classes::SameText(name.Name, "Data")) {
+        if (picture && Sysutils::SameText(name.Name, "Data")) {
             pictureData.push_back(line);
             continue;
         }
@@ -121,7 +121,9 @@ public:
     {
         std::unique_ptr<Classes::TComponent> created(Create(root, rootClass, owner));
         Fill(*created, root, false);
-        for (Classes::TComponent* component : loaded_) component->EndLoading();
+        FormText::AtPosition(root.Name.Pos, [&] {
+            for (Classes::TComponent* component : loaded_) component->EndLoading();
+        });
         return created.release();
     }
 
@@ -185,6 +187,7 @@ Classes::TComponent* ReadComponentText(std::string_view text, Classes::TComponen
             throw TFault{PositionOf(text, MaxFormTextBytes),
                          "form text is larger than " + std::to_string(MaxFormTextBytes) + " bytes"};
         const TObjectNode root = FormText::ParseForm(text);
+        const Graphics::TPixelBudget budget(MaxFormPixelBytes);
         return TFormBuilder().Build(root, rootClass ? rootClass : Classes::TComponent::StaticClass(), owner);
     } catch (const TFault& fault) {
         throw Sysutils::EReadError("line " + std::to_string(fault.Pos.Line) + ", column " +

@@ -9,7 +9,8 @@
 namespace Graphics::Png {
 
 bool HasSignature(std::span<const std::uint8_t> bytes);
-// Alpha is dropped; a malformed file raises EInvalidGraphic with libpng's reason.
+// Alpha is dropped, but for marking the pixels below one half clear; a malformed file raises
+// EInvalidGraphic with libpng's reason.
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height);
 

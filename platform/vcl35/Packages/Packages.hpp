@@ -117,14 +117,6 @@ using TContainedUnit = TBasicContainedUnit<std::string>;
 using TPackageInfo = TBasicPackageInfo<std::string>;
 using TPackageDefinition = TBasicPackageInfo<std::string_view>;
 
-constexpr bool IsIdentifier(std::string_view name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
-
 // Raises EReadError naming where, the fault and its offset for bytes that are not package
 // information (names must be identifiers; nothing may follow the contains list).
 PACKAGE TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::string& where);
@@ -158,8 +150,9 @@ struct PACKAGE TPackageFile {
 };
 
 // Found as LoadPackage finds it, never run. Raises EPackageError naming the file and the reason:
-// not found, not a package module (not ELF, no resources, no PACKAGEINFO, another module kind) or
-// unreadable resources.
+// not found or not a regular file, a damaged package module (one cut short: its headers promise
+// more than it holds), not a package module (a whole file that is not ELF or has no resources, no
+// PACKAGEINFO or another module kind) or unreadable resources.
 PACKAGE TPackageFile ReadPackageFile(const std::string& nameOrPath);
 
 // ---- Loading

@@ -1,5 +1,6 @@
 #include <quorventa/Resources.hpp>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -18,17 +19,34 @@ constexpr std::pair<std::uint32_t, const char*> kStandardTypes[] = {
     {RT_GROUP_ICON, "GROUP_ICON"}, {RT_VERSION, "VERSION"},
 };
 
-std::string Upper(std::string text)
+// A key under which equal ids compare equal, names ignoring case.
+std::string IdKey(const TResourceId& id)
 {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
+    return id.IsName() ? "$" + Sysutils::UpperCase(id.Name) : std::to_string(id.Id);
 }
 
-// A key under which equal ids compare equal, names ignoring case.
-std::string IdKey(const TResourceId& id) { return id.IsName() ? "$" + Upper(id.Name) : std::to_string(id.Id); }
+// A piece of the section that one entry or the directory itself owns.
+struct TPiece {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::string What;
+};
 
-TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const std::string& where, const char* what)
+// Each byte of the section belongs to one piece at most: pieces that overlap would show one
+// resource's bytes as another's.
+void CheckApart(std::vector<TPiece> pieces, TByteReader& in)
+{
+    std::erase_if(pieces, [](const TPiece& piece) { return piece.Begin == piece.End; });
+    std::sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) { return a.Begin < b.Begin; });
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        if (pieces[i].Begin < pieces[i - 1].End) {
+            in.Seek(pieces[i].Begin);
+            in.Fail(pieces[i].What + " overlaps " + pieces[i - 1].What);
+        }
+}
+
+TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const std::string& where, const char* what,
+                   std::vector<TPiece>& pieces)
 {
     const std::uint32_t raw = in.U32(what);
     if ((raw & 0x80000000u) == 0) {
@@ -41,7 +59,9 @@ TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const s
     const std::uint16_t length = text.U16("name length");
     if (length == 0) text.Fail(std::string(what) + " is an empty string");
     const auto chars = text.Take(length, "name");
-    return std::string(chars.begin(), chars.end());
+    std::string name(chars.begin(), chars.end());
+    pieces.push_back({raw & 0x7FFFFFFFu, text.Offset(), std::string(what) + " string '" + name + "'"});
+    return name;
 }
 
 void AppendUtf8(std::string& out, char32_t code)
@@ -115,11 +135,12 @@ TVersionBlock ReadVersionBlock(TByteReader& in, std::span<const std::uint8_t> by
     in.AlignTo(4);
     const std::size_t valueBytes = block.Type == VS_TEXT ? 2u * valueLength : valueLength;
     if (in.Offset() + valueBytes > end)
-        in.Fail("value of " + std::to_string(valueBytes) + " bytes of '" + block.Key + "' overruns its block");
+        in.Fail("value of " + std::to_string(valueBytes) + " bytes of " + Sysutils::Quoted(block.Key) +
+                " overruns its block");
     block.Value = in.Take(valueBytes, "value");
     while ((in.Offset() + 3) / 4 * 4 < end) {
         in.AlignTo(4);
-        if (depth == kMaxVersionDepth) in.Fail("version block '" + block.Key + "' nests too deeply");
+        if (depth == kMaxVersionDepth) in.Fail("version block " + Sysutils::Quoted(block.Key) + " nests too deeply");
         block.Children.push_back(ReadVersionBlock(in, bytes, end, depth + 1));
     }
     in.Seek(end);
@@ -141,7 +162,8 @@ std::array<std::uint16_t, 4> VersionWords(std::uint32_t high, std::uint32_t low)
 
 void ReadFixedPart(const TVersionBlock& root, TByteReader& in, TVersionInfo& info)
 {
-    if (root.Key != "VS_VERSION_INFO") in.Fail("version root is '" + root.Key + "', not 'VS_VERSION_INFO'");
+    if (root.Key != "VS_VERSION_INFO")
+        in.Fail("version root is " + Sysutils::Quoted(root.Key) + ", not 'VS_VERSION_INFO'");
     if (root.Value.size() != 52) in.Fail("fixed part of " + std::to_string(root.Value.size()) + " bytes is not 52");
     if (Word(root.Value, 0) != VS_FFI_SIGNATURE) in.Fail("fixed part has no signature");
     info.FileVersion = VersionWords(Word(root.Value, 2), Word(root.Value, 3));
@@ -190,10 +212,11 @@ TResourceDirectory TResourceDirectory::Parse(std::span<const std::uint8_t> bytes
     if (count > in.Remaining() / 20) in.Fail(std::to_string(count) + " entries do not fit in the directory");
     TResourceDirectory directory;
     std::set<std::tuple<std::string, std::string, std::uint16_t>> keys;
+    std::vector<TPiece> pieces{{0, in.Offset() + std::size_t{20} * count, "the directory's header and entries"}};
     for (std::uint32_t i = 0; i < count; ++i) {
         TResource resource;
-        resource.Type = ReadId(in, bytes, where, "type");
-        resource.Name = ReadId(in, bytes, where, "name");
+        resource.Type = ReadId(in, bytes, where, "type", pieces);
+        resource.Name = ReadId(in, bytes, where, "name", pieces);
         const std::uint32_t language = in.U32("language");
         if (language > 0xFFFF) in.Fail("language " + std::to_string(language) + " is not a 16-bit id");
         resource.Language = static_cast<std::uint16_t>(language);
@@ -203,10 +226,13 @@ TResourceDirectory TResourceDirectory::Parse(std::span<const std::uint8_t> bytes
         data.Seek(offset);
         const auto content = data.Take(size, "resource data");
         resource.Data.assign(content.begin(), content.end());
+        const std::string named = "resource " + TypeText(resource.Type) + " " + NameText(resource.Name);
         if (!keys.emplace(IdKey(resource.Type), IdKey(resource.Name), resource.Language).second)
-            in.Fail("resource " + TypeText(resource.Type) + " " + NameText(resource.Name) + " appears twice");
+            in.Fail(named + " appears twice");
+        pieces.push_back({offset, std::size_t{offset} + size, "the data of " + named});
         directory.items_.push_back(std::move(resource));
     }
+    CheckApart(std::move(pieces), in);
     return directory;
 }
 
@@ -224,7 +250,7 @@ std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& m
 {
     const auto section = module.ReadSection(QV_RESOURCE_SECTION);
     if (!section) return std::nullopt;
-    return TResourceDirectory::Parse(*section, "resources of '" + module.Path() + "'");
+    return TResourceDirectory::Parse(*section, "resources of " + Sysutils::Quoted(module.Path()));
 }
 
 std::optional<TResourceDirectory> ReadModuleResources(const std::string& path)
@@ -254,7 +280,7 @@ TResourceId NameFromText(const std::string& text)
 TResourceId TypeFromText(const std::string& text)
 {
     for (const auto& [id, name] : kStandardTypes)
-        if (Upper(text) == name) return id;
+        if (Sysutils::SameText(text, name)) return id;
     return NameFromText(text);
 }
 

@@ -14,7 +14,8 @@
 //   data                 each resource's bytes, starting on a 4-byte boundary
 // A type or name below 0x80000000 is an integer id (1 to 0xFFFF); with bit 31 set, its other bits
 // are the offset of a string. A language is a 16-bit id, 0 for language neutral. No two entries
-// share type, name and language; strings are compared ignoring ASCII case.
+// share type, name and language; strings are compared ignoring ASCII case. No two pieces (the
+// header with the entries, each string, each resource's data) share a byte.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -65,11 +66,7 @@ constexpr bool SameResourceId(const TBasicResourceId<A>& a, const TBasicResource
 {
     if (a.IsName() != b.IsName()) return false;
     if (!a.IsName()) return a.Id == b.Id;
-    if (a.Name.size() != b.Name.size()) return false;
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::size_t i = 0; i < a.Name.size(); ++i)
-        if (upper(a.Name[i]) != upper(b.Name[i])) return false;
-    return true;
+    return Sysutils::SameText(a.Name, b.Name);
 }
 
 template <class Text>
