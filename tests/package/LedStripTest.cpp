@@ -201,6 +201,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "Quorventa LED board 0123456789 scrolling, Quorventa LED board 0123456789 scrolling"}),
     [](const testing::TestParamInfo<StripCase>& param) { return std::string(param.param.name); });
 
+// A lit picture read from a PNG whose white pixel is clear (alpha below one half): where the
+// canvas leaves it out, so does the strip; in font mode TransparentBitmaps makes it transparent,
+// in dot-font mode the picture's own fixed transparent colour does.
+TEST(LedStrip, LitPixelsThePictureLeavesClearAreNotDrawn)
+{
+    for (const bool useFont : {true, false}) {
+        TLedScroller scroller(nullptr);
+        scroller.UseFont = useFont;
+        scroller.SetBounds(0, 0, 13, 30);
+        scroller.SetColor(Green);
+        const auto off = Picture({"bB"});
+        TBitmap on;
+        on.LoadFromFile(std::string(QV_GOLDEN_DIR) + "/graphics/rgba8-half-clear-3x1.png");
+        on.SetTransparent(true);
+        on.SetTransparentColor(Graphics::clFuchsia);
+        scroller.SetImageLedOff(off.get());
+        scroller.SetImageLedOn(&on);
+        scroller.SetTransparentBitmaps(true);
+        scroller.SetText(useFont ? "1" : "7");
+        // The canvas is the oracle: the unlit grid, then the picture drawn at every lit cell in turn.
+        const int glyphColumns = useFont ? TextPicture(*scroller.GetFont(), "1")->GetWidth() : 6;
+        const auto cells = useFont ? FontCells(*TextPicture(*scroller.GetFont(), "1"), 0, 3, 2)
+                                   : DotCells("7", 0, 3, 2);
+        ASSERT_FALSE(cells.empty());
+        const TExpectedStrip grid{glyphColumns * 3, 30, 3, 2, Green, off.get(), &on, useFont};
+        const auto expected = grid.Compose({});
+        for (const auto& [left, top] : cells) expected->GetCanvas()->Draw(left, top, scroller.GetImageLedOn());
+        EXPECT_EQ(Art(*scroller.GetScrollBitmap()), Art(*expected)) << (useFont ? "font" : "dot font");
+        EXPECT_EQ(Art(*scroller.GetScrollBitmap()).find('.'), std::string::npos) << "no clear white is drawn";
+        if (!useFont) {
+            EXPECT_NE(Art(*scroller.GetScrollBitmap()).find('R'), std::string::npos) << "red is drawn";
+        }
+    }
+}
+
 // The dot font's glyph sheet: codes 0x20 to 0x3F in order, eight to a row, each glyph 6 x 8 LEDs
 // of one pixel, lit black on unlit white. The codes past '9' have no glyph and show blank.
 constexpr int SheetFirstCode = 0x20;
