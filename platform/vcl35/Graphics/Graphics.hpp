@@ -207,9 +207,11 @@ private:
     bool transparent_ = false;
 };
 
-// Largest picture side and area; a size beyond them raises EOutOfResources naming it.
-constexpr int MaxBitmapSide = 1 << 16;
-constexpr std::int64_t MaxBitmapPixels = std::int64_t{1} << 28;
+// Largest picture side and size in bytes (4 a pixel); a size beyond them raises EOutOfResources
+// naming it. A long strip of LEDs needs the side far more than a square picture does.
+constexpr int MaxBitmapSide = 1 << 24;
+constexpr std::int64_t MaxBitmapBytes = std::int64_t{1} << 30;
+constexpr std::int64_t MaxBitmapPixels = MaxBitmapBytes / 4;
 
 class PACKAGE TBitmap : public TGraphic {
     QV_DECLARE_CLASS();

@@ -21,14 +21,17 @@ bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
 
 std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
 {
-    const auto fail = [&] {
-        return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
+    const auto fail = [&](const std::string& reason) {
+        return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) +
+                                         " pixels" + reason);
     };
-    if (!FitsBitmapLimits(width, height)) throw fail();
+    if (!FitsBitmapLimits(width, height))
+        throw fail(" (the largest has " + std::to_string(MaxBitmapSide) + " a side and " +
+                   std::to_string(MaxBitmapBytes >> 20) + " MiB)");
     try {
         return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
     } catch (const std::bad_alloc&) {
-        throw fail();
+        throw fail("");
     }
 }
 

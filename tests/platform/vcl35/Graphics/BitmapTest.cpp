@@ -102,15 +102,28 @@ TEST(BitmapTest, ASizeBeyondTheLimitsRaisesOutOfResourcesNamingItAndChangesNothi
         int Width, Height;
         const char* Text;
     } cases[] = {
-        {Graphics::MaxBitmapSide + 1, 1, "65537 x 1"},
-        {1, Graphics::MaxBitmapSide + 1, "1 x 65537"},
-        {Graphics::MaxBitmapSide, Graphics::MaxBitmapSide, "65536 x 65536"},
+        {Graphics::MaxBitmapSide + 1, 1, "16777217 x 1 pixels (the largest has 16777216 a side and 1024 MiB)"},
+        {1, Graphics::MaxBitmapSide + 1, "1 x 16777217"},
+        {65536, 65536, "65536 x 65536"},
+        {Graphics::MaxBitmapSide, 17, "16777216 x 17"},
         {INT32_MAX, INT32_MAX, "2147483647 x 2147483647"},
     };
     for (const auto& c : cases)
         EXPECT_THAT([&] { picture.SetSize(c.Width, c.Height); },
                     ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr(c.Text)));
     EXPECT_EQ(StateOf(picture), before);
+}
+
+// A long ticker's strip: far wider than 65 536 pixels, a few rows high.
+TEST(BitmapTest, AStripWiderThanSixteenBitsFits)
+{
+    constexpr int width = 1 << 20;
+    TBitmap strip;
+    strip.SetSize(width, 2);
+    strip.ScanLine(1)[width - 1] = 0x123456;
+    EXPECT_EQ(strip.GetWidth(), width);
+    EXPECT_EQ(strip.GetCanvas()->GetPixel(width - 1, 1), 0x123456);
+    EXPECT_EQ(strip.GetCanvas()->GetPixel(0, 0), Graphics::clWhite);
 }
 
 TEST(BitmapTest, TheTransparentColourIsTheBottomLeftPixelOrTheFixedOne)
