@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,12 @@ public:
     TColor GetTransparentColor() const;
     void SetTransparentColor(TColor color);
 
+    // The colour that a PNG's transparent and half-transparent pixels are blended onto when the
+    // picture is loaded, as a viewer shows them on that background; clNone, the default, drops
+    // the alpha channel. A setting for loading only: Assign does not copy it.
+    TColor GetAlphaBackground() const { return alphaBackground_; }
+    void SetAlphaBackground(TColor color);
+
     TCanvas* GetCanvas();
     TPixelBuffer Pixels();
     const std::uint32_t* ScanLine(int y) const;
@@ -253,12 +260,14 @@ protected:
 private:
     void Resize(int width, int height);
     void TakePixels(Detail::TRasterImage&& image);
+    std::optional<std::uint32_t> PngBackground() const;
 
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
     TTransparentMode transparentMode_ = tmAuto;
     TColor transparentColor_ = clNone;
+    TColor alphaBackground_ = clNone;
     std::unique_ptr<TCanvas> canvas_;
 };
 

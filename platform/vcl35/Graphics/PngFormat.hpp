@@ -1,6 +1,7 @@
 #pragma once
 // The PNG file format through libpng: any colour type read as 8-bit RGB, written as 8-bit RGB.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,8 +10,9 @@
 namespace Graphics::Png {
 
 bool HasSignature(std::span<const std::uint8_t> bytes);
-// Alpha is dropped; a malformed file raises EInvalidGraphic with libpng's reason.
-Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes);
+// Alpha blends each pixel onto the background (0x00BBGGRR), or is dropped without one; a
+// malformed file raises EInvalidGraphic with libpng's reason.
+Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> background);
 std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height);
 
 }  // namespace Graphics::Png

@@ -346,6 +346,33 @@ TEST(BitmapFormatTest, PngFilesOfOtherColourTypesReadAsRgbWithAlphaIgnored)
     }
 }
 
+// Opaque red, white at alpha 128, green at alpha 0.
+TEST(BitmapFormatTest, PngAlphaIsBlendedOntoTheAlphaBackgroundWhenOneIsSet)
+{
+    const std::string file = std::string(QV_GOLDEN_DIR) + "/graphics/rgba8-3x1.png";
+    const struct {
+        TColor Background;
+        std::vector<std::uint32_t> Pixels;
+    } cases[] = {
+        {Graphics::clNone, {0x0000FF, 0xFFFFFF, 0x00FF00}},
+        {Graphics::clBlue, {0x0000FF, 0xFF8080, 0xFF0000}},
+        {Graphics::clBlack, {0x0000FF, 0x808080, 0x000000}},
+        // clWindow: white.
+        {TColor(0x80000005), {0x0000FF, 0xFFFFFF, 0xFFFFFF}},
+    };
+    for (const auto& each : cases) {
+        TBitmap picture;
+        picture.SetAlphaBackground(each.Background);
+        picture.LoadFromFile(file);
+        ASSERT_EQ(picture.GetWidth(), 3);
+        EXPECT_EQ(std::vector<std::uint32_t>(picture.ScanLine(0), picture.ScanLine(0) + 3), each.Pixels)
+            << std::hex << each.Background;
+    }
+    TBitmap picture;
+    EXPECT_THROW(picture.SetAlphaBackground(static_cast<TColor>(0x80000019)), Sysutils::EConvertError);
+    EXPECT_EQ(picture.GetAlphaBackground(), Graphics::clNone);
+}
+
 // Colours whose three channels all differ, so that a swapped channel shows.
 void PaintUneven(TBitmap& picture)
 {
