@@ -29,7 +29,9 @@ std::string Expand(const std::string& arg, const std::string& folder, const std:
 TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
 {
     const std::vector<TBadInput> cases{
-        {{}, "subcommand"},
+        {{}, "A command, play or render, is required"},
+        {{"--wrong"}, "--wrong"},
+        {{"render", "--wrong"}, "--wrong"},
         {{"render", "Hi"}, "--out"},
         {{"render", "--frobnicate", "--out", "OUT.png"}, "--frobnicate"},
         {{"render", "--size", "0", "--out", "OUT.png"}, "--size"},

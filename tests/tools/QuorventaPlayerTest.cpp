@@ -103,13 +103,13 @@ TEST(QuorventaPlayer, ShowsTheMarqueeAndRestoresTheTerminalAfterQ)
     ExpectRestoredAfterExit(pane, "0");
 }
 
-TEST(QuorventaPlayer, CtrlCQuitsAsQDoes)
+TEST(QuorventaPlayer, CtrlCQuitsWithTheStatusOfAnInterrupt)
 {
     if (!HasTmux()) GTEST_SKIP() << "tmux is not installed";
     TTmuxPane pane("--dot-font --led-size 3 --interval 10 12");
     ExpectPlaying(pane);
     pane.SendKeys("C-c");
-    ExpectRestoredAfterExit(pane, "0");
+    ExpectRestoredAfterExit(pane, std::to_string(128 + SIGINT));
 }
 
 TEST(QuorventaPlayer, ATerminationSignalRestoresTheTerminalToo)

@@ -80,7 +80,7 @@ TEST(QuorventaRender, GifIsOneCycleWithTheIntervalAsDelayLoopingForever)
     const TGifContents gif = ReadGif(folder.File("cycle.gif"), frames);
     ASSERT_EQ(frames.size(), DigitBoardFrames);
     EXPECT_EQ(gif.DelaysCentiseconds, std::vector<int>(DigitBoardFrames, 13));
-    EXPECT_TRUE(gif.LoopsForever);
+    EXPECT_EQ(gif.Repeats, 0);
     // The frames' own colours (black and the shades of the smooth LEDs): the palette is the
     // smallest power of two that holds them.
     std::set<std::uint32_t> colors;
@@ -122,7 +122,7 @@ TEST(QuorventaRender, FrameCountIsTheWrapLimitPlusOne)
     const std::vector<TCase> cases{
         {Args(DigitBoard, {"12"}), 19},
         {Args(DigitBoard, {"--still", "7"}), 1},
-        {Args(DigitBoard, {"--still", "77"}), 7},
+        {Args(DigitBoard, {"--still", "77"}), 1},
     };
     for (const TCase& each : cases) {
         TScratchFolder folder;
