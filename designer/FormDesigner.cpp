@@ -1,5 +1,9 @@
 #include <quorventa/designer/FormDesigner.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 #include <quorventa/Streaming.hpp>
 
 namespace Designer {
@@ -63,6 +67,12 @@ void TFormDesigner::Save(const std::string& fileName)
 
 void TFormDesigner::SaveSnapshot(const std::string& fileName)
 {
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".png" && extension != ".bmp")
+        throw Sysutils::EInvalidGraphic("A snapshot is written as PNG or BMP, so \"" + fileName +
+                                        "\" needs the extension .png or .bmp");
     Graphics::TBitmap picture;
     OpenForm().Snapshot(picture);
     picture.SaveToFile(fileName);

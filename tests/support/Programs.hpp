@@ -29,6 +29,8 @@ struct TProgramRun {
     int ExitCode = -1;  // 128 + the signal for a program a signal ended
     std::string Output;
     std::string Errors;
+    // The most memory the program held at once, in KiB.
+    long PeakMemoryKb = 0;
 };
 
 // Runs the program with the arguments in the folder (the current one when empty), standard input

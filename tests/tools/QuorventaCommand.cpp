@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 
@@ -27,13 +28,15 @@ void DrawFrame(const GifFileType& gif, const SavedImage& image, int transparent,
 {
     const ColorMapObject* const colors = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif.SColorMap;
     const GifImageDesc& area = image.ImageDesc;
-    for (int y = 0; y < area.Height; ++y)
+    for (int y = 0; y < area.Height; ++y) {
+        std::uint32_t* const row = shown.ScanLine(area.Top + y) + area.Left;
         for (int x = 0; x < area.Width; ++x) {
             const int index = image.RasterBits[y * area.Width + x];
             if (index == transparent) continue;
             const GifColorType c = colors->Colors[index];
-            shown.ScanLine(area.Top + y)[area.Left + x] = c.Red | c.Green << 8 | c.Blue << 16;
+            row[x] = c.Red | c.Green << 8 | c.Blue << 16;
         }
+    }
 }
 
 }  // namespace
@@ -43,7 +46,7 @@ TProgramRun RunQuorventa(const std::vector<std::string>& arguments, const std::s
     return RunProgram(QV_QUORVENTA_COMMAND, arguments, "", input);
 }
 
-TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>& frames)
+TGifContents ReadGif(const std::string& fileName, const std::function<void(Graphics::TBitmap& shown)>& frame)
 {
     int error = 0;
     const std::unique_ptr<GifFileType, void (*)(GifFileType*)> gif(DGifOpenFileName(fileName.c_str(), &error),
@@ -52,7 +55,6 @@ TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>
     TGifContents contents;
     contents.PaletteSize = gif->SColorMap ? gif->SColorMap->ColorCount : 0;
     contents.Repeats = gif->ImageCount > 0 ? LoopRepeats(gif->SavedImages[0]) : std::nullopt;
-    frames = std::vector<Graphics::TBitmap>(static_cast<std::size_t>(gif->ImageCount));
     Graphics::TBitmap shown;
     shown.SetSize(gif->SWidth, gif->SHeight);
     for (int i = 0; i < gif->ImageCount; ++i) {
@@ -64,8 +66,18 @@ TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>
         contents.FrameAreas.push_back({area.Left, area.Top, area.Width, area.Height});
         contents.FrameTransparent.push_back(control.TransparentColor != NO_TRANSPARENT_COLOR);
         DrawFrame(*gif, gif->SavedImages[i], control.TransparentColor, shown);
-        frames[static_cast<std::size_t>(i)].Assign(&shown);
+        frame(shown);
     }
+    return contents;
+}
+
+TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>& frames)
+{
+    // Bitmaps neither copy nor move, so they wait in a deque until their count is known.
+    std::deque<Graphics::TBitmap> read;
+    const TGifContents contents = ReadGif(fileName, [&read](Graphics::TBitmap& shown) { read.emplace_back().Assign(&shown); });
+    frames = std::vector<Graphics::TBitmap>(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) frames[i].Assign(&read[i]);
     return contents;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built quorventa command as a user would, with its output and errors caught in files.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,5 +31,8 @@ struct TGifContents {
 // Every frame of a GIF as a viewer shows it: drawn over the picture before, its transparent
 // pixels leaving that picture's.
 TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>& frames);
+// The same one frame at a time, for GIFs too large to hold every frame at once; the picture is
+// valid during the call.
+TGifContents ReadGif(const std::string& fileName, const std::function<void(Graphics::TBitmap& shown)>& frame);
 
 }  // namespace QvTest

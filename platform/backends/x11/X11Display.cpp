@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace X11 {
 
@@ -28,6 +32,18 @@ int ChannelShift(unsigned long mask)
 }
 
 int Side(int side) { return std::clamp(side, 1, MaxSide); }
+
+// As the X toolkits name a program's windows, so that desktops can name and group them: the
+// instance from $RESOURCE_NAME or the program's file name, the class the same capitalized.
+void SetClassHint(Display* display, Window window)
+{
+    const char* const resourceName = std::getenv("RESOURCE_NAME");
+    std::string instance = resourceName && *resourceName ? resourceName : program_invocation_short_name;
+    std::string windowClass = instance;
+    if (!windowClass.empty()) windowClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(windowClass[0])));
+    XClassHint hint{instance.data(), windowClass.data()};
+    XSetClassHint(display, window, &hint);
+}
 
 }  // namespace
 
@@ -84,6 +100,7 @@ Window TX11Display::CreateWindow()
                             BlackPixel(display_, screen));
     XSelectInput(display_, window, ExposureMask | StructureNotifyMask | KeyPressMask);
     XSetWMProtocols(display_, window, &deleteWindow_, 1);
+    SetClassHint(display_, window);
     return window;
 }
 
