@@ -1,9 +1,5 @@
 #include <quorventa/designer/FormDesigner.hpp>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-
 #include <quorventa/Streaming.hpp>
 
 namespace Designer {
@@ -21,7 +17,7 @@ TComponentPath SplitPath(const std::string& path)
 {
     const std::size_t dot = path.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == path.size())
-        throw Sysutils::EPropertyError("\"" + path + "\" is not of the form COMPONENT.PROPERTY");
+        throw Sysutils::EPropertyError(Sysutils::Quoted(path) + " is not of the form COMPONENT.PROPERTY");
     return {path.substr(0, dot), path.substr(dot + 1)};
 }
 
@@ -67,12 +63,9 @@ void TFormDesigner::Save(const std::string& fileName)
 
 void TFormDesigner::SaveSnapshot(const std::string& fileName)
 {
-    std::string extension = std::filesystem::path(fileName).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != ".png" && extension != ".bmp")
-        throw Sysutils::EInvalidGraphic("A snapshot is written as PNG or BMP, so \"" + fileName +
-                                        "\" needs the extension .png or .bmp");
+    if (!Sysutils::EndsWithText(fileName, ".png") && !Sysutils::EndsWithText(fileName, ".bmp"))
+        throw Sysutils::EInvalidGraphic("A snapshot is written as PNG or BMP, so " + Sysutils::Quoted(fileName) +
+                                        " needs the extension .png or .bmp");
     Graphics::TBitmap picture;
     OpenForm().Snapshot(picture);
     picture.SaveToFile(fileName);
@@ -122,7 +115,7 @@ Forms::TForm& TFormDesigner::OpenForm() const
 Classes::TComponent& TFormDesigner::ComponentNamed(const std::string& name) const
 {
     Forms::TForm& form = OpenForm();
-    if (Classes::SameText(form.GetName(), name)) return form;
+    if (Sysutils::SameText(form.GetName(), name)) return form;
     if (Classes::TComponent* component = form.FindComponent(name)) return *component;
     throw EComponentError(form.GetName().str() + " has no component named " + name);
 }
@@ -130,7 +123,7 @@ Classes::TComponent& TFormDesigner::ComponentNamed(const std::string& name) cons
 bool TFormDesigner::NameTaken(const std::string& name) const
 {
     const Forms::TForm& form = OpenForm();
-    return Classes::SameText(form.GetName(), name) || form.FindComponent(name);
+    return Sysutils::SameText(form.GetName(), name) || form.FindComponent(name);
 }
 
 std::string TFormDesigner::FreeName(Classes::TComponentClass componentClass) const

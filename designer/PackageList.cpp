@@ -11,8 +11,7 @@ namespace Designer {
 namespace {
 
 using Sysutils::EPackageError;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+using Sysutils::Quoted;
 
 // Only the module's own definitions count: a lookup through its handle would also find a symbol
 // of a package it requires.

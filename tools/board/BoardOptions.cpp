@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <quorventa/Graphics.hpp>
+#include <quorventa/Sysutils.hpp>
 #include <quorventa/LedPictures.h>
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/ledScroller.h>
@@ -33,7 +34,7 @@ std::string WholeNumberProblem(const std::string& text)
     char* end = nullptr;
     std::strtod(text.c_str(), &end);
     if (!text.empty() && end == text.c_str() + text.size()) return text + " is not a whole number";
-    return "'" + text + "' is not a number";
+    return Sysutils::Quoted(text) + " is not a number";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
     auto font = std::make_unique<Graphics::TFont>();
     if (options.FontName) {
         if (!IsInstalledFontFamily(*options.FontName))
-            Refuse("--font", "no installed font family is named '" + *options.FontName + "'");
+            Refuse("--font", "no installed font family is named " + Sysutils::Quoted(*options.FontName));
         font->SetName(*options.FontName);
     }
     if (options.FontSize) font->SetSize(*options.FontSize);
@@ -39,7 +39,7 @@ std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const 
     auto picture = std::make_unique<Graphics::TBitmap>();
     picture->SetAlphaBackground(board);
     ForOption(option, [&] { picture->LoadFromFile(fileName); });
-    if (picture->GetEmpty()) Refuse(option, "'" + fileName + "' holds an empty picture");
+    if (picture->GetEmpty()) Refuse(option, Sysutils::Quoted(fileName) + " holds an empty picture");
     return picture;
 }
 

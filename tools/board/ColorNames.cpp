@@ -1,7 +1,5 @@
 #include "ColorNames.hpp"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -71,7 +69,7 @@ Graphics::TColor FromRgb(std::uint32_t red, std::uint32_t green, std::uint32_t b
 std::optional<Graphics::TColor> CssName(const std::string& text)
 {
     for (const TCssColor& color : CssColors)
-        if (strcasecmp(color.Name, text.c_str()) == 0)
+        if (Sysutils::SameText(color.Name, text))
             return FromRgb(color.Rgb >> 16, color.Rgb >> 8 & 0xFF, color.Rgb & 0xFF);
     return std::nullopt;
 }
@@ -117,7 +115,7 @@ std::string_view Trimmed(std::string_view text)
 std::optional<Graphics::TColor> RgbNotation(const std::string& text)
 {
     constexpr std::string_view open = "rgb(";
-    if (text.size() < open.size() + 1 || strncasecmp(text.data(), open.data(), open.size()) != 0 ||
+    if (text.size() <= open.size() || !Sysutils::SameText(std::string_view(text).substr(0, open.size()), open) ||
         text.back() != ')')
         return std::nullopt;
     std::string_view rest = std::string_view(text).substr(open.size(), text.size() - open.size() - 1);
@@ -144,7 +142,7 @@ Graphics::TColor ParseColor(const std::string& option, const std::string& text)
 {
     for (const auto& notation : {CssName, PlatformName, HexNotation, RgbNotation})
         if (const std::optional<Graphics::TColor> color = notation(text)) return *color;
-    Refuse(option, "'" + text + "' is no colour; give " + ColorNotations);
+    Refuse(option, Sysutils::Quoted(text) + " is no colour; give " + ColorNotations);
 }
 
 Graphics::TColor DimColor(Graphics::TColor color)

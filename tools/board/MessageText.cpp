@@ -29,8 +29,8 @@ std::string ReadLimited(std::istream& in, const std::string& option, const std::
 std::string ReadFile(const std::string& fileName)
 {
     std::ifstream file(fileName, std::ios::binary);
-    if (!file) Refuse("--text-file", "cannot open '" + fileName + "': " + std::strerror(errno));
-    return ReadLimited(file, "--text-file", "'" + fileName + "'");
+    if (!file) Refuse("--text-file", "cannot open " + Sysutils::Quoted(fileName) + ": " + std::strerror(errno));
+    return ReadLimited(file, "--text-file", Sysutils::Quoted(fileName));
 }
 
 std::string OnOneLine(std::string text)

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -30,23 +28,16 @@ constexpr const char* StandardOutput = "-";
 // Pictures are rendered the same everywhere: no terminal sets their size.
 constexpr TBoardArea PictureArea{.Width = 0, .Height = 48, .Columns = 64, .StillFitsText = true};
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-}
-
 TOutputKind OutputKind(const TCommandLine& line)
 {
     if (line.OutFile.empty()) Refuse("--out", "the file to write is required (- for standard output)");
     TOutputKind kind = TOutputKind::Png;
     if (line.Format)
         kind = *line.Format == "gif" ? TOutputKind::Gif : TOutputKind::Png;
-    else if (EndsWithNoCase(line.OutFile, ".gif"))
+    else if (Sysutils::EndsWithText(line.OutFile, ".gif"))
         kind = TOutputKind::Gif;
-    else if (line.OutFile != StandardOutput && !EndsWithNoCase(line.OutFile, ".png"))
-        Refuse("--out", "'" + line.OutFile + "' ends in neither .png nor .gif, and no --format names one");
+    else if (line.OutFile != StandardOutput && !Sysutils::EndsWithText(line.OutFile, ".png"))
+        Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif, and no --format names one");
     if (kind == TOutputKind::Gif && line.Step) Refuse("--step", "a GIF holds every position; --step is for a PNG");
     if (kind == TOutputKind::Png && line.Cycles) Refuse("--cycles", "a PNG holds one picture; --cycles is for a GIF");
     if (line.OutFile == StandardOutput && ::isatty(STDOUT_FILENO) == 1)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -20,7 +19,7 @@ constexpr int MaxSide = 32767;
 std::string DescribeDisplay(const std::string& name)
 {
     const char* const resolved = XDisplayName(name.empty() ? nullptr : name.c_str());
-    return resolved && *resolved ? "X display '" + std::string(resolved) + "'" : "X display ($DISPLAY is not set)";
+    return resolved && *resolved ? "X display " + Sysutils::Quoted(resolved) : "X display ($DISPLAY is not set)";
 }
 
 // The shift of an 8-bit channel mask; -1 for any other mask.
@@ -40,7 +39,7 @@ void SetClassHint(Display* display, Window window)
     const char* const resourceName = std::getenv("RESOURCE_NAME");
     std::string instance = resourceName && *resourceName ? resourceName : program_invocation_short_name;
     std::string windowClass = instance;
-    if (!windowClass.empty()) windowClass[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(windowClass[0])));
+    if (!windowClass.empty()) windowClass[0] = Sysutils::AsciiUpper(windowClass[0]);
     XClassHint hint{instance.data(), windowClass.data()};
     XSetClassHint(display, window, &hint);
 }
