@@ -100,6 +100,10 @@ TEST_F(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelUntilQ)
     const std::string window = Start(options, "Quorventa");
     ASSERT_FALSE(window.empty()) << board->Errors();
     ASSERT_TRUE(Shows(window, expected));
+    // Desktops name and group windows by their class.
+    const TProgramRun windowClass =
+        RunProgram("/usr/bin/env", {"DISPLAY=" + server.Display(), "xprop", "-id", window, "WM_CLASS"});
+    EXPECT_EQ(windowClass.Output, "WM_CLASS(STRING) = \"ledboard\", \"Ledboard\"\n") << windowClass.Errors;
 
     Graphics::TBitmap shown;
     Shot(window, shown);

@@ -260,4 +260,14 @@ TEST(QuorventaOptions, OutDashWritesThePictureToStandardOutput)
     EXPECT_TRUE(png.Output.starts_with("\x89PNG")) << "PNG unless --format says otherwise";
 }
 
+TEST(QuorventaOptions, APictureIsNotWrittenIntoATerminal)
+{
+    if (!HasTmux()) GTEST_SKIP() << "tmux is not installed";
+    TTmuxPane pane(QuorventaCommandLine("render --out - Hi"), 100, 10);
+    ASSERT_TRUE(Eventually([&] { return pane.EndedWith("2"); })) << pane.Text();
+    EXPECT_NE(pane.Text().find("quorventa: --out: standard output is a terminal; send the picture to a file or a pipe"),
+              std::string::npos)
+        << pane.Text();
+}
+
 }  // namespace QvTest

@@ -63,8 +63,6 @@ int PublishedDefault(const char* property)
 
 void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& place)
 {
-    // As with getopt, an option given twice takes its last value.
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     CLI::Option* const text =
         app.add_option("TEXT", board.Text,
                        "The message, UTF-8, every character with a Windows-1252 form; - reads it from standard "
