@@ -87,3 +87,34 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
 }
 
 }  // namespace QvTest
+
+namespace QvTest {
+
+namespace {
+
+// The upper end of an option's range as the help gives it: "... (1 to N)".
+int HelpMaximum(const std::string& help, const std::string& option)
+{
+    const std::size_t at = help.find(option + " ");
+    const std::size_t to = help.find(" to ", at);
+    return std::stoi(help.substr(to + 4));
+}
+
+}  // namespace
+
+TEST(QuorventaBadInput, TheLargestBoardWidthsTheHelpAllowsRender)
+{
+    const std::string help = RunQuorventa({"render", "--help"}).Output;
+    for (const char* option : {"--width", "--columns"}) {
+        TScratchFolder folder;
+        const std::string most = std::to_string(HelpMaximum(help, option));
+        const TProgramRun run = RunQuorventa({"render", option, most, "--out", folder.File("board.png")});
+        EXPECT_EQ(run.ExitCode, 0) << option << " " << most << ": " << run.Errors;
+        EXPECT_EQ(RunQuorventa({"render", option, std::to_string(std::stoi(most) + 1), "--out", folder.File("x.png")})
+                      .ExitCode,
+                  2)
+            << option;
+    }
+}
+
+}  // namespace QvTest

@@ -226,8 +226,8 @@ TEST(QuorventaOptions, ATickerOfTenThousandCharactersRendersInLittleMemory)
     picture.LoadFromFile(folder.File("ticker.png"));
     EXPECT_EQ(picture.GetWidth(), 64 * 5);
     EXPECT_GT(ColorsIn(picture).size(), 2u) << "lit LEDs far along the ticker";
-#ifndef QV_SANITIZED
-    EXPECT_LT(run.PeakMemoryKb, 200 * 1024);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(run.PeakMemoryBytes, 200u << 20) << "sanitizers hold memory of their own";
 #endif
 }
 

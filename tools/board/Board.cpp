@@ -45,6 +45,19 @@ std::string PixelSize(std::int64_t width, std::int64_t height)
     return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
+// Where the board's width and height come from, as the user gave them.
+std::string WidthSource(const TBoardSettings& settings)
+{
+    if (settings.Width) return "--width " + std::to_string(*settings.Width);
+    if (settings.Columns) return "--columns " + std::to_string(*settings.Columns);
+    return "the default width";
+}
+
+std::string HeightSource(const TBoardSettings& settings)
+{
+    return settings.Height ? "--height " + std::to_string(*settings.Height) : "the text's height in LEDs";
+}
+
 }  // namespace
 
 // The text comes last, so that the long strip is drawn once, for the final size.
@@ -79,43 +92,49 @@ void TBoard::SetProperties(const TBoardSettings& settings)
     scroller_->ScrollTimer = settings.Interval;
 }
 
-// The pitch is the control's, known once the pictures and edges are set.
+// The pitch is the control's, known once the pictures and edges are set. The board is checked
+// before it is made, so that an error names the options its size comes from.
 void TBoard::SetSize(const TBoardSettings& settings)
 {
-    const int cellWidth = scroller_->GetCellWidth();
+    const std::int64_t cellWidth = scroller_->GetCellWidth();
     const int rowsHeight = settings.TextLedRows * scroller_->GetCellHeight();
     const TBoardArea& area = settings.Area;
-    const int width = settings.Width                               ? *settings.Width
-                      : settings.Columns                           ? *settings.Columns * cellWidth
-                      : area.StillFitsText && !settings.Scrolled ? std::max(1, settings.TextLedColumns) * cellWidth
-                      : area.Columns                               ? area.Columns * cellWidth
-                                                                   : area.Width;
-    if (settings.Height && *settings.Height < rowsHeight)
-        Refuse("--height", std::to_string(*settings.Height) + " pixels cut rows of the text off: its " +
+    const std::int64_t width = settings.Width     ? *settings.Width
+                               : settings.Columns ? *settings.Columns * cellWidth
+                               : area.StillFitsText && !settings.Scrolled
+                                   ? std::max<std::int64_t>(1, settings.TextLedColumns) * cellWidth
+                               : area.Columns ? area.Columns * cellWidth
+                                              : area.Width;
+    const std::int64_t height = settings.Height.value_or(rowsHeight);
+    if (height < rowsHeight)
+        Refuse("--height", std::to_string(height) + " pixels cut rows of the text off: its " +
                                std::to_string(settings.TextLedRows) + " rows of LEDs need " +
                                std::to_string(rowsHeight));
-    form_->SetBounds(0, 0, width, settings.Height.value_or(rowsHeight));
+    if (!Graphics::FitsBitmapLimits(width, height))
+        Refuse(WidthSource(settings) + " and " + HeightSource(settings),
+               "a board of " + PixelSize(width, height) + " is beyond the largest picture (" +
+                   Graphics::BitmapLimitsText() + ")");
+    form_->SetBounds(0, 0, static_cast<int>(width), static_cast<int>(height));
     form_->PlaceRows(scroller_, rowsHeight);
 }
 
-// Refused here in words the user can act on, rather than by the platform naming a bitmap size.
+// Refused here in words the user can act on: how long the text may be.
 void TBoard::CheckStrip(const TBoardSettings& settings) const
 {
     const std::int64_t cellWidth = scroller_->GetCellWidth();
     const std::int64_t height = scroller_->GetHeight();
     const std::int64_t leadIns = settings.Scrolled ? 2 * std::int64_t{scroller_->GetWidth()} : 0;
     const std::int64_t width = settings.TextLedColumns * cellWidth + leadIns;
-    const std::int64_t widest = std::min<std::int64_t>(Graphics::MaxBitmapSide,
-                                                       Graphics::MaxBitmapPixels / std::max<std::int64_t>(1, height));
-    if (width <= widest) return;
+    if (Graphics::FitsBitmapLimits(width, height)) return;
+    const std::int64_t widest =
+        std::min<std::int64_t>(Graphics::MaxBitmapSide, Graphics::MaxBitmapPixels / std::max<std::int64_t>(1, height));
     const std::int64_t characters = settings.Text.Length();
     const std::int64_t columnsThatFit = std::max<std::int64_t>(0, (widest - leadIns) / cellWidth);
-    const std::int64_t charactersThatFit = columnsThatFit * characters / std::max(1, settings.TextLedColumns);
+    const std::int64_t charactersThatFit =
+        columnsThatFit * characters / std::max<std::int64_t>(1, settings.TextLedColumns);
     Refuse(settings.TextOption, "a text of " + std::to_string(characters) + " characters makes a strip of " +
-                                    PixelSize(width, height) + ", more than the largest picture (" +
-                                    std::to_string(Graphics::MaxBitmapSide) + " pixels a side, " +
-                                    std::to_string(Graphics::MaxBitmapBytes >> 20) +
-                                    " MiB); at these settings the text may have about " +
+                                    PixelSize(width, height) + ", beyond the largest picture (" +
+                                    Graphics::BitmapLimitsText() + "); at these settings the text may have about " +
                                     std::to_string(charactersThatFit) + " characters");
 }
 

@@ -18,8 +18,13 @@ namespace {
 
 constexpr int MaxEdge = 64;
 constexpr int MaxFontSize = 200;
-constexpr int MaxColumns = 4096;
 constexpr int MaxLedSize = 64;
+// Wider than any screen or GIF viewer shows; a scrolling board's strip, twice its width and the
+// text, then leaves nearly all of the largest picture's side to the text.
+constexpr int MaxBoardWidth = 1 << 14;
+// The built-in LEDs' pitch is at most 10 pixels unless --led-size asks for more, so this many
+// columns fit the widest board.
+constexpr int MaxColumns = MaxBoardWidth / 10;
 
 bool IsWholeNumber(const std::string& text)
 {
@@ -106,7 +111,7 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
     app.add_flag("--transparent", board.Transparent,
                  "Leave the pictures' bottom-left colour undrawn (always on for the built-in pictures)");
     CLI::Option* const width =
-        AddWholeNumber(app, "--width", board.Width, "PX", "Board width in pixels", 1, Graphics::MaxBitmapSide)
+        AddWholeNumber(app, "--width", board.Width, "PX", "Board width in pixels", 1, MaxBoardWidth)
             ->default_str(place.Width);
     AddWholeNumber(app, "--height", board.Height, "PX", "Board height in pixels; the text's rows are centred", 1,
                    Graphics::MaxBitmapSide)

@@ -1,6 +1,7 @@
 #pragma once
 // The board's properties resolved from the options and checked against this machine: the text in
 // its 8-bit form, an installed font, pictures read or drawn, numbers that make a valid pitch.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ struct TBoardSettings {
     int BottomEdge = 0;
     int Interval = 0;
     // LEDs that the text needs: its pixel size in the font, or the dot font's 6 x 8 a character.
-    int TextLedColumns = 1;
+    std::int64_t TextLedColumns = 1;
     int TextLedRows = 1;
     // The board's size: Width, else Columns LED columns, else the area's default; Height, else
     // TextLedRows rows of LEDs.

@@ -121,7 +121,9 @@ public:
     {
         std::unique_ptr<Classes::TComponent> created(Create(root, rootClass, owner));
         Fill(*created, root, false);
-        for (Classes::TComponent* component : loaded_) component->EndLoading();
+        FormText::AtPosition(root.Name.Pos, [&] {
+            for (Classes::TComponent* component : loaded_) component->EndLoading();
+        });
         return created.release();
     }
 
@@ -185,6 +187,7 @@ Classes::TComponent* ReadComponentText(std::string_view text, Classes::TComponen
             throw TFault{PositionOf(text, MaxFormTextBytes),
                          "form text is larger than " + std::to_string(MaxFormTextBytes) + " bytes"};
         const TObjectNode root = FormText::ParseForm(text);
+        const Graphics::TPixelBudget budget(MaxFormPixelBytes);
         return TFormBuilder().Build(root, rootClass ? rootClass : Classes::TComponent::StaticClass(), owner);
     } catch (const TFault& fault) {
         throw Sysutils::EReadError("line " + std::to_string(fault.Pos.Line) + ", column " +

@@ -73,13 +73,21 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<s
                                         Detail::SizeText(image.width, image.height));
     const auto width = static_cast<int>(image.width);
     const auto height = static_cast<int>(image.height);
-    Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0)};
+    Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0), {}};
     image.format = kNativeRgba;
     if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) Fail(image);
-    if (background)
+    if (background) {
         for (std::uint32_t& pixel : result.Pixels) pixel = Blend(pixel, *background);
-    else
-        for (std::uint32_t& pixel : result.Pixels) pixel &= 0x00FFFFFFu;
+        return result;
+    }
+    for (std::size_t i = 0; i < result.Pixels.size(); ++i) {
+        std::uint32_t& pixel = result.Pixels[i];
+        if (pixel >> 24 < 0x80) {
+            if (result.Clear.empty()) result.Clear.resize(result.Pixels.size());
+            result.Clear[i] = true;
+        }
+        pixel &= 0x00FFFFFFu;
+    }
     return result;
 }
 

@@ -10,8 +10,9 @@
 namespace Graphics::Png {
 
 bool HasSignature(std::span<const std::uint8_t> bytes);
-// Alpha blends each pixel onto the background (0x00BBGGRR), or is dropped without one; a
-// malformed file raises EInvalidGraphic with libpng's reason.
+// With a background (0x00BBGGRR), alpha blends each pixel onto it; without, alpha is dropped, but
+// for marking the pixels below one half clear. A malformed file raises EInvalidGraphic with
+// libpng's reason.
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> background);
 std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height);
 

@@ -2,6 +2,8 @@
 // built quorventa.bpl: order of entries, counting, the search path, and failures that leave every
 // package as it was.
 #include <elf.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,6 +232,14 @@ void CutResourceSection(const fs::path& path)
     WriteFile(path, module);
 }
 
+// A copy of quorventa.bpl with its last bytes cut off, as an interrupted copy leaves it.
+void CutShort(const fs::path& path, std::size_t bytes)
+{
+    Bytes module = ReadFile(kLibDir + "/quorventa.bpl");
+    module.resize(module.size() - bytes);
+    WriteFile(path, module);
+}
+
 // PACKAGEINFO's start: flags, requires count, the first required package.
 const std::string kPackageInfo("\x01\x00\x00\x40\x02\x00\x00\x00\x00VCL35\x00\x00INET35", 22);
 // The resource directory's signature and format version; the entry count follows, then the entries
@@ -254,6 +264,13 @@ const std::vector<TBrokenPackage>& BrokenPackages()
          {"Not a package module", "0x80000001", "module kind 2"}},
         {"orphan.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 18, "X"); },
          {"requires 'INXT35'", "Package 'INXT35' (inxt35.bpl) not found"}},
+        {"short.bpl", [](const fs::path& p) { CutShort(p, 1); },
+         {"Damaged package module", "is damaged or cut short: its headers promise"}},
+        {"half.bpl", [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
+         {"Damaged package module", "is damaged or cut short"}},
+        {"folder.bpl", [](const fs::path& p) { fs::create_directory(p); }, {"is a folder, not a regular file"}},
+        {"fifo.bpl", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         {"is a FIFO (named pipe), not a regular file"}},
     };
     return cases;
 }
@@ -312,6 +329,65 @@ TEST_F(ModuleLoaderTest, AFailureLeavesPackagesLoadedBeforeAsTheyWere)
     EXPECT_EQ(Loaded(), (std::vector<std::string>{"vcl35.bpl 1", "probe.bpl 1"}));
     EXPECT_TRUE(probeEvents.empty());
     Packages::UnloadPackage(probe);
+}
+
+bool IsMapped(const std::string& fileName)
+{
+    struct TSearch {
+        const std::string& FileName;
+        bool Found = false;
+    } search{fileName};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& wanted = *static_cast<TSearch*>(data);
+            if (info->dlpi_name && fs::path(info->dlpi_name).filename() == wanted.FileName) wanted.Found = true;
+            return 0;
+        },
+        &search);
+    return search.Found;
+}
+
+std::string LastUnitName(Packages::HMODULE module)
+{
+    const Packages::TUnitTable& units = Packages::GetPackageUnits(module);
+    return units.Units[units.Count - 1].Name;
+}
+
+// Replaces the file whole, as an installer does: the old one may still be open.
+void Replace(const fs::path& path, const Bytes& bytes)
+{
+    WriteFile(path.string() + ".new", bytes);
+    fs::rename(path.string() + ".new", path);
+}
+
+TEST_F(ModuleLoaderTest, AnUnloadedModuleIsGoneSoItsFileCanBeReplacedAndLoadedAnewOrFromElsewhere)
+{
+    const fs::path first = temp_ / "first";
+    const fs::path second = temp_ / "second";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const Bytes original = ReadFile(kLibDir + "/quorventa.bpl");
+    WriteFile(first / "quorventa.bpl", original);
+    Packages::HMODULE module = Packages::LoadPackage((first / "quorventa.bpl").string());
+    EXPECT_EQ(LastUnitName(module), "Ledscroller");
+    Packages::UnloadPackage(module);
+    EXPECT_FALSE(IsMapped("quorventa.bpl"));
+
+    // The unit's name stands in for the code: the new file's is what the loaded module holds.
+    Bytes rebuilt = original;
+    const std::string unitName("Ledscroller\0", 12);
+    for (auto at = rebuilt.begin(); (at = std::search(at, rebuilt.end(), unitName.begin(), unitName.end())) != rebuilt.end();)
+        at = std::copy_n("Ledscrollex", 11, at);
+    Replace(first / "quorventa.bpl", rebuilt);
+    module = Packages::LoadPackage((first / "quorventa.bpl").string());
+    EXPECT_EQ(LastUnitName(module), "Ledscrollex");
+    Packages::UnloadPackage(module);
+
+    WriteFile(second / "quorventa.bpl", original);
+    module = Packages::LoadPackage((second / "quorventa.bpl").string());
+    EXPECT_EQ(LastUnitName(module), "Ledscroller");
+    Packages::UnloadPackage(module);
+    EXPECT_FALSE(IsMapped("quorventa.bpl"));
 }
 
 TEST_F(ModuleLoaderTest, PackageFilesAreReadWithoutLoadingThem)
