@@ -121,3 +121,46 @@ TEST(ToolConventions, ShortOptionsAndTheLastOfTwiceGivenOptionsDoAsTheLongOnes)
 }
 
 }  // namespace QvTest
+
+namespace QvTest {
+
+namespace {
+
+// What bash's completion offers for the words, the last being the one completed, as one line.
+std::string Completions(const std::vector<std::string>& words)
+{
+    std::string script = "source '" + std::string(QV_SOURCE_DIR) + "/tools/completion/quorventa-tools.bash'\nCOMP_WORDS=(";
+    for (const std::string& word : words) script += "'" + word + "' ";
+    script += ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
+              "\n_quorventa_tools\nprintf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '";
+    return RunProgram("/bin/bash", {"-c", script}).Output;
+}
+
+}  // namespace
+
+TEST(ToolConventions, BashCompletesCommandsOptionsAndTheirValuesFromEachToolsHelp)
+{
+    TScratchFolder folder;
+    folder.Write("board.txt", "");
+    const struct {
+        std::vector<std::string> Words;
+        std::string Offered;
+    } cases[] = {
+        {{QV_QUORVENTA_COMMAND, ""}, "play render "},
+        {{QV_QUORVENTA_COMMAND, "r"}, "render "},
+        {{QV_QUORVENTA_COMMAND, "render", "--led-c"}, "--led-color "},
+        {{QV_QUORVENTA_COMMAND, "render", "--cy"}, "--cycles "},
+        {{QV_QUORVENTA_COMMAND, "play", "--cy"}, "--cycles "},
+        {{QV_QUORVENTA_COMMAND, "render", "--format", ""}, "gif png "},
+        {{QV_QUORVENTA_COMMAND, "render", "-c", "nav"}, "navy "},
+        {{QV_QUORVENTA_COMMAND, "render", "--size", ""}, " "},
+        {{QV_QUORVENTA_COMMAND, "play", "--text-file", folder.File("bo")}, folder.File("board.txt") + " "},
+        {{QV_LEDBOARD, "--disp"}, "--display "},
+        {{QV_QVPKG, "re"}, "resource resources "},
+        {{QV_QVPKG, "resource", "--lang"}, "--language "},
+        {{QV_QVDESIGN_COMMAND, "--package"}, "--package-folder "},
+    };
+    for (const auto& each : cases) EXPECT_EQ(Completions(each.Words), each.Offered) << testing::PrintToString(each.Words);
+}
+
+}  // namespace QvTest

@@ -19,7 +19,13 @@ constexpr std::size_t NameColumn = 30;
 // "-s, --size PT" on the left, the help and its default on the right, as GNU tools lay it out.
 class TGnuHelp final : public CLI::Formatter {
 public:
-    TGnuHelp() { column_width(NameColumn); }
+    TGnuHelp()
+    {
+        column_width(NameColumn);
+        label("Positionals", "Arguments");
+        label("SUBCOMMAND", "COMMAND");
+        label("[SUBCOMMAND]", "COMMAND");
+    }
 
     std::string make_option_name(const CLI::Option* option, bool positional) const override
     {
@@ -117,7 +123,10 @@ void Style(CLI::App& app, const std::shared_ptr<TGnuHelp>& help)
     app.set_help_flag("-h,--help", "Print this help and exit");
     for (CLI::Option* option : app.get_options())
         if (option->get_expected_max() == 1) option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) Style(*command, help);
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        command->group("Commands");
+        Style(*command, help);
+    }
 }
 
 }  // namespace
