@@ -75,7 +75,8 @@ TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>
 {
     // Bitmaps neither copy nor move, so they wait in a deque until their count is known.
     std::deque<Graphics::TBitmap> read;
-    const TGifContents contents = ReadGif(fileName, [&read](Graphics::TBitmap& shown) { read.emplace_back().Assign(&shown); });
+    const TGifContents contents =
+        ReadGif(fileName, [&read](Graphics::TBitmap& shown) { read.emplace_back().Assign(&shown); });
     frames = std::vector<Graphics::TBitmap>(read.size());
     for (std::size_t i = 0; i < read.size(); ++i) frames[i].Assign(&read[i]);
     return contents;

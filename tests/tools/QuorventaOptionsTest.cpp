@@ -70,7 +70,10 @@ struct TColorCase {
     std::uint32_t Color;
 };
 
-std::ostream& operator<<(std::ostream& out, const TColorCase& each) { return out << each.Option << " " << each.Notation; }
+std::ostream& operator<<(std::ostream& out, const TColorCase& each)
+{
+    return out << each.Option << " " << each.Notation;
+}
 
 class ColorNotationTest : public testing::TestWithParam<TColorCase> {};
 
@@ -124,8 +127,9 @@ TEST(QuorventaOptions, APngLedIsBlendedOntoTheBoardColour)
 {
     const std::string led = std::string(QV_GOLDEN_DIR) + "/tools/led-alpha-5x5.png";
     TScratchFolder folder;
-    const std::vector<std::string> board{"--still", "--dot-font", "--led-off", led, "--color", "navy", "--right-edge",
-                                         "0", "--bottom-edge", "0", "--columns", "2", " "};
+    const std::vector<std::string> board{
+        "--still", "--dot-font",    "--led-off", led,         "--color", "navy", "--right-edge",
+        "0",       "--bottom-edge", "0",         "--columns", "2",       " "};
     Graphics::TBitmap opaque;
     ASSERT_TRUE(RenderPng(folder, board, opaque, "opaque.png"));
     Graphics::TBitmap transparent;
@@ -192,7 +196,8 @@ TEST(QuorventaOptions, ATallerBoardCentresTheTextRows)
     EXPECT_EQ(RowsOf(tall, 5, 32), PixelsOf(tight));
     for (const int y : {0, 4, 37, 42})
         EXPECT_EQ(std::set<std::uint32_t>(tall.ScanLine(y), tall.ScanLine(y) + tall.GetWidth()),
-                  std::set<std::uint32_t>{0x800000}) << "row " << y;
+                  std::set<std::uint32_t>{0x800000})
+            << "row " << y;
 }
 
 TEST(QuorventaOptions, TheTextComesAsAnArgumentAFileOrStandardInputOnOneLine)
@@ -205,8 +210,7 @@ TEST(QuorventaOptions, TheTextComesAsAnArgumentAFileOrStandardInputOnOneLine)
     Graphics::TBitmap fromFile;
     ASSERT_TRUE(RenderPng(folder, Args(board, {"--text-file", file}), fromFile, "file.png"));
     EXPECT_EQ(PixelsOf(fromFile), PixelsOf(argument));
-    const TProgramRun run =
-        RunQuorventa(Args({"render", "--out", folder.File("input.png")}, Args(board, {"-"})), file);
+    const TProgramRun run = RunQuorventa(Args({"render", "--out", folder.File("input.png")}, Args(board, {"-"})), file);
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     Graphics::TBitmap fromInput;
     fromInput.LoadFromFile(folder.File("input.png"));
@@ -219,8 +223,8 @@ TEST(QuorventaOptions, ATickerOfTenThousandCharactersRendersInLittleMemory)
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "Quorventa ";
     const std::string file = folder.Write("ticker.txt", text);
-    const TProgramRun run = RunQuorventa({"render", "--led-size", "4", "--text-file", file, "--step", "30000",
-                                          "--out", folder.File("ticker.png")});
+    const TProgramRun run = RunQuorventa(
+        {"render", "--led-size", "4", "--text-file", file, "--step", "30000", "--out", folder.File("ticker.png")});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     Graphics::TBitmap picture;
     picture.LoadFromFile(folder.File("ticker.png"));

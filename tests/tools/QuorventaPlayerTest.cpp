@@ -62,7 +62,8 @@ std::vector<std::size_t> BoardCellsPerRow(const TTmuxPane& pane)
 bool ShowsBoardRowsOfWidth(const TTmuxPane& pane, std::size_t width)
 {
     const std::vector<std::size_t> cells = BoardCellsPerRow(pane);
-    const bool whole = std::all_of(cells.begin(), cells.end(), [&](std::size_t count) { return count == 0 || count == width; });
+    const bool whole =
+        std::all_of(cells.begin(), cells.end(), [&](std::size_t count) { return count == 0 || count == width; });
     return whole && std::count(cells.begin(), cells.end(), width) > 0;
 }
 

@@ -54,8 +54,7 @@ std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture)
 TEST(QuorventaRender, StillBoardInTheDotFont)
 {
     TScratchFolder folder;
-    RenderOk({"--still", "--dot-font", "--led-size", "3", "--columns", "14", "--out", folder.File("still.png"),
-              "12"});
+    RenderOk({"--still", "--dot-font", "--led-size", "3", "--columns", "14", "--out", folder.File("still.png"), "12"});
     Graphics::TBitmap picture;
     LoadPng(folder.File("still.png"), picture);
     EXPECT_TRUE(MatchesGolden(picture, "tools/still-dot-12.png"));
@@ -64,8 +63,8 @@ TEST(QuorventaRender, StillBoardInTheDotFont)
 TEST(QuorventaRender, StillBoardInTheFontAsHighAsTheText)
 {
     TScratchFolder folder;
-    RenderOk({"--still", "--size", "6", "--bold", "--led-size", "3", "--columns", "12", "--color", "#102030",
-              "--out", folder.File("still.png"), "Hi"});
+    RenderOk({"--still", "--size", "6", "--bold", "--led-size", "3", "--columns", "12", "--color", "#102030", "--out",
+              folder.File("still.png"), "Hi"});
     Graphics::TBitmap picture;
     LoadPng(folder.File("still.png"), picture);
     EXPECT_TRUE(MatchesGolden(picture, "tools/still-font-Hi.png"));
@@ -222,8 +221,12 @@ TEST(QuorventaRender, CyclesSetHowOftenTheGifPlays)
     };
     // Browsers play a GIF once and then repeat it as often as its loop extension says.
     const std::vector<TCase> cases{
-        {{}, 0}, {{"--cycles", "0"}, 0}, {{"--cycles", "1"}, std::nullopt}, {{"--cycles", "3"}, 2},
-        {{"--loop", "5"}, 4}, {{"--cycles", "65536"}, 65535},
+        {{}, 0},
+        {{"--cycles", "0"}, 0},
+        {{"--cycles", "1"}, std::nullopt},
+        {{"--cycles", "3"}, 2},
+        {{"--loop", "5"}, 4},
+        {{"--cycles", "65536"}, 65535},
     };
     for (const TCase& each : cases) {
         TScratchFolder folder;
@@ -236,7 +239,8 @@ TEST(QuorventaRender, CyclesSetHowOftenTheGifPlays)
 TEST(QuorventaRender, AGifIntervalBelowTwentyMillisecondsIsRaisedWithANote)
 {
     TScratchFolder folder;
-    const TProgramRun run = RunQuorventa(Args({"render"}, Args(DigitBoard, {"--interval", "5", "--out", folder.File("fast.gif"), "7"})));
+    const TProgramRun run =
+        RunQuorventa(Args({"render"}, Args(DigitBoard, {"--interval", "5", "--out", folder.File("fast.gif"), "7"})));
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "quorventa: note: --interval 5 is raised to 20 ms in a GIF, which viewers show no faster\n");
     std::vector<Graphics::TBitmap> frames;
@@ -289,8 +293,8 @@ TEST_P(GifSizeTest, IsAtMostATenthLargerThanGifsicleMakesIt)
     std::vector<std::string> args = ReadmeBoardCommand(ours);
     ASSERT_FALSE(args.empty()) << "README.md gives no render command for docs/board.gif";
     if (GetParam() == "banner")
-        args = {"render", "--width", "1200", "--height", "190", "--size", "14", "--out", ours,
-                "Quorventa: your message on an LED board"};
+        args = {"render", "--width", "1200",  "--height", "190",
+                "--size", "14",      "--out", ours,       "Quorventa: your message on an LED board"};
     RenderOk({args.begin() + 1, args.end()});
     const std::string optimized = folder.File("gifsicle.gif");
     ASSERT_EQ(RunProgram("/usr/bin/env", {"gifsicle", "-O3", ours, "-o", optimized}).ExitCode, 0);

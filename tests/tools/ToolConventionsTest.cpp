@@ -76,10 +76,11 @@ std::string Words(const std::string& text)
 TEST(ToolConventions, HelpShowsTheDefaults)
 {
     const std::string help = Words(RunQuorventa({"render", "--help"}).Output);
-    for (const char* text : {"-s, --size PT Font size in points, 1 to 200 (default: 8)",
-                             "-c, --led-color COLOR Colour of the lit built-in LEDs", "(default: red)",
-                             "-i, --interval MS Milliseconds per scroll step, 0 to 60000 (default: 100)",
-                             "-o, --out FILE", "-f, --font NAME", "--color COLOR Board colour, between and around the LEDs (default: black)"})
+    for (const char* text :
+         {"-s, --size PT Font size in points, 1 to 200 (default: 8)",
+          "-c, --led-color COLOR Colour of the lit built-in LEDs", "(default: red)",
+          "-i, --interval MS Milliseconds per scroll step, 0 to 60000 (default: 100)", "-o, --out FILE",
+          "-f, --font NAME", "--color COLOR Board colour, between and around the LEDs (default: black)"})
         EXPECT_NE(help.find(text), std::string::npos) << text << " in\n" << help;
 }
 
@@ -92,7 +93,8 @@ TEST(ToolConventions, UsageErrorsNameWhatIsWrongAndTheCommandsHelp)
         std::string Error;
     } cases[] = {
         {{"render", "--wrong", "--out", out}, "unknown option '--wrong'; try 'quorventa render --help'"},
-        {{"render", "--out", out, "--wrong", "--size", "7.5"}, "unknown option '--wrong'; try 'quorventa render --help'"},
+        {{"render", "--out", out, "--wrong", "--size", "7.5"},
+         "unknown option '--wrong'; try 'quorventa render --help'"},
         {{"--wrong"}, "unknown option '--wrong'; try 'quorventa --help'"},
         {{"render", "--size", "7.5", "--out", out}, "--size: 7.5 is not a whole number; try 'quorventa render --help'"},
         {{"render", "--size", "abc", "--out", out}, "--size: 'abc' is not a number; try 'quorventa render --help'"},
@@ -129,7 +131,8 @@ namespace {
 // What bash's completion offers for the words, the last being the one completed, as one line.
 std::string Completions(const std::vector<std::string>& words)
 {
-    std::string script = "source '" + std::string(QV_SOURCE_DIR) + "/tools/completion/quorventa-tools.bash'\nCOMP_WORDS=(";
+    std::string script =
+        "source '" + std::string(QV_SOURCE_DIR) + "/tools/completion/quorventa-tools.bash'\nCOMP_WORDS=(";
     for (const std::string& word : words) script += "'" + word + "' ";
     script += ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
               "\n_quorventa_tools\nprintf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '";
@@ -160,7 +163,8 @@ TEST(ToolConventions, BashCompletesCommandsOptionsAndTheirValuesFromEachToolsHel
         {{QV_QVPKG, "resource", "--lang"}, "--language "},
         {{QV_QVDESIGN_COMMAND, "--package"}, "--package-folder "},
     };
-    for (const auto& each : cases) EXPECT_EQ(Completions(each.Words), each.Offered) << testing::PrintToString(each.Words);
+    for (const auto& each : cases)
+        EXPECT_EQ(Completions(each.Words), each.Offered) << testing::PrintToString(each.Words);
 }
 
 }  // namespace QvTest

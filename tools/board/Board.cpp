@@ -111,9 +111,9 @@ void TBoard::SetSize(const TBoardSettings& settings)
                                std::to_string(settings.TextLedRows) + " rows of LEDs need " +
                                std::to_string(rowsHeight));
     if (!Graphics::FitsBitmapLimits(width, height))
-        Refuse(WidthSource(settings) + " and " + HeightSource(settings),
-               "a board of " + PixelSize(width, height) + " is beyond the largest picture (" +
-                   Graphics::BitmapLimitsText() + ")");
+        Refuse(WidthSource(settings) + " and " + HeightSource(settings), "a board of " + PixelSize(width, height) +
+                                                                             " is beyond the largest picture (" +
+                                                                             Graphics::BitmapLimitsText() + ")");
     form_->SetBounds(0, 0, static_cast<int>(width), static_cast<int>(height));
     form_->PlaceRows(scroller_, rowsHeight);
 }

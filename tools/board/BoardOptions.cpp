@@ -44,8 +44,8 @@ std::string WholeNumberProblem(const std::string& text)
 
 }  // namespace
 
-CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::optional<int>& value,
-                            const std::string& unit, const std::string& help, int low, int high)
+CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::optional<int>& value, const std::string& unit,
+                            const std::string& help, int low, int high)
 {
     const std::string range = std::to_string(low) + " to " + std::to_string(high);
     return app.add_option(names, value, help + ", " + range)
@@ -61,8 +61,7 @@ CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::option
 
 int PublishedDefault(const char* property)
 {
-    const Typinfo::TPropInfo* const info =
-        Typinfo::FindPropInfo(Ledscroller::TLedScroller::StaticClass(), property);
+    const Typinfo::TPropInfo* const info = Typinfo::FindPropInfo(Ledscroller::TLedScroller::StaticClass(), property);
     return static_cast<int>(info->Default.value());
 }
 

@@ -52,8 +52,8 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
 
 // A whole number from low to high: a value with a fraction, one that is no number and one out of
 // range each get a message of their own naming the option.
-CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::optional<int>& value,
-                            const std::string& unit, const std::string& help, int low, int high);
+CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::optional<int>& value, const std::string& unit,
+                            const std::string& help, int low, int high);
 
 // The control's published default of an integer property, as the help shows it.
 int PublishedDefault(const char* property);

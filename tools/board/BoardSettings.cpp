@@ -70,8 +70,8 @@ int BuiltInLedDiameter(const TBoardOptions& options, const TBoardSettings& setti
 void CheckPitch(const char* option, int edge, int pictureSide, const char* side)
 {
     if (pictureSide + edge < 0)
-        Refuse(option, std::to_string(edge) + " with an unlit LED " + std::to_string(pictureSide) + " pixels " +
-                           side + " leaves a negative LED pitch");
+        Refuse(option, std::to_string(edge) + " with an unlit LED " + std::to_string(pictureSide) + " pixels " + side +
+                           " leaves a negative LED pitch");
 }
 
 Graphics::TColor OptionalColor(const char* option, const std::optional<std::string>& text, Graphics::TColor otherwise)

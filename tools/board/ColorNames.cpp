@@ -21,6 +21,7 @@ struct TCssColor {
     std::uint32_t Rgb;
 };
 
+// clang-format off
 constexpr std::array CssColors = std::to_array<TCssColor>({
     {"aliceblue", 0xF0F8FF}, {"antiquewhite", 0xFAEBD7}, {"aqua", 0x00FFFF}, {"aquamarine", 0x7FFFD4},
     {"azure", 0xF0FFFF}, {"beige", 0xF5F5DC}, {"bisque", 0xFFE4C4}, {"black", 0x000000},
@@ -60,6 +61,7 @@ constexpr std::array CssColors = std::to_array<TCssColor>({
     {"tomato", 0xFF6347}, {"turquoise", 0x40E0D0}, {"violet", 0xEE82EE}, {"wheat", 0xF5DEB3}, {"white", 0xFFFFFF},
     {"whitesmoke", 0xF5F5F5}, {"yellow", 0xFFFF00}, {"yellowgreen", 0x9ACD32},
 });
+// clang-format on
 
 Graphics::TColor FromRgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {

@@ -19,8 +19,8 @@ std::string ReadLimited(std::istream& in, const std::string& option, const std::
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
         if (text.size() > MaxMessageBytes)
-            Refuse(option, name + " holds more than the " + std::to_string(MaxMessageBytes >> 20) +
-                               " MiB a message may have");
+            Refuse(option,
+                   name + " holds more than the " + std::to_string(MaxMessageBytes >> 20) + " MiB a message may have");
     }
     if (in.bad()) Refuse(option, "cannot read " + name + ": " + std::strerror(errno));
     return text;

@@ -75,7 +75,7 @@ private:
     static std::string Entry(const std::string& name, const std::string& text)
     {
         if (name.size() + 2 > NameColumn) return name + "\n" + Wrapped(text, std::string(NameColumn, ' '), NameColumn);
-        return Wrapped(text, name + std::string(NameColumn - name.size(), ' '), NameColumn) ;
+        return Wrapped(text, name + std::string(NameColumn - name.size(), ' '), NameColumn);
     }
 
     // The text's words after start, wrapped to the help's width; later lines indented by indent.

@@ -13,7 +13,9 @@ constexpr int MaxCycles = 0x10000;
 
 void AddCycles(CLI::App& command, TCommandLine& line, const std::string& names, const std::string& help)
 {
-    AddWholeNumber(command, names, line.Cycles, "N", help, 0, MaxCycles)->default_str("0, for ever")->excludes("--still");
+    AddWholeNumber(command, names, line.Cycles, "N", help, 0, MaxCycles)
+        ->default_str("0, for ever")
+        ->excludes("--still");
 }
 
 }  // namespace
@@ -27,8 +29,7 @@ void DefineCommandLine(CLI::App& app, TCommandLine& line)
 
     CLI::App* const render =
         app.add_subcommand("render", "Write the board as a PNG picture or one marquee cycle as a GIF");
-    DefineBoardOptions(*render, line.Board,
-                       {"64 LED columns, or a still board as wide as its text", "48 pixels"});
+    DefineBoardOptions(*render, line.Board, {"64 LED columns, or a still board as wide as its text", "48 pixels"});
     render
         ->add_option("-o,--out", line.OutFile,
                      "FILE.png: the board at one position; FILE.gif: one full cycle; - for standard output")

@@ -64,7 +64,7 @@ public:
     {
         const std::size_t entries = std::size_t{1} << TableBits();
         for (std::size_t index = 0; index < entries; ++index) {
-            const std::uint32_t pixel = quantized_ ? QuantizedPixel(static_cast<int>(index))
+            const std::uint32_t pixel = quantized_               ? QuantizedPixel(static_cast<int>(index))
                                         : index < colors_.size() ? colors_[index]
                                                                  : 0;
             out += {static_cast<char>(Red(pixel)), static_cast<char>(Green(pixel)), static_cast<char>(Blue(pixel))};
@@ -140,8 +140,7 @@ public:
         lzw_.Encode(opaque_.data(), opaque_.size(), palette_.TableBits(), opaque);
         std::string clear;
         const int transparent = first ? -1 : palette_.TransparentIndex();
-        if (transparent >= 0 && unchanged_ > 0)
-            lzw_.Encode(clear_.data(), clear_.size(), palette_.TableBits(), clear);
+        if (transparent >= 0 && unchanged_ > 0) lzw_.Encode(clear_.data(), clear_.size(), palette_.TableBits(), clear);
         const bool useClear = !clear.empty() && clear.size() < opaque.size();
         PutHeaders(area, useClear ? transparent : -1, out);
         out += useClear ? clear : opaque;
