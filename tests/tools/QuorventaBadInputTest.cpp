@@ -45,7 +45,7 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--color", "#12345G", "--out", "OUT.png"}, "#12345G"},
         {{"render", "--out", "OUT.png", "Stra\xC3\x9F" "e \xD0\x96"}, "U+0416"},
         {{"render", "--out", "OUT.jpg"}, "OUT.jpg"},
-        {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "13", "--out", "OUT.png", "7"},
+        {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "14", "--out", "OUT.png", "7"},
          "--step"},
         {{"render", "--step", "1", "--out", "OUT.gif"}, "--step"},
         {{"render", "--led-size", "3", "--right-edge", "-4", "--out", "OUT.png"}, "--right-edge"},
