@@ -1,11 +1,10 @@
 // `quorventa render` of a long message as a GIF: 3 141 frames of a 256 x 70 board painted and
-// written, beside zlib's deflate at level 1 (gzip -1) of the same frames' palette index bytes.
-#include <unistd.h>
+// encoded, beside zlib's deflate at level 1 (gzip -1) of the same frames' palette index bytes.
 #include <zlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -91,24 +90,25 @@ void BM_RenderGif(benchmark::State& state)
         return;
     }
     TDeflateFloor floor(IndexBytes(board));
-    // A folder in memory where there is one, so that the disk does not set the time.
-    const std::filesystem::path folder = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    const std::string fileName = (folder / ("qv-bench-" + std::to_string(::getpid()) + ".gif")).string();
     QuorventaTool::TGifAnimation animation;
     animation.Width = board.Width();
     animation.Height = board.Height();
     animation.FrameCount = Frames;
     animation.DelayMs = board.Interval();
     animation.DrawFrame = [&board](int frame) { return board.PaintPosition(frame); };
+    std::size_t gifBytes = 0;
     QvBench::RunBesideFloor(
-        state, 1, static_cast<std::int64_t>(floor.Bytes()), [&] { QuorventaTool::WriteGif(fileName, animation); },
+        state, 1, static_cast<std::int64_t>(floor.Bytes()),
+        [&] {
+            gifBytes = 0;
+            QuorventaTool::EncodeGif(animation, [&gifBytes](std::string_view bytes) { gifBytes += bytes.size(); });
+        },
         floor);
-    state.counters["gif_bytes"] = static_cast<double>(std::filesystem::file_size(fileName));
+    state.counters["gif_bytes"] = static_cast<double>(gifBytes);
     state.counters["deflate_bytes"] = static_cast<double>(floor.Compressed());
     state.counters["goal"] = 1.3;
     state.SetLabel(std::to_string(Frames) + " frames of " + std::to_string(BoardWidth) + "x" +
                    std::to_string(BoardHeight) + "; floor deflate level 1 of the index bytes");
-    std::filesystem::remove(fileName);
 }
 BENCHMARK(BM_RenderGif)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
 

@@ -61,6 +61,23 @@ TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
     EXPECT_TRUE(QvTest::MatchesGolden(picture, "designer/qvdesign-board.png"));
 }
 
+TEST(Qvdesign, ASnapshotIsWrittenInTheFormatItsNameAsksForAndNoOther)
+{
+    const QvTest::TScratchFolder folder;
+    const std::string form = "new-form\nset Form1.Width 4\nset Form1.Height 2\n";
+    const QvTest::TProgramRun written =
+        RunQvdesign(folder, form + "snapshot form.bmp\nsnapshot FORM.PNG\n", "script.txt");
+    ASSERT_EQ(written.ExitCode, 0) << written.Errors;
+    EXPECT_TRUE(folder.Read("form.bmp").starts_with("BM"));
+    EXPECT_TRUE(folder.Read("FORM.PNG").starts_with("\x89PNG"));
+    const QvTest::TScratchFolder refusing;
+    const QvTest::TProgramRun refused = RunQvdesign(refusing, form + "snapshot form.jpg\n", "script.txt");
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_EQ(refused.Errors, "qvdesign: script.txt:4: A snapshot is written as PNG or BMP, so 'form.jpg' needs the "
+                              "extension .png or .bmp\n");
+    EXPECT_EQ(refusing.Entries(), std::vector<std::string>{"script.txt"});
+}
+
 TEST(Qvdesign, AFailingLineIsNamedAndEndsTheRun)
 {
     const QvTest::TScratchFolder folder;

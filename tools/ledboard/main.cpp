@@ -12,7 +12,6 @@
 #include "BoardSettings.hpp"
 #include "BoardWindow.hpp"
 #include "CommandRun.hpp"
-#include "OptionErrors.hpp"
 
 namespace {
 
@@ -31,8 +30,7 @@ int Run(const TLedboardLine& line)
     // Bad input is reported before a window opens.
     const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(line.Board, WindowArea);
     Windows::SetWindowBackend(X11::CreateBackend(line.Display));
-    QuorventaTool::TBoard board =
-        QuorventaTool::ForOption("the board", [&] { return QuorventaTool::TBoard(settings); });
+    QuorventaTool::TBoard board(settings);
     Ledboard::TBoardWindow window(board, settings.Text);
     window.Run();
     return 0;
@@ -46,7 +44,7 @@ int main(int argc, char** argv)
                  "marquee up and down, q or the close button quit.",
                  "ledboard");
     TLedboardLine line;
-    QuorventaTool::DefineBoardOptions(app, line.Board, "the window");
+    QuorventaTool::DefineBoardOptions(app, line.Board, {"960 pixels", "a window 240 pixels high"});
     app.add_option("--display", line.Display, "The X display, by default the one $DISPLAY names")
         ->type_name("NAME");
     return QuorventaTool::RunCommand(app, argc, argv, [&line] { return Run(line); });

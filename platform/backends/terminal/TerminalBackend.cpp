@@ -47,9 +47,10 @@ struct TGlyphChoice {
 };
 
 // Builds the bytes of one presentation in a buffer that keeps its capacity between calls. A cell
-// shows its upper pixel over its lower one with whichever glyph needs the fewest colour changes
-// from the cell written before: the upper half block, the lower one with the colours swapped, or a
-// space or full block where both pixels are alike. The cursor is moved only past cells skipped.
+// shows its upper pixel over its lower one with whichever block needs the fewest colour changes
+// from the cell written before: the upper half block, the lower one with the colours swapped, or
+// the full block where both pixels are alike, so that every cell of a window shows a block. The
+// cursor is moved only past cells skipped.
 class TCellWriter {
 public:
     explicit TCellWriter(int terminalColumns) : terminalColumns_(terminalColumns) {}
@@ -138,9 +139,7 @@ private:
         // The terminal's own background can only be a background.
         if (lower == NoPixel) return best;
         consider({LowerHalfBlock, lower, upper}, BlockBytes);
-        if (upper != lower) return best;
-        consider({" ", Unwritten, upper}, 1);
-        consider({FullBlock, upper, Unwritten}, BlockBytes);
+        if (upper == lower) consider({FullBlock, upper, Unwritten}, BlockBytes);
         return best;
     }
 

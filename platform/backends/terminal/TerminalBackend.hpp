@@ -1,7 +1,7 @@
 #pragma once
 // Shows windows in a character terminal with 24-bit colour: each cell shows two pixel rows, the top
 // pixel over the bottom one, as an upper half block (or a lower one with the colours swapped, or a
-// space or full block where both are alike, whichever needs the fewest colour changes). Only cells
+// full block where both are alike, whichever needs the fewest colour changes). Only cells
 // whose pixels changed since they were last written are sent again, and the cursor is moved only
 // past cells left as they are. A row of a window that reaches the terminal's right edge and shows
 // what it showed moved to the left, as a marquee's does, is moved by the terminal (deleting cells

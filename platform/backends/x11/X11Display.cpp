@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace X11 {
 
@@ -50,6 +53,18 @@ Bool IsReadReportOf(Display*, XEvent* event, XPointer report)
 {
     const auto& wanted = *reinterpret_cast<const TReadReportOf*>(report);
     return event->type == wanted.Type && reinterpret_cast<const XShmCompletionEvent*>(event)->shmseg == wanted.Segment;
+}
+
+// As the X toolkits name a program's windows, so that desktops can name and group them: the
+// instance from $RESOURCE_NAME or the program's file name, the class the same capitalized.
+void SetClassHint(Display* display, Window window)
+{
+    const char* const resourceName = std::getenv("RESOURCE_NAME");
+    std::string instance = resourceName && *resourceName ? resourceName : program_invocation_short_name;
+    std::string windowClass = instance;
+    if (!windowClass.empty()) windowClass[0] = Sysutils::AsciiUpper(windowClass[0]);
+    XClassHint hint{instance.data(), windowClass.data()};
+    XSetClassHint(display, window, &hint);
 }
 
 }  // namespace
@@ -126,6 +141,7 @@ Window TX11Display::CreateWindow()
                             BlackPixel(display_, screen));
     XSelectInput(display_, window, ExposureMask | StructureNotifyMask | KeyPressMask);
     XSetWMProtocols(display_, window, &deleteWindow_, 1);
+    SetClassHint(display_, window);
     return window;
 }
 

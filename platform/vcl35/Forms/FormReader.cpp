@@ -152,8 +152,11 @@ private:
     {
         component.BeginLoading();
         FormText::AtPosition(node.Name.Pos, [&] { component.SetName(node.Name.Name); });
-        if (owned) PlaceOnOwner(component, node);
         ApplyLines(component, LinesOf(node), 0);
+        // Placed once its own values are in: placed before, a control would take its parent's
+        // colour while ParentColor is still at its default, and a stored ParentColor = False
+        // would then keep that colour instead of the Color it was saved with.
+        if (owned) PlaceOnOwner(component, node);
         for (const TObjectNode& child : node.Children)
             Fill(*Create(child, Classes::TComponent::StaticClass(), &component), child, true);
         loaded_.push_back(&component);

@@ -22,7 +22,8 @@
 //
 // Reading first parses the whole text, then creates a new root of the stored class and applies
 // each object's lines in the order of its class's property table, whatever their order in the
-// text, through the write accesses. The objects that class-typed properties hold (a font, a
+// text, through the write accesses; a control is put on its container after its own lines and
+// before its components are read. The objects that class-typed properties hold (a font, a
 // picture) are filled in place through their own rows and persistence, never handed to the
 // owner's setter. Every component is marked loading (BeginLoading) while it is read; once the
 // whole form has been read, EndLoading runs Loaded once per component, the owned components

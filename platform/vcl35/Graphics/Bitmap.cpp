@@ -163,6 +163,12 @@ void TBitmap::SetTransparentColor(TColor color)
     transparentMode_ = tmFixed;
 }
 
+void TBitmap::SetAlphaBackground(TColor color)
+{
+    if (color != clNone) ColorToRGB(color);
+    alphaBackground_ = color;
+}
+
 TCanvas* TBitmap::GetCanvas()
 {
     if (!canvas_) canvas_ = std::make_unique<Detail::TBitmapCanvas>(*this);
@@ -189,13 +195,19 @@ void TBitmap::TakePixels(Detail::TRasterImage&& image)
     height_ = image.Height;
 }
 
+std::optional<std::uint32_t> TBitmap::PngBackground() const
+{
+    if (alphaBackground_ == clNone) return std::nullopt;
+    return ColorToRGB(alphaBackground_);
+}
+
 void TBitmap::LoadFromStream(std::istream& stream)
 {
     const std::vector<std::uint8_t> bytes = Detail::ReadAll(stream);
     if (bytes.empty())
         TakePixels({});
     else if (Png::HasSignature(bytes))
-        TakePixels(Png::Decode(bytes));
+        TakePixels(Png::Decode(bytes, PngBackground()));
     else if (Bmp::HasSignature(bytes))
         TakePixels(Bmp::Decode(bytes));
     else
@@ -206,7 +218,7 @@ void TBitmap::LoadFromStream(std::istream& stream)
 void TBitmap::LoadFromPngStream(std::istream& stream)
 {
     const std::vector<std::uint8_t> bytes = Detail::ReadAll(stream);
-    TakePixels(bytes.empty() ? Detail::TRasterImage{} : Png::Decode(bytes));
+    TakePixels(bytes.empty() ? Detail::TRasterImage{} : Png::Decode(bytes, PngBackground()));
 }
 
 void TBitmap::SaveToStream(std::ostream& stream) const { SaveToBmpStream(stream, 32); }

@@ -16,9 +16,11 @@ std::string SizeText(std::int64_t width, std::int64_t height)
 
 namespace {
 
-Sysutils::EOutOfResources NoRoomFor(int width, int height)
+// reason follows the size, as " (the largest has ...)", or nothing.
+Sysutils::EOutOfResources NoRoomFor(int width, int height, const std::string& reason)
 {
-    return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
+    return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels" +
+                                     reason);
 }
 
 // Filled with fill, or without one with zero, which the library fills as fast as memset.
@@ -30,7 +32,7 @@ std::vector<std::uint32_t> Allocate(int width, int height, Fill... fill)
     try {
         return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill...);
     } catch (const std::bad_alloc&) {
-        throw NoRoomFor(width, height);
+        throw NoRoomFor(width, height, "");
     }
 }
 
@@ -38,7 +40,8 @@ std::vector<std::uint32_t> Allocate(int width, int height, Fill... fill)
 
 void RequireBitmapLimits(int width, int height)
 {
-    if (!FitsBitmapLimits(width, height)) throw NoRoomFor(width, height);
+    if (!FitsBitmapLimits(width, height))
+        throw NoRoomFor(width, height, " (the largest has " + BitmapLimitsText() + ")");
 }
 
 std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
@@ -65,7 +68,7 @@ bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
 
 std::string BitmapLimitsText()
 {
-    return std::to_string(MaxBitmapSide) + " pixels a side, " + std::to_string(MaxBitmapPixels) + " in all";
+    return std::to_string(MaxBitmapSide) + " pixels a side, " + std::to_string(MaxBitmapBytes >> 20) + " MiB in all";
 }
 
 TPixelBudget::TPixelBudget(std::uint64_t bytes) : total_(bytes), outer_(innermostBudget) { innermostBudget = this; }

@@ -32,6 +32,19 @@ bool CanHoldImageData(std::size_t fileBytes, png_uint_32 width, png_uint_32 heig
     return std::uint64_t{fileBytes} * kMostDeflateRatio >= leastRawBytes;
 }
 
+// In the picture's own (sRGB) values, as browsers and viewers blend.
+std::uint32_t Blend(std::uint32_t rgba, std::uint32_t background)
+{
+    const std::uint32_t alpha = rgba >> 24;
+    std::uint32_t blended = 0;
+    for (const int shift : {0, 8, 16}) {
+        const std::uint32_t front = rgba >> shift & 0xFF;
+        const std::uint32_t back = background >> shift & 0xFF;
+        blended |= (front * alpha + back * (255 - alpha) + 127) / 255 << shift;
+    }
+    return blended;
+}
+
 png_image NewImage()
 {
     png_image image{};
@@ -46,7 +59,7 @@ bool HasSignature(std::span<const std::uint8_t> bytes)
     return bytes.size() >= kSignatureSize && png_sig_cmp(bytes.data(), 0, kSignatureSize) == 0;
 }
 
-Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
+Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> background)
 {
     png_image image = NewImage();
     const TImageGuard guard{image};
@@ -63,6 +76,10 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
     Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0), {}};
     image.format = kNativeRgba;
     if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) Fail(image);
+    if (background) {
+        for (std::uint32_t& pixel : result.Pixels) pixel = Blend(pixel, *background);
+        return result;
+    }
     for (std::size_t i = 0; i < result.Pixels.size(); ++i) {
         std::uint32_t& pixel = result.Pixels[i];
         if (pixel >> 24 < 0x80) {

@@ -103,9 +103,10 @@ TEST(BitmapTest, ASizeBeyondTheLimitsRaisesOutOfResourcesNamingItAndChangesNothi
         int Width, Height;
         const char* Text;
     } cases[] = {
-        {Graphics::MaxBitmapSide + 1, 1, "65537 x 1"},
-        {1, Graphics::MaxBitmapSide + 1, "1 x 65537"},
-        {Graphics::MaxBitmapSide, Graphics::MaxBitmapSide, "65536 x 65536"},
+        {Graphics::MaxBitmapSide + 1, 1, "16777217 x 1 pixels (the largest has 16777216 pixels a side, 1024 MiB in all)"},
+        {1, Graphics::MaxBitmapSide + 1, "1 x 16777217"},
+        {65536, 65536, "65536 x 65536"},
+        {Graphics::MaxBitmapSide, 17, "16777216 x 17"},
         {INT32_MAX, INT32_MAX, "2147483647 x 2147483647"},
     };
     for (const auto& c : cases)
@@ -145,10 +146,23 @@ TEST(BitmapTest, ResizingWithoutKeepingPixelsRefusesWhatSetSizeRefusesAndChanges
     EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(-1, 4); },
                 ThrowsMessage<Sysutils::EInvalidGraphic>(HasSubstr("-1 x 4")));
     EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(Graphics::MaxBitmapSide + 1, 1); },
-                ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr("65537 x 1")));
+                ThrowsMessage<Sysutils::EOutOfResources>(
+                    HasSubstr(std::to_string(Graphics::MaxBitmapSide + 1) + " x 1")));
     EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(INT32_MAX, INT32_MAX); },
                 ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr("2147483647 x 2147483647")));
     EXPECT_EQ(StateOf(picture), before);
+}
+
+// A long ticker's strip: far wider than 65 536 pixels, a few rows high.
+TEST(BitmapTest, AStripWiderThanSixteenBitsFits)
+{
+    constexpr int width = 1 << 20;
+    TBitmap strip;
+    strip.SetSize(width, 2);
+    strip.ScanLine(1)[width - 1] = 0x123456;
+    EXPECT_EQ(strip.GetWidth(), width);
+    EXPECT_EQ(strip.GetCanvas()->GetPixel(width - 1, 1), 0x123456);
+    EXPECT_EQ(strip.GetCanvas()->GetPixel(0, 0), Graphics::clWhite);
 }
 
 TEST(BitmapTest, TheTransparentColourIsTheBottomLeftPixelOrTheFixedOne)
@@ -369,6 +383,33 @@ TEST(BitmapFormatTest, PngFilesOfOtherColourTypesReadAsRgbWithAlphaIgnored)
         picture.LoadFromFile(std::string(QV_GOLDEN_DIR) + "/graphics/" + name);
         EXPECT_EQ(PixelArt(picture), art) << name;
     }
+}
+
+// Opaque red, white at alpha 128, green at alpha 0.
+TEST(BitmapFormatTest, PngAlphaIsBlendedOntoTheAlphaBackgroundWhenOneIsSet)
+{
+    const std::string file = std::string(QV_GOLDEN_DIR) + "/graphics/rgba8-3x1.png";
+    const struct {
+        TColor Background;
+        std::vector<std::uint32_t> Pixels;
+    } cases[] = {
+        {Graphics::clNone, {0x0000FF, 0xFFFFFF, 0x00FF00}},
+        {Graphics::clBlue, {0x0000FF, 0xFF8080, 0xFF0000}},
+        {Graphics::clBlack, {0x0000FF, 0x808080, 0x000000}},
+        // clWindow: white.
+        {TColor(0x80000005), {0x0000FF, 0xFFFFFF, 0xFFFFFF}},
+    };
+    for (const auto& each : cases) {
+        TBitmap picture;
+        picture.SetAlphaBackground(each.Background);
+        picture.LoadFromFile(file);
+        ASSERT_EQ(picture.GetWidth(), 3);
+        EXPECT_EQ(std::vector<std::uint32_t>(picture.ScanLine(0), picture.ScanLine(0) + 3), each.Pixels)
+            << std::hex << each.Background;
+    }
+    TBitmap picture;
+    EXPECT_THROW(picture.SetAlphaBackground(static_cast<TColor>(0x80000019)), Sysutils::EConvertError);
+    EXPECT_EQ(picture.GetAlphaBackground(), Graphics::clNone);
 }
 
 // Colours whose three channels all differ, so that a swapped channel shows.
