@@ -157,9 +157,13 @@ void TLitRow::AddInk(const std::uint32_t* pixels, int width, std::uint32_t ink)
     count_ = static_cast<std::size_t>(to - columns_.data());
 }
 
-TLitLeds::TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap& lit, int cellWidth,
-                   int cellHeight, TPixels start)
-    : grid_(grid), strip_(strip.Pixels()), picture_(lit.Pixels()), cellWidth_(cellWidth), cellHeight_(cellHeight),
+TLitLeds::TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap& lit, int cellWidth, int cellHeight,
+                   TPixels start)
+    : grid_(grid),
+      strip_(strip.Pixels()),
+      picture_(lit.Pixels()),
+      cellWidth_(cellWidth),
+      cellHeight_(cellHeight),
       start_(start)
 {
     if (!picture_.Bits || !lit.GetTransparent()) return;

@@ -20,6 +20,8 @@ constexpr int MaxPasses = 0x10000;
 constexpr std::uint32_t NoPixel = 0xFFFFFFFFu;
 // Leave the frame in place: the next one is drawn over it.
 constexpr int DisposeDoNot = 1;
+// Indices that change this many times less often than another's code to fewer bytes.
+constexpr std::size_t FarFewer = 2;
 
 std::uint8_t Red(std::uint32_t pixel) { return pixel & 0xFF; }
 std::uint8_t Green(std::uint32_t pixel) { return (pixel >> 8) & 0xFF; }
@@ -67,7 +69,7 @@ public:
     {
         const std::size_t entries = std::size_t{1} << TableBits();
         for (std::size_t index = 0; index < entries; ++index) {
-            const std::uint32_t pixel = cut_                        ? CutPixel(static_cast<int>(index))
+            const std::uint32_t pixel = cut_                         ? CutPixel(static_cast<int>(index))
                                         : index - 1 < colors_.size() ? colors_[index - 1]
                                                                      : 0;
             out += {static_cast<char>(Red(pixel)), static_cast<char>(Green(pixel)), static_cast<char>(Blue(pixel))};
@@ -144,12 +146,18 @@ public:
         if (palette_.Overflowed()) return false;
         const TArea area = first ? TArea{0, 0, animation_.Width, animation_.Height} : ChangedArea();
         TakeArea(area);
-        std::string opaque;
-        lzw_.Encode(opaque_.data(), opaque_.size(), palette_.TableBits(), opaque);
-        std::string clear;
         const int transparent = first ? -1 : palette_.TransparentIndex();
-        if (transparent >= 0 && unchanged_ > 0) lzw_.Encode(clear_.data(), clear_.size(), palette_.TableBits(), clear);
-        const bool useClear = !clear.empty() && clear.size() < opaque.size();
+        const bool clearWorthTrying = transparent >= 0 && unchanged_ > 0;
+        // Where one way has far fewer changes of index than the other, it is the smaller one; only
+        // when they are close are both encoded to see.
+        const bool clearFarFewer = clearChanges_ * FarFewer < opaqueChanges_;
+        const bool opaqueFarFewer = opaqueChanges_ * FarFewer < clearChanges_;
+        std::string opaque;
+        if (!clearWorthTrying || !clearFarFewer)
+            lzw_.Encode(opaque_.data(), opaque_.size(), palette_.TableBits(), opaque);
+        std::string clear;
+        if (clearWorthTrying && !opaqueFarFewer) lzw_.Encode(clear_.data(), clear_.size(), palette_.TableBits(), clear);
+        const bool useClear = !clear.empty() && (opaque.empty() || clear.size() < opaque.size());
         PutHeaders(area, useClear ? transparent : -1, out);
         out += useClear ? clear : opaque;
         std::swap(indices_, shown_);
@@ -184,26 +192,40 @@ private:
         return {left, top, right - left + 1, bottom - top + 1};
     }
 
-    // The area's indices, as they are and with unchanged pixels transparent. Outside the area the
-    // frame shows what the one before showed, which the indices already hold.
+    // The area's indices, as they are and with unchanged pixels transparent, and how often each
+    // changes from one index to the next. Outside the area the frame shows what the one before
+    // showed, which the indices already hold. The counts are kept in locals, which the bytes
+    // written cannot alias.
     void TakeArea(const TArea& area)
     {
         const std::size_t count = static_cast<std::size_t>(area.Width) * area.Height;
         opaque_.resize(count);
         clear_.resize(count);
-        unchanged_ = 0;
+        std::uint8_t* const opaque = opaque_.data();
+        std::uint8_t* const clear = clear_.data();
+        std::size_t unchanged = 0, opaqueChanges = 0, clearChanges = 0;
         const auto transparent = static_cast<std::uint8_t>(std::max(0, palette_.TransparentIndex()));
+        std::uint8_t lastOpaque = opaque_.empty() ? 0 : Row(indices_, area.Top)[area.Left];
+        std::uint8_t lastClear = lastOpaque == Row(shown_, area.Top)[area.Left] ? transparent : lastOpaque;
         std::size_t i = 0;
         for (int y = area.Top; y < area.Top + area.Height; ++y) {
             const std::uint8_t* const row = Row(indices_, y);
             const std::uint8_t* const before = Row(shown_, y);
             for (int x = area.Left; x < area.Left + area.Width; ++x, ++i) {
-                opaque_[i] = row[x];
                 const bool same = row[x] == before[x];
-                unchanged_ += same;
-                clear_[i] = same ? transparent : row[x];
+                const std::uint8_t shown = same ? transparent : row[x];
+                opaque[i] = row[x];
+                clear[i] = shown;
+                unchanged += same;
+                opaqueChanges += row[x] != lastOpaque;
+                clearChanges += shown != lastClear;
+                lastOpaque = row[x];
+                lastClear = shown;
             }
         }
+        unchanged_ = unchanged;
+        opaqueChanges_ = opaqueChanges;
+        clearChanges_ = clearChanges;
     }
 
     void PutHeaders(const TArea& area, int transparent, std::string& out) const
@@ -226,6 +248,8 @@ private:
     std::vector<std::uint8_t> opaque_;
     std::vector<std::uint8_t> clear_;
     std::size_t unchanged_ = 0;
+    std::size_t opaqueChanges_ = 0;
+    std::size_t clearChanges_ = 0;
 };
 
 void CheckAnimation(const TGifAnimation& animation)

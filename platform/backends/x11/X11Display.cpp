@@ -186,8 +186,9 @@ void TX11Display::Put(Window window, TScreenImage& image, const Classes::TRect& 
     XImage* const picture = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                          reinterpret_cast<char*>(image.pixels_), static_cast<unsigned>(image.width_),
                                          static_cast<unsigned>(image.height_), 32, image.width_ * 4);
-    if (!picture) throw Sysutils::EOutOfResources("X image of " + std::to_string(image.width_) + " x " +
-                                                  std::to_string(image.height_) + " pixels");
+    if (!picture)
+        throw Sysutils::EOutOfResources("X image of " + std::to_string(image.width_) + " x " +
+                                        std::to_string(image.height_) + " pixels");
     // The pixels are in this machine's byte order; Xlib swaps them for a server that differs.
     picture->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     XPutImage(display_, window, context, picture, area.Left, area.Top, area.Left, area.Top, width, height);
