@@ -11,8 +11,14 @@ namespace QvTest {
 
 namespace {
 
+// The thread sanitizer keeps four bytes of shadow for every byte the program touches.
+#ifdef __SANITIZE_THREAD__
+constexpr std::uint64_t kTouchedPerByte = 5;
+#else
+constexpr std::uint64_t kTouchedPerByte = 1;
+#endif
 // Far beyond what any of these inputs needs, far below what reading without end takes.
-constexpr std::uint64_t kPeakMemoryBytes = std::uint64_t{512} << 20;
+constexpr std::uint64_t kPeakMemoryBytes = kTouchedPerByte * (std::uint64_t{512} << 20);
 constexpr TProgramLimits kLimits{.Seconds = 60, .AddressSpaceBytes = std::uint64_t{3} << 30};
 
 std::string Expanded(std::string text, const std::string& folder)
