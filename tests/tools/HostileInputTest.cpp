@@ -46,10 +46,10 @@ TEST(HostileInput, QuorventaRender)
          2,
          {"--width 16000 and --height 65536: a board of 16000 x 65536 pixels is beyond the largest picture"}},
         {"a text too long for its strip",
-         {"render", "--out", "DIR/out/board.png", "--dot-font", "--led-size", "64", "--width", "16000",
+         {"render", "--out", "DIR/out/board.png", "--dot-font", "--led-size", "64", "--width", "100",
           std::string(2000, '7')},
          2,
-         {"TEXT: a text of 2000 characters makes a strip of 812000 x 520 pixels, beyond the largest picture",
+         {"TEXT: a text of 2000 characters makes a strip of 780200 x 520 pixels, beyond the largest picture",
           "at these settings the text may have about "}},
     };
     cases.insert(cases.end(), outputs.begin(), outputs.end());
