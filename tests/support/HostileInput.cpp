@@ -11,8 +11,13 @@ namespace QvTest {
 
 namespace {
 
-// Far beyond what any of these inputs needs, far below what reading without end takes.
+// Far beyond what any of these inputs needs, far below what reading without end takes. A
+// sanitized program's shadow memory counts in its peak too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::uint64_t kPeakMemoryBytes = std::uint64_t{2} << 30;
+#else
 constexpr std::uint64_t kPeakMemoryBytes = std::uint64_t{512} << 20;
+#endif
 constexpr TProgramLimits kLimits{.Seconds = 60, .AddressSpaceBytes = std::uint64_t{3} << 30};
 
 std::string Expanded(std::string text, const std::string& folder)
