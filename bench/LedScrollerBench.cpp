@@ -33,8 +33,8 @@ void SetLedPictures(TLedScroller& board)
 {
     TBitmap picture;
     picture.SetSize(LedSide, LedSide);
-    for (const auto& [color, setter] : {std::pair{0x0000FFFF, &TLedScroller::SetImageLedOn},
-                                        std::pair{0x00000040, &TLedScroller::SetImageLedOff}}) {
+    for (const auto& [color, setter] :
+         {std::pair{0x0000FFFF, &TLedScroller::SetImageLedOn}, std::pair{0x00000040, &TLedScroller::SetImageLedOff}}) {
         picture.GetCanvas()->GetBrush()->SetColor(color);
         picture.GetCanvas()->FillRect(Classes::Rect(0, 0, LedSide, LedSide));
         (board.*setter)(&picture);

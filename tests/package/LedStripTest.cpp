@@ -174,8 +174,14 @@ TEST_P(LedStripPixels, StripMatchesTheLayoutPixelForPixel)
         glyphColumns = 6 * static_cast<int>(std::string(c.text).size());
     }
     ASSERT_FALSE(cells.empty());
-    const TExpectedStrip expected{glyphColumns * cellWidth + (c.scrolled ? 26 : 0), c.height, cellWidth, cellHeight,
-                                  Green, off.get(), on.get(), c.useFont && c.transparent};
+    const TExpectedStrip expected{glyphColumns * cellWidth + (c.scrolled ? 26 : 0),
+                                  c.height,
+                                  cellWidth,
+                                  cellHeight,
+                                  Green,
+                                  off.get(),
+                                  on.get(),
+                                  c.useFont && c.transparent};
     EXPECT_EQ(Art(*scroller.GetScrollBitmap()), Art(*expected.Compose(cells)));
 }
 
@@ -184,12 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StripCase{"Opaque", true, false, false, {"yBy", "BBB", "yBy"}, {"rRr", "RRR", "rRr"}, 24, "1"},
         StripCase{"Transparent", true, true, true, {"yBy", "BBB", "yBy"}, {"rRr", "RRR", "rRr"}, 24, "1"},
-        StripCase{"LitLargerThanPitch", true, false, false, {"bB", "Bb"},
-                  {"kRRR", "RyyR", "RyyR", "RRRk"}, 30, "L"},
-        StripCase{"BottomBandShowsColor", false, false, false, {"bB", "Bb", "BB"}, {"RRR", "RRR", "Rkk", "kkk"}, 14,
-                  "7"},
-        StripCase{"CellTallerThanControl", false, true, false, {"B", "B", "B", "B", "B", "B", "B", "B", "B"},
-                  {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"}, 8, "1"}),
+        StripCase{"LitLargerThanPitch", true, false, false, {"bB", "Bb"}, {"kRRR", "RyyR", "RyyR", "RRRk"}, 30, "L"},
+        StripCase{
+            "BottomBandShowsColor", false, false, false, {"bB", "Bb", "BB"}, {"RRR", "RRR", "Rkk", "kkk"}, 14, "7"},
+        StripCase{"CellTallerThanControl",
+                  false,
+                  true,
+                  false,
+                  {"B", "B", "B", "B", "B", "B", "B", "B", "B"},
+                  {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"},
+                  8,
+                  "1"}),
     [](const testing::TestParamInfo<StripCase>& param) { return std::string(param.param.name); });
 
 // The dot font's glyph sheet: codes 0x20 to 0x3F in order, eight to a row, each glyph 6 x 8 LEDs
@@ -271,7 +282,9 @@ TEST(LedStrip, DotFontDrawsTheGoldenGlyphSheet)
 
 TEST(LedStrip, DotFontDrawsCodesWithoutAGlyphBlank)
 {
-    const std::string codes = "\x01\x1F" "Aa~\x7F\x80\xE9\xFF";
+    const std::string codes =
+        "\x01\x1F"
+        "Aa~\x7F\x80\xE9\xFF";
     WithDotStrip(codes, [&](TBitmap& strip) {
         ASSERT_EQ(strip.GetWidth(), GlyphWidth * static_cast<int>(codes.size()));
         EXPECT_EQ(Art(strip), Art(std::vector<std::string>(GlyphHeight, std::string(strip.GetWidth(), '.'))));

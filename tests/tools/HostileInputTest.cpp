@@ -38,8 +38,14 @@ TEST(HostileInput, QuorventaRender)
     const std::vector<THostileCase> outputs{
         {"a folder as the output", {"render", "--out", "DIR/folder.png"}, 2, {"--out", "DIR/folder.png", "a folder"}},
         {"a FIFO as the output", {"render", "--out", "DIR/fifo.gif"}, 2, {"--out", "DIR/fifo.gif", "a FIFO"}},
-        {"an output in a missing folder", {"render", "--out", "DIR/missing/board.gif"}, 2, {"--out", "DIR/missing/board.gif"}},
-        {"control characters in the output", {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"}, 2, {"\\x1B]0;x\\x07.jpg"}},
+        {"an output in a missing folder",
+         {"render", "--out", "DIR/missing/board.gif"},
+         2,
+         {"--out", "DIR/missing/board.gif"}},
+        {"control characters in the output",
+         {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"},
+         2,
+         {"\\x1B]0;x\\x07.jpg"}},
         // Sizes are checked once the board is made, which play and ledboard do on their display.
         {"a board beyond the largest picture",
          {"render", "--out", "DIR/out/board.png", "--width", "16000", "--height", "65536"},

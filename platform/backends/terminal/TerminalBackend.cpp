@@ -21,10 +21,7 @@ constexpr std::uint64_t Unwritten = ~std::uint64_t{0};
 
 constexpr char UpperHalfBlock[] = "\xE2\x96\x80";
 
-std::uint64_t PackCell(std::uint32_t upper, std::uint32_t lower)
-{
-    return (std::uint64_t{upper} << 32) | lower;
-}
+std::uint64_t PackCell(std::uint32_t upper, std::uint32_t lower) { return (std::uint64_t{upper} << 32) | lower; }
 
 // Builds the bytes of one presentation in a buffer that keeps its capacity between calls.
 class TCellWriter {

@@ -80,8 +80,8 @@ TX11Display::TX11Display(const std::string& name)
     if (visual_->c_class != TrueColor || !fourBytes || format_.RedShift < 0 || format_.GreenShift < 0 ||
         format_.BlueShift < 0) {
         XCloseDisplay(display_);
-        throw Sysutils::EDisplayError(DescribeDisplay(name) +
-                                      ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
+        throw Sysutils::EDisplayError(
+            DescribeDisplay(name) + ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
     }
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
@@ -94,9 +94,8 @@ TX11Display::~TX11Display() { XCloseDisplay(display_); }
 Window TX11Display::CreateWindow()
 {
     const int screen = DefaultScreen(display_);
-    const Window window =
-        XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 1, 1, 0, BlackPixel(display_, screen),
-                            BlackPixel(display_, screen));
+    const Window window = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 1, 1, 0,
+                                              BlackPixel(display_, screen), BlackPixel(display_, screen));
     XSelectInput(display_, window, ExposureMask | StructureNotifyMask | KeyPressMask);
     XSetWMProtocols(display_, window, &deleteWindow_, 1);
     SetClassHint(display_, window);
@@ -128,12 +127,12 @@ void TX11Display::Show(Window window, bool shown)
 
 void TX11Display::Put(Window window, TScreenImage& image, const Classes::TRect& area)
 {
-    XImage* const picture =
-        XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                     reinterpret_cast<char*>(image.Pixels.data()), static_cast<unsigned>(image.Width),
-                     static_cast<unsigned>(image.Height), 32, image.Width * 4);
-    if (!picture) throw Sysutils::EOutOfResources("X image of " + std::to_string(image.Width) + " x " +
-                                                  std::to_string(image.Height) + " pixels");
+    XImage* const picture = XCreateImage(
+        display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, reinterpret_cast<char*>(image.Pixels.data()),
+        static_cast<unsigned>(image.Width), static_cast<unsigned>(image.Height), 32, image.Width * 4);
+    if (!picture)
+        throw Sysutils::EOutOfResources("X image of " + std::to_string(image.Width) + " x " +
+                                        std::to_string(image.Height) + " pixels");
     // The pixels are in this machine's byte order; Xlib swaps them for a server that differs.
     picture->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     const int right = std::min(area.Right, MaxSide);

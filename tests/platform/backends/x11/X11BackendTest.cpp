@@ -119,7 +119,8 @@ TEST_F(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
     {
         QvTest::TXProgram cover(server.Display(), "xlogo", {"-geometry", "40x30+5+5", "-bg", "black"});
         ASSERT_FALSE(QvTest::FindWindow(server.Display(), "xlogo", std::chrono::seconds(20)).empty());
-        ASSERT_TRUE(QvTest::RunMessagesUntil([&] { return !ShowsTheFormNow(window); })) << "the other window never covered the form";
+        ASSERT_TRUE(QvTest::RunMessagesUntil([&] { return !ShowsTheFormNow(window); }))
+            << "the other window never covered the form";
     }
     EXPECT_TRUE(ShowsTheForm(window));
 }

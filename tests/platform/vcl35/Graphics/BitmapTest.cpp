@@ -102,7 +102,8 @@ TEST(BitmapTest, ASizeBeyondTheLimitsRaisesOutOfResourcesNamingItAndChangesNothi
         int Width, Height;
         const char* Text;
     } cases[] = {
-        {Graphics::MaxBitmapSide + 1, 1, "16777217 x 1 pixels (the largest has 16777216 pixels a side, 1024 MiB in all)"},
+        {Graphics::MaxBitmapSide + 1, 1,
+         "16777217 x 1 pixels (the largest has 16777216 pixels a side, 1024 MiB in all)"},
         {1, Graphics::MaxBitmapSide + 1, "1 x 16777217"},
         {65536, 65536, "65536 x 65536"},
         {Graphics::MaxBitmapSide, 17, "16777216 x 17"},
@@ -327,8 +328,12 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedCase{"NeitherBmpNorPng", "GIF89a", "neither BMP nor PNG"},
         TMalformedCase{"CorruptPng", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDX", 16), "PNG data"},
         // A header claiming 16000 x 16000 pixels, and no image data.
-        TMalformedCase{"PngSizeWithoutData", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 65),
-                       "too short for 16000 x 16000"}),
+        TMalformedCase{
+            "PngSizeWithoutData",
+            std::string(
+                "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                65),
+            "too short for 16000 x 16000"}),
     [](const auto& test) { return test.param.Name; });
 
 TEST(BitmapFormatTest, PngFilesOfOtherColourTypesReadAsRgbWithAlphaIgnored)
