@@ -87,7 +87,9 @@ const std::vector<TExitCase> kCases{
          return RunWithoutFileSpace(QV_QUORVENTA_COMMAND, {"render", "--out", folder.File("board.png"), "Hi"});
      }},
     {"QuorventaCannotWriteItsPictureToStandardOutput", "quorventa", 1,
-     [](const TScratchFolder&) { return RunIntoFullDevice(QV_QUORVENTA_COMMAND, {"render", "--out", "-", "Hi"}); }},
+     [](const TScratchFolder&) {
+         return RunIntoFullDevice(QV_QUORVENTA_COMMAND, {"render", "--out", "-", "Hi"});
+     }},
     {"QuorventaGetsAnUnknownOption", "quorventa", 2,
      [](const TScratchFolder& folder) {
          return RunProgram(QV_QUORVENTA_COMMAND, {"render", "--frobnicate", "--out", folder.File("board.png")});

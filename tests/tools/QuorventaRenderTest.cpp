@@ -297,8 +297,8 @@ TEST_P(GifSizeTest, IsAtMostATenthLargerThanGifsicleMakesIt)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         GTEST_SKIP() << "the banner's 549 frames take minutes in a sanitized build; the README's board stands for it";
 #endif
-        args = {"render", "--width", "1200", "--height", "190", "--size", "14", "--out", ours,
-                "Quorventa: your message on an LED board"};
+        args = {"render", "--width", "1200",  "--height", "190",
+                "--size", "14",      "--out", ours,       "Quorventa: your message on an LED board"};
     }
     RenderOk({args.begin() + 1, args.end()});
     const std::string optimized = folder.File("gifsicle.gif");
