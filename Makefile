@@ -1,7 +1,7 @@
 # Every target installs what is missing first, so a fresh Debian machine needs nothing else.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test test-asan test-tsan test-debug bench fuzz clean
+.PHONY: all deps build test test-asan test-tsan test-debug test-win32 bench fuzz clean
 
 all: build
 
@@ -20,6 +20,12 @@ test-asan test-tsan test-debug: test-%: deps
 	@cmake --preset $* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 	@ctest --preset $*
+
+# The 32-bit PE modules, programs and tests from the cross compiler, the tests run under wine.
+test-win32: deps
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32 -j $(JOBS)
+	@ctest --preset win32
 
 # Each figure beside its floor; a short minimum time keeps the whole run under a minute.
 # The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on.
@@ -63,4 +69,4 @@ install: build
 	@cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-debug build-asan build-tsan build-fuzz
+	rm -rf build build-debug build-asan build-tsan build-fuzz build-win32

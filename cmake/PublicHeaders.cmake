@@ -25,3 +25,13 @@ function(qv_public_headers target)
   target_include_directories(${target} ${scope}
     $<BUILD_INTERFACE:${QV_BUILD_INCLUDE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endfunction()
+
+# qv_target_header(TARGET header): the calling folder's header for the target being built,
+# named for it (Sub/NameLinux.hpp, Sub/NameWin32.hpp), becomes TARGET's public <quorventa/Name.hpp>.
+function(qv_target_header target header)
+  get_filename_component(folder ${header} DIRECTORY)
+  get_filename_component(name ${header} NAME)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/${name}${QV_TARGET}.hpp)
+  file(CREATE_LINK ${source} ${QV_BUILD_INCLUDE_DIR}/quorventa/${name}.hpp SYMBOLIC)
+  install(FILES ${source} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorventa RENAME ${name}.hpp)
+endfunction()

@@ -1,8 +1,8 @@
 #pragma once
-// Synchronisation objects: a timed wait object (TEvent) and a critical section.
-#include <condition_variable>
+// Synchronisation objects: a timed wait object (TEvent) and a critical section, each on the
+// target's own primitives (SyncobjsLinux.cpp, SyncobjsWin32.cpp).
 #include <cstdint>
-#include <mutex>
+#include <memory>
 
 #include <quorventa/Classes.hpp>
 
@@ -10,7 +10,8 @@ namespace Syncobjs {
 
 using System::AnsiString;
 
-// wrError stays unused here: a wait on a mutex and condition variable cannot fail.
+// wrError: the system refused the wait (Win32 only; a wait on a mutex and condition variable
+// cannot fail).
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 
 // The base of the waitable objects; its own Acquire and Release do nothing.
@@ -42,13 +43,8 @@ public:
     const AnsiString& GetName() const { return name_; }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable signalled_;
-    std::condition_variable drained_;
-    const bool manualReset_;
-    bool state_;
-    bool destroying_ = false;
-    int waiters_ = 0;
+    struct TState;
+    std::unique_ptr<TState> state_;
     AnsiString name_;
 };
 
@@ -65,7 +61,8 @@ public:
     void Leave() { Release(); }
 
 private:
-    std::recursive_mutex mutex_;
+    struct TState;
+    std::unique_ptr<TState> state_;
 };
 
 void PACKAGE Initialize();

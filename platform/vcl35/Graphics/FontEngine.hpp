@@ -1,8 +1,11 @@
 #pragma once
-// Fonts for the canvas: fontconfig finds the face, FreeType renders every Windows-1252 character
-// once in monochrome, and the result is kept as rows of ink. Internal to the Graphics unit.
+// Fonts for the canvas: the target's rasteriser draws every Windows-1252 character once in
+// monochrome, and the result is kept as rows of ink. On Linux fontconfig finds the face and
+// FreeType renders it (FontEngineLinux.cpp); on Win32 GDI does both (FontEngineWin32.cpp).
+// Internal to the Graphics unit.
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <quorventa/Graphics.hpp>
@@ -53,10 +56,24 @@ private:
 };
 
 // Faces, sizes and glyphs are built once and shared; safe to call from any thread. Raises
-// EFontError naming the FreeType or fontconfig call, the face and the error code.
+// EFontError naming the rasteriser's call, the face and the error code.
 std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font);
 
 // Largest character or cell height in pixels that a font may have.
 constexpr int MaxPixelHeight = 1024;
+// The em in pixels of the default height, 0.
+constexpr int DefaultEmPixels = 11;
+
+struct TFontKey {
+    std::string Name;  // UTF-8
+    // Negative: the em in pixels; positive: the cell, which the largest em whose whole line fits
+    // fills; 0: the default size.
+    int Height;
+    TFontStyles Style;
+    friend bool operator==(const TFontKey&, const TFontKey&) = default;
+};
+
+// The target's rasteriser; SizedFontOf calls it once at a time, for keys it has not kept.
+std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key);
 
 }  // namespace Graphics::FontEngine

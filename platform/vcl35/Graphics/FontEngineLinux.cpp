@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -14,36 +13,7 @@
 
 namespace Graphics::FontEngine {
 
-TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules, int metricAscent,
-                       int metricDescent)
-    : glyphs_(std::move(glyphs)), rules_(std::move(rules))
-{
-    int ascent = metricAscent;
-    int descent = metricDescent;
-    for (const TGlyph& glyph : glyphs_)
-        for (const TInkRun& run : glyph.Runs) {
-            ascent = std::max(ascent, -run.Row);
-            descent = std::max(descent, run.Row + 1);
-        }
-    for (const TRule& rule : rules_) {
-        ascent = std::max(ascent, -rule.Top);
-        descent = std::max(descent, rule.Bottom);
-    }
-    ascent_ = ascent;
-    lineHeight_ = ascent + descent;
-}
-
 namespace {
-
-constexpr std::size_t MaxCachedFonts = 16;
-constexpr int DefaultEmPixels = 11;
-
-struct TFontKey {
-    std::string Name;
-    int Height;
-    TFontStyles Style;
-    friend bool operator==(const TFontKey&, const TFontKey&) = default;
-};
 
 // The face fontconfig chose for a request, and what of the requested style is made from its outlines
 // because the face lacks it.
@@ -178,30 +148,6 @@ public:
         CheckFontconfig(config_ != nullptr, "FcInitLoadConfigAndFonts", "the font engine");
     }
 
-    std::shared_ptr<const TSizedFont> SizedFont(const TFontKey& key)
-    {
-        std::lock_guard lock(mutex_);
-        ++clock_;
-        const auto cached = std::find_if(fonts_.begin(), fonts_.end(), [&key](const TEntry& e) { return e.Key == key; });
-        if (cached != fonts_.end()) {
-            cached->LastUse = clock_;
-            return cached->Font;
-        }
-        std::shared_ptr<const TSizedFont> font = Build(key);
-        if (fonts_.size() == MaxCachedFonts)
-            fonts_.erase(std::min_element(fonts_.begin(), fonts_.end(),
-                                          [](const TEntry& a, const TEntry& b) { return a.LastUse < b.LastUse; }));
-        fonts_.push_back({key, font, clock_});
-        return font;
-    }
-
-private:
-    struct TEntry {
-        TFontKey Key;
-        std::shared_ptr<const TSizedFont> Font;
-        std::uint64_t LastUse;
-    };
-
     // Negative heights are the em in pixels and 0 is the default size; a positive height is the
     // cell, so the largest em whose whole line fits in it is chosen.
     std::shared_ptr<const TSizedFont> Build(const TFontKey& key)
@@ -217,6 +163,7 @@ private:
         }
     }
 
+private:
     static std::shared_ptr<const TSizedFont> BuildAt(FT_Face face, int em, TFontStyles style, const TFaceMatch& match)
     {
         SetEmPixels(face, em, match);
@@ -267,12 +214,9 @@ private:
         return faces_.emplace(std::pair{match.File, match.Index}, std::move(face)).first->second.get();
     }
 
-    std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, TLibraryDeleter> library_;
     std::unique_ptr<FcConfig, TConfigDeleter> config_;
     std::map<std::pair<std::string, int>, TFaceHandle> faces_;
-    std::vector<TEntry> fonts_;
-    std::uint64_t clock_ = 0;
 };
 
 TEngine& Engine()
@@ -283,13 +227,6 @@ TEngine& Engine()
 
 }  // namespace
 
-std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font)
-{
-    const int height = font.GetHeight();
-    if (height < -MaxPixelHeight || height > MaxPixelHeight)
-        throw Sysutils::EFontError("Font height " + std::to_string(height) + " is outside -" +
-                                   std::to_string(MaxPixelHeight) + ".." + std::to_string(MaxPixelHeight));
-    return Engine().SizedFont({System::AnsiToUtf8(font.GetName()), height, font.GetStyle()});
-}
+std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key) { return Engine().Build(key); }
 
 }  // namespace Graphics::FontEngine

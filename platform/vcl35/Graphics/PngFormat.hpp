@@ -1,5 +1,6 @@
 #pragma once
-// The PNG file format through libpng: any colour type read as 8-bit RGB, written as 8-bit RGB.
+// The PNG file format: any colour type read as 8-bit RGB, written as 8-bit RGB. Through libpng on
+// Linux (PngFormatLinux.cpp), through the Windows Imaging Component on Win32 (PngFormatWin32.cpp).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -9,8 +10,12 @@
 namespace Graphics::Png {
 
 bool HasSignature(std::span<const std::uint8_t> bytes);
-// Alpha is dropped; a malformed file raises EInvalidGraphic with libpng's reason.
+// Alpha is dropped; a malformed file raises EInvalidGraphic with the decoder's reason.
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height);
+
+// Before a decoder takes memory for the picture: a size beyond the largest bitmap, or one whose
+// image data cannot fit in a file of fileBytes, raises EInvalidGraphic.
+void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_t height);
 
 }  // namespace Graphics::Png

@@ -7,7 +7,6 @@ namespace Graphics::Png {
 
 namespace {
 
-constexpr std::size_t kSignatureSize = 8;
 // Four bytes per pixel that read as 0xAABBGGRR in native order.
 constexpr png_uint_32 kNativeRgba = std::endian::native == std::endian::little ? PNG_FORMAT_RGBA : PNG_FORMAT_ABGR;
 
@@ -22,16 +21,6 @@ struct TImageGuard {
     ~TImageGuard() { png_image_free(&Image); }
 };
 
-// Deflate packs at most about 1032 bytes into one, and a row holds at least one filter byte and
-// one bit a pixel: image data shorter than that cannot be complete, whatever its size claims.
-constexpr std::uint64_t kMostDeflateRatio = 1032;
-
-bool CanHoldImageData(std::size_t fileBytes, png_uint_32 width, png_uint_32 height)
-{
-    const std::uint64_t leastRawBytes = std::uint64_t{height} * (1 + (std::uint64_t{width} + 7) / 8);
-    return std::uint64_t{fileBytes} * kMostDeflateRatio >= leastRawBytes;
-}
-
 png_image NewImage()
 {
     png_image image{};
@@ -41,23 +30,12 @@ png_image NewImage()
 
 }  // namespace
 
-bool HasSignature(std::span<const std::uint8_t> bytes)
-{
-    return bytes.size() >= kSignatureSize && png_sig_cmp(bytes.data(), 0, kSignatureSize) == 0;
-}
-
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
 {
     png_image image = NewImage();
     const TImageGuard guard{image};
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) Fail(image);
-    if (!Detail::FitsBitmapLimits(image.width, image.height))
-        throw Sysutils::EInvalidGraphic("PNG size " + Detail::SizeText(image.width, image.height) +
-                                        " is beyond the largest bitmap");
-    // Refused before the picture's memory is taken.
-    if (!CanHoldImageData(bytes.size(), image.width, image.height))
-        throw Sysutils::EInvalidGraphic("PNG data of " + std::to_string(bytes.size()) + " bytes is too short for " +
-                                        Detail::SizeText(image.width, image.height));
+    CheckDecodableSize(bytes.size(), image.width, image.height);
     const auto width = static_cast<int>(image.width);
     const auto height = static_cast<int>(image.height);
     Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0)};

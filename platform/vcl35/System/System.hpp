@@ -96,7 +96,7 @@ public:                                                             \
     Visibility static const System::TMetaClass* StaticClass()
 
 #define QV_DECLARE_CLASS() QV_DECLARE_CLASS_WITH(PACKAGE)
-#define QV_DECLARE_INTERNAL_CLASS() QV_DECLARE_CLASS_WITH(__attribute__((visibility("hidden"))))
+#define QV_DECLARE_INTERNAL_CLASS() QV_DECLARE_CLASS_WITH(QV_INTERNAL)
 
 #define QV_DEFINE_CLASS(Class, Base, Unit, Creator, Properties)     \
     const System::TMetaClass* Class::StaticClass()                  \

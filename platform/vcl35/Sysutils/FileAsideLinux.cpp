@@ -55,11 +55,4 @@ void TFileAside::Fail(const char* what, int error) const
     throw EWriteError("Cannot save \"" + target_ + "\" (" + what + "): " + std::strerror(error));
 }
 
-void SaveFileAside(const std::string& fileName, std::string_view bytes)
-{
-    TFileAside file(fileName);
-    file.Write(bytes);
-    file.Commit();
-}
-
 }  // namespace Sysutils

@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-#define PACKAGE __attribute__((visibility("default")))
-// Members of an exported class that stay inside their module.
-#define QV_INTERNAL __attribute__((visibility("hidden")))
+#include <quorventa/Platform.hpp>
 
 namespace Sysutils {
 

@@ -1,15 +1,9 @@
 #include <quorventa/Windows.hpp>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <limits>
 #include <deque>
 #include <mutex>
@@ -20,6 +14,8 @@
 
 #include <quorventa/UnitCounter.hpp>
 #include <quorventa/OffscreenBackend.hpp>
+
+#include "QueueWakeUp.hpp"
 
 namespace Windows {
 
@@ -52,10 +48,10 @@ struct TMessageQueue {
     HWND LastHandle = 0;
     bool WakeRequested = false;
     std::unique_ptr<TWindowBackend> Backend;
-    // Set while the UI thread sleeps in poll() on the backend's events, which a condition variable
-    // cannot interrupt; arrivals then also count up WakeFd.
+    // Set while the UI thread sleeps on the backend's events, which a condition variable cannot
+    // interrupt; arrivals then also signal WakeUp.
     bool Polling = false;
-    int WakeFd = -1;
+    std::optional<Detail::TQueueWakeUp> WakeUp;
 };
 
 TMessageQueue& Queue()
@@ -73,16 +69,7 @@ using TClock = std::chrono::steady_clock;
 void Signal(TMessageQueue& queue, bool polling)
 {
     queue.Arrived.notify_all();
-    if (!polling) return;
-    const std::uint64_t one = 1;
-    // A full counter already wakes the reader, so a failed write loses nothing.
-    [[maybe_unused]] const ssize_t written = ::write(queue.WakeFd, &one, sizeof one);
-}
-
-void DrainWakeUps(const TMessageQueue& queue)
-{
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t read = ::read(queue.WakeFd, &count, sizeof count);
+    if (polling) queue.WakeUp->Signal();
 }
 
 // The caller holds the lock.
@@ -258,19 +245,12 @@ std::optional<TMsg> WaitOnQueue(TMessageQueue& queue, DWORD timeoutMs)
     return TakeNext(queue);
 }
 
-// poll()'s time-out for what is left until the deadline, rounded up; -1 without one.
+// The backend wait's time-out for what is left until the deadline, rounded up; -1 without one.
 int PollTimeout(const std::optional<TClock::time_point>& deadline)
 {
     if (!deadline) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now()).count();
     return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
-}
-
-void WaitForDescriptors(int events, int wakeUps, int timeout)
-{
-    pollfd descriptors[] = {{events, POLLIN, 0}, {wakeUps, POLLIN, 0}};
-    // An interrupted wait is as good as a short one: the caller looks again.
-    ::poll(descriptors, 2, timeout);
 }
 
 // The backend's events are handled before every look at the queue, so none is left inside the
@@ -288,12 +268,12 @@ std::optional<TMsg> WaitWithBackend(TMessageQueue& queue, TWindowBackend& backen
             if (Ready(queue) || timeout == 0) return TakeNext(queue);
             queue.Polling = true;
         }
-        WaitForDescriptors(events, queue.WakeFd, timeout);
+        queue.WakeUp->Wait(events, timeout);
         {
             const std::lock_guard lock(queue.Mutex);
             queue.Polling = false;
         }
-        DrainWakeUps(queue);
+        queue.WakeUp->Drain();
     }
 }
 
@@ -390,13 +370,12 @@ TWindowSurface* GetSurface(HWND window)
 void Initialize()
 {
     if (!counter.Initialize()) return;
-    const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd < 0) {
+    try {
+        Queue().WakeUp.emplace();
+    } catch (...) {
         counter.Finalize();
-        throw Sysutils::EOutOfResources(std::string("Windows: no event descriptor for the message queue: ") +
-                                        std::strerror(errno));
+        throw;
     }
-    Queue().WakeFd = wakeFd;
     uiThread.store(std::this_thread::get_id());
 }
 
@@ -416,7 +395,7 @@ void Finalize()
     }
     // Surfaces go before the backend that made them.
     windows.clear();
-    ::close(std::exchange(queue.WakeFd, -1));
+    queue.WakeUp.reset();
     uiThread.store(std::thread::id());
 }
 

@@ -61,7 +61,7 @@ TEST(ControlPropertiesTest, TheRowsForRepublishingCarryTheBaseTypesAccessesAndDe
 
 // Re-publishes the four base properties, as a control of a package does.
 class TPublishingControl : public Controls::TControl {
-    QV_DECLARE_CLASS();
+    QV_DECLARE_INTERNAL_CLASS();
 
 public:
     using TControl::TControl;

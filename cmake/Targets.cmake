@@ -1,0 +1,36 @@
+# The system the modules are built for: Linux (ELF, the default) or Win32 (PE32, from
+# cmake/toolchain-win32.cmake). A unit that needs the system keeps one source per target beside
+# its portable ones, named for the target (FontEngineLinux.cpp, FontEngineWin32.cpp); only the
+# target's own are built.
+if(WIN32)
+  set(QV_TARGET Win32)
+else()
+  set(QV_TARGET Linux)
+endif()
+set(QV_TARGETS Linux Win32)
+
+# qv_glob_sources(VAR [RECURSE] pattern...): the sources the patterns find, less those of the
+# other targets.
+function(qv_glob_sources var)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "RECURSE" "" "")
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    file(GLOB found CONFIGURE_DEPENDS ${ARG_UNPARSED_ARGUMENTS})
+  endif()
+  foreach(other IN LISTS QV_TARGETS)
+    if(NOT other STREQUAL QV_TARGET)
+      list(FILTER found EXCLUDE REGEX "${other}(Test)?\\.cpp$")
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# A path as the built programs see it. Under wine the host's root is drive Z:, and a path without
+# a drive is not absolute there.
+function(qv_program_path var path)
+  if(QV_TARGET STREQUAL Win32 AND CMAKE_CROSSCOMPILING)
+    set(path "Z:${path}")
+  endif()
+  set(${var} ${path} PARENT_SCOPE)
+endfunction()

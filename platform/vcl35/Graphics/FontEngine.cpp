@@ -1,0 +1,82 @@
+#include "FontEngine.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+namespace Graphics::FontEngine {
+
+TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules, int metricAscent,
+                       int metricDescent)
+    : glyphs_(std::move(glyphs)), rules_(std::move(rules))
+{
+    int ascent = metricAscent;
+    int descent = metricDescent;
+    for (const TGlyph& glyph : glyphs_)
+        for (const TInkRun& run : glyph.Runs) {
+            ascent = std::max(ascent, -run.Row);
+            descent = std::max(descent, run.Row + 1);
+        }
+    for (const TRule& rule : rules_) {
+        ascent = std::max(ascent, -rule.Top);
+        descent = std::max(descent, rule.Bottom);
+    }
+    ascent_ = ascent;
+    lineHeight_ = ascent + descent;
+}
+
+namespace {
+
+constexpr std::size_t MaxCachedFonts = 16;
+
+// The fonts used last; the rasteriser runs under the same lock.
+class TFontCache {
+public:
+    std::shared_ptr<const TSizedFont> SizedFont(const TFontKey& key)
+    {
+        std::lock_guard lock(mutex_);
+        ++clock_;
+        const auto cached = std::find_if(fonts_.begin(), fonts_.end(), [&key](const TEntry& e) { return e.Key == key; });
+        if (cached != fonts_.end()) {
+            cached->LastUse = clock_;
+            return cached->Font;
+        }
+        std::shared_ptr<const TSizedFont> font = RasteriseFont(key);
+        if (fonts_.size() == MaxCachedFonts)
+            fonts_.erase(std::min_element(fonts_.begin(), fonts_.end(),
+                                          [](const TEntry& a, const TEntry& b) { return a.LastUse < b.LastUse; }));
+        fonts_.push_back({key, font, clock_});
+        return font;
+    }
+
+private:
+    struct TEntry {
+        TFontKey Key;
+        std::shared_ptr<const TSizedFont> Font;
+        std::uint64_t LastUse;
+    };
+
+    std::mutex mutex_;
+    std::vector<TEntry> fonts_;
+    std::uint64_t clock_ = 0;
+};
+
+TFontCache& Cache()
+{
+    static TFontCache cache;
+    return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font)
+{
+    const int height = font.GetHeight();
+    if (height < -MaxPixelHeight || height > MaxPixelHeight)
+        throw Sysutils::EFontError("Font height " + std::to_string(height) + " is outside -" +
+                                   std::to_string(MaxPixelHeight) + ".." + std::to_string(MaxPixelHeight));
+    return Cache().SizedFont({System::AnsiToUtf8(font.GetName()), height, font.GetStyle()});
+}
+
+}  // namespace Graphics::FontEngine

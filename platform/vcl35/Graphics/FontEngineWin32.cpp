@@ -1,0 +1,208 @@
+#include "FontEngine.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <string>
+#include <utility>
+
+#include "../Sysutils/Utf16Win32.hpp"
+
+namespace Graphics::FontEngine {
+
+namespace {
+
+[[noreturn]] void Fail(const char* call, const std::string& subject)
+{
+    throw Sysutils::EFontError(std::string(call) + " failed for " + subject + ": " +
+                               Sysutils::Detail::SystemErrorText(::GetLastError()));
+}
+
+bool SameName(const std::string& name, const char* generic)
+{
+    return name.size() == std::strlen(generic) &&
+           std::equal(name.begin(), name.end(), generic, [](char a, char b) { return (a | 0x20) == (b | 0x20); });
+}
+
+// fontconfig's generic names, which Linux resolves to its default faces, become the system's
+// families here; sans (the default name) is the face the system draws its own text with.
+void SetFace(LOGFONTW& font, const std::string& name)
+{
+    if (name.empty() || SameName(name, "sans") || SameName(name, "sans-serif")) {
+        LOGFONTW system{};
+        ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof system, &system);
+        std::wcsncpy(font.lfFaceName, system.lfFaceName, LF_FACESIZE - 1);
+        font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    } else if (SameName(name, "serif")) {
+        font.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+    } else if (SameName(name, "monospace") || SameName(name, "mono")) {
+        font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    } else {
+        const std::wstring face = Sysutils::Detail::Utf8ToUtf16(name);
+        std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    }
+}
+
+struct TObjectDeleter {
+    void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
+};
+using TGdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, TObjectDeleter>;
+struct TDcDeleter {
+    void operator()(HDC dc) const { ::DeleteDC(dc); }
+};
+
+// A white-on-black 32-bit picture in a memory context, the pen on a baseline inside it with room
+// around for what a glyph draws before its origin, above its ascent or past its advance.
+class TGlyphCanvas {
+public:
+    TGlyphCanvas(HFONT font, const std::string& subject) : dc_(::CreateCompatibleDC(nullptr)), subject_(subject)
+    {
+        if (!dc_) Fail("CreateCompatibleDC", subject_);
+        Select(font);
+        if (!::GetTextMetricsW(dc_.get(), &metrics_)) Fail("GetTextMetrics", subject_);
+        const int margin = metrics_.tmHeight + metrics_.tmOverhang;
+        penX_ = margin;
+        baseline_ = margin + metrics_.tmAscent;
+        width_ = 2 * margin + metrics_.tmMaxCharWidth + metrics_.tmOverhang;
+        height_ = 3 * metrics_.tmHeight + 2 * metrics_.tmOverhang;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;  // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        picture_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        if (!picture_) Fail("CreateDIBSection", subject_);
+        bits_ = static_cast<std::uint32_t*>(bits);
+        ::SelectObject(dc_.get(), picture_.get());
+        ::SetTextAlign(dc_.get(), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+        ::SetBkMode(dc_.get(), TRANSPARENT);
+        ::SetTextColor(dc_.get(), RGB(255, 255, 255));
+    }
+
+    const TEXTMETRICW& Metrics() const { return metrics_; }
+
+    // Draws with another font of the same size until the returned guard goes, which must be before
+    // that font is deleted.
+    auto DrawingWith(HFONT font)
+    {
+        struct TRestore {
+            HDC Dc;
+            HGDIOBJ Font;
+            ~TRestore() { ::SelectObject(Dc, Font); }
+        };
+        return TRestore{dc_.get(), Select(font)};
+    }
+
+    // What TextOut draws for one character: its ink relative to the pen and its advance.
+    TGlyph Draw(char32_t code)
+    {
+        const wchar_t text = static_cast<wchar_t>(code);
+        std::fill(bits_, bits_ + static_cast<std::size_t>(width_) * height_, 0u);
+        SIZE extent{};
+        if (!::GetTextExtentPoint32W(dc_.get(), &text, 1, &extent)) Fail("GetTextExtentPoint32", subject_);
+        if (!::TextOutW(dc_.get(), penX_, baseline_, &text, 1)) Fail("TextOut", subject_);
+        ::GdiFlush();
+        TGlyph glyph;
+        glyph.Advance = extent.cx;
+        for (int y = 0; y < height_; ++y) {
+            const std::uint32_t* row = bits_ + static_cast<std::ptrdiff_t>(y) * width_;
+            for (int x = 0; x < width_; ++x) {
+                if (row[x] == 0) continue;
+                const int start = x;
+                while (x < width_ && row[x] != 0) ++x;
+                AddRun(glyph, {y - baseline_, start - penX_, x - penX_});
+            }
+        }
+        return glyph;
+    }
+
+private:
+    HGDIOBJ Select(HFONT font)
+    {
+        const HGDIOBJ previous = ::SelectObject(dc_.get(), font);
+        if (!previous || previous == HGDI_ERROR) Fail("SelectObject", subject_);
+        return previous;
+    }
+
+    static void AddRun(TGlyph& glyph, const TInkRun& run)
+    {
+        glyph.InkLeft = glyph.HasInk() ? std::min(glyph.InkLeft, run.Left) : run.Left;
+        glyph.InkRight = glyph.HasInk() ? std::max(glyph.InkRight, run.Right) : run.Right;
+        glyph.Runs.push_back(run);
+    }
+
+    // Declared before the context, so deleted after it: nothing is deleted while selected.
+    TGdiObject picture_;
+    std::unique_ptr<HDC__, TDcDeleter> dc_;
+    std::string subject_;
+    TEXTMETRICW metrics_{};
+    std::uint32_t* bits_ = nullptr;
+    int penX_ = 0;
+    int baseline_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+TGdiObject CreateFont(const LOGFONTW& description, const std::string& subject)
+{
+    TGdiObject font(::CreateFontIndirectW(&description));
+    if (!font) Fail("CreateFontIndirect", subject);
+    return font;
+}
+
+// The rows that the system's own underline or strikeout inks under a space, which has no ink of
+// its own.
+std::vector<TRule> Rules(TGlyphCanvas& canvas, LOGFONTW description, TFontStyles style, const std::string& subject)
+{
+    std::vector<TRule> rules;
+    const auto add = [&](BYTE LOGFONTW::*flag) {
+        LOGFONTW ruled = description;
+        ruled.*flag = TRUE;
+        const TGdiObject font = CreateFont(ruled, subject);
+        const auto drawing = canvas.DrawingWith(static_cast<HFONT>(font.get()));
+        const TGlyph space = canvas.Draw(U' ');
+        if (space.HasInk()) {
+            const auto [top, bottom] = std::minmax_element(
+                space.Runs.begin(), space.Runs.end(), [](const TInkRun& a, const TInkRun& b) { return a.Row < b.Row; });
+            rules.push_back({top->Row, bottom->Row + 1});
+        }
+    };
+    if (style & fsUnderline) add(&LOGFONTW::lfUnderline);
+    if (style & fsStrikeOut) add(&LOGFONTW::lfStrikeOut);
+    return rules;
+}
+
+}  // namespace
+
+// GDI's own meaning of the height matches the key's: negative for the em, positive for the cell.
+std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key)
+{
+    const std::string subject = "font '" + key.Name + "' of height " + std::to_string(key.Height);
+    LOGFONTW description{};
+    description.lfHeight = key.Height == 0 ? -DefaultEmPixels : key.Height;
+    description.lfWeight = (key.Style & fsBold) ? FW_BOLD : FW_NORMAL;
+    description.lfItalic = (key.Style & fsItalic) ? TRUE : FALSE;
+    description.lfCharSet = ANSI_CHARSET;
+    description.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    description.lfQuality = NONANTIALIASED_QUALITY;
+    SetFace(description, key.Name);
+    const TGdiObject font = CreateFont(description, subject);
+    TGlyphCanvas canvas(static_cast<HFONT>(font.get()), subject);
+    std::array<TGlyph, 256> glyphs;
+    for (unsigned code = 0; code < glyphs.size(); ++code)
+        if (const char32_t unicode = System::Cp1252ToUnicode(static_cast<unsigned char>(code)))
+            glyphs[code] = canvas.Draw(unicode);
+    const TEXTMETRICW metrics = canvas.Metrics();
+    std::vector<TRule> rules = Rules(canvas, description, key.Style, subject);
+    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent,
+                                              metrics.tmDescent);
+}
+
+}  // namespace Graphics::FontEngine

@@ -1,0 +1,16 @@
+#pragma once
+// Text for the system's wide-character calls: the project's UTF-8 strings as UTF-16 and back.
+// Internal to vcl35.bpl, built for Win32 only.
+#include <string>
+#include <string_view>
+
+namespace Sysutils::Detail {
+
+// Raises EConvertError naming the text when it is not UTF-8.
+std::wstring Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::wstring_view text);
+
+// The system's message for an error code on one line, with the code: "Access is denied (error 5)".
+std::string SystemErrorText(unsigned long error);
+
+}  // namespace Sysutils::Detail
