@@ -4,6 +4,7 @@
 #include <span>
 
 #include <quorventa/Packages.hpp>
+#include <quorventa/ResourceBuilders.hpp>
 
 #include "FuzzHarness.hpp"
 

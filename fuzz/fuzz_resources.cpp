@@ -5,6 +5,7 @@
 #include <span>
 
 #include <quorventa/Packages.hpp>
+#include <quorventa/ResourceBuilders.hpp>
 #include <quorventa/Resources.hpp>
 
 #include "FuzzHarness.hpp"

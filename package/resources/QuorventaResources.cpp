@@ -1,6 +1,11 @@
 // The resources of quorventa.bpl, built while the module is compiled into its resource section.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include <quorventa/Packages.hpp>
-#include <quorventa/Resources.hpp>
+#include <quorventa/ResourceBuilders.hpp>
 
 #include "MainIcon.hpp"
 
@@ -13,6 +18,17 @@ constexpr std::uint16_t LANG_ITALIAN = 0x0410;
 constexpr std::uint16_t CP_WINDOWS_1252 = 0x04E4;
 constexpr std::uint32_t VOS_WINDOWS32 = 4;
 constexpr std::uint32_t VFT_APP = 1;
+
+// The project version, which the build passes as four numbers; the strings are made of the same
+// numbers by the preprocessor.
+#define QV_TEXT_OF(number) #number
+#define QV_NUMBER_TEXT(number) QV_TEXT_OF(number)
+#define QV_PRODUCT_VERSION_TEXT QV_NUMBER_TEXT(QV_VERSION_MAJOR) "." QV_NUMBER_TEXT(QV_VERSION_MINOR)
+constexpr std::array<std::uint16_t, 4> kVersion = {QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_PATCH,
+                                                   QV_VERSION_TWEAK};
+constexpr std::string_view kVersionText =
+    QV_PRODUCT_VERSION_TEXT "." QV_NUMBER_TEXT(QV_VERSION_PATCH) "." QV_NUMBER_TEXT(QV_VERSION_TWEAK);
+constexpr std::string_view kProductVersionText = QV_PRODUCT_VERSION_TEXT;
 
 constexpr Packages::TPackageDefinition PackageInfo()
 {
@@ -31,21 +47,21 @@ constexpr Packages::TPackageDefinition PackageInfo()
 constexpr TVersionDefinition VersionInfo()
 {
     TVersionDefinition version;
-    version.FileVersion = {0, 1, 1, 11};
-    version.ProductVersion = {0, 1, 1, 11};
+    version.FileVersion = kVersion;
+    version.ProductVersion = kVersion;
     version.FileFlagsMask = 0x3F;
     version.FileOS = VOS_WINDOWS32;
     version.FileType = VFT_APP;
     version.StringTables = {{"041004E4",
                              {{"CompanyName", "Quorventa"},
                               {"FileDescription", "Quorventa Components Collection"},
-                              {"FileVersion", "0.1.1.11"},
+                              {"FileVersion", kVersionText},
                               {"InternalName", ""},
                               {"LegalCopyright", ""},
                               {"LegalTrademarks", ""},
                               {"OriginalFilename", "quorventa"},
                               {"ProductName", "Quorventa Components Collection"},
-                              {"ProductVersion", "0.1"}}}};
+                              {"ProductVersion", kProductVersionText}}}};
     version.Translations = {{LANG_ITALIAN, CP_WINDOWS_1252}};
     return version;
 }

@@ -16,6 +16,8 @@
 #include <quorventa/Elffile.hpp>
 #include <quorventa/UnitCounter.hpp>
 
+#include "ByteReader.hpp"
+
 namespace Packages {
 
 using Sysutils::EPackageError;
@@ -23,12 +25,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One lock for unit tables and the loader: unit entries run under it, one table at a time, so
-// that no two threads ever move a unit's counter at once. Entries may load packages themselves.
-std::recursive_mutex packageLock;
-std::map<const TUnitTable*, int> tableLoads;
-// While the loader runs a module's Initialize: where PackageLoad leaves the first table it gets.
-thread_local const TUnitTable** handedTable = nullptr;
+struct TPackageRecord {
+    TLoadedPackage Package;
+    void (*FinalizeEntry)() = nullptr;
+    TEntryRoutine EntryRoutine = nullptr;
+    std::vector<HMODULE> Requires;
+};
+
+// One recursive lock guards it all, unit tables and the loader alike: unit entries run under it,
+// one table at a time, so that no two threads ever move a unit's counter at once, and entries
+// may load packages themselves.
+struct TPackageLoader {
+    std::recursive_mutex Lock;
+    // How often each table is loaded now.
+    std::map<const TUnitTable*, int> TableLoads;
+    // In the order they were loaded.
+    std::vector<TPackageRecord> Records;
+    // Paths being loaded, outermost first, to catch a package that requires itself.
+    std::vector<std::string> Loading;
+    // While a module's Initialize runs: where PackageLoad leaves the first table it gets. The
+    // loading thread holds Lock throughout, so no other thread sees it set.
+    const TUnitTable** HandedTable = nullptr;
+    // Given to AddPackageFolder, in their order.
+    std::vector<std::string> Folders;
+};
+
+TPackageLoader& Loader()
+{
+    static TPackageLoader loader;
+    return loader;
+}
 
 std::string Hex(std::uint64_t value, int digits)
 {
@@ -260,8 +286,6 @@ std::vector<std::string> EnvironmentFolders()
     return folders;
 }
 
-std::vector<std::string> configuredFolders;
-
 std::string Joined(const std::vector<std::string>& items)
 {
     std::string text;
@@ -288,28 +312,18 @@ std::string FindByName(const std::string& name, const std::string& requiringFold
 
 // ---- Loaded packages
 
-struct TPackageRecord {
-    TLoadedPackage Package;
-    void (*FinalizeEntry)() = nullptr;
-    TEntryRoutine EntryRoutine = nullptr;
-    std::vector<HMODULE> Requires;
-};
-
-std::vector<TPackageRecord> records;
-// Paths being loaded, outermost first, to catch a package that requires itself.
-std::vector<std::string> loading;
-
-std::vector<TPackageRecord>::iterator FindRecord(HMODULE module)
+// The caller holds the lock.
+std::vector<TPackageRecord>::iterator FindRecord(TPackageLoader& loader, HMODULE module)
 {
-    const auto found = std::find_if(records.begin(), records.end(),
+    const auto found = std::find_if(loader.Records.begin(), loader.Records.end(),
                                     [&](const TPackageRecord& r) { return r.Package.Handle == module; });
-    if (found == records.end())
+    if (found == loader.Records.end())
         throw EPackageError("Module handle " + Hex(reinterpret_cast<std::uintptr_t>(module), 1) +
                             " is not a loaded package");
     return found;
 }
 
-HMODULE LoadPath(const std::string& path);
+HMODULE LoadPath(TPackageLoader& loader, const std::string& path);
 
 void CheckSingleCopy(const std::string& path)
 {
@@ -319,20 +333,21 @@ void CheckSingleCopy(const std::string& path)
                             Quoted(Canonical(*mapped)));
 }
 
-void CheckNotLoading(const std::string& path)
+void CheckNotLoading(const TPackageLoader& loader, const std::string& path)
 {
-    for (const std::string& outer : loading)
+    for (const std::string& outer : loader.Loading)
         if (outer == path)
-            throw EPackageError("Package " + Quoted(path) + " requires itself through " + Quoted(loading.back()));
+            throw EPackageError("Package " + Quoted(path) + " requires itself through " +
+                                Quoted(loader.Loading.back()));
 }
 
-std::vector<HMODULE> LoadRequirements(const TModuleFile& file, TUndo& undo)
+std::vector<HMODULE> LoadRequirements(TPackageLoader& loader, const TModuleFile& file, TUndo& undo)
 {
     std::vector<HMODULE> handles;
     const std::string folder = fs::path(file.Package.Path).parent_path().string();
     for (const std::string& name : file.Package.Info.Requires) {
         try {
-            const HMODULE requirement = LoadPath(FindByName(name, folder));
+            const HMODULE requirement = LoadPath(loader, FindByName(name, folder));
             undo.Add([requirement] { UnloadPackage(requirement); });
             handles.push_back(requirement);
         } catch (const EPackageError& error) {
@@ -395,34 +410,36 @@ void Attach(TPackageRecord& record, TUndo& undo)
     undo.Add([record] { record.EntryRoutine(record.Package.Handle, DLL_PROCESS_DETACH, nullptr); });
 }
 
-void InitializeModule(TPackageRecord& record, void (*initializeEntry)(), TUndo& undo)
+void InitializeModule(TPackageLoader& loader, TPackageRecord& record, void (*initializeEntry)(), TUndo& undo)
 {
     const TUnitTable* handed = nullptr;
     struct TRestore {
+        TPackageLoader& Loader;
         const TUnitTable** Outer;
-        ~TRestore() { handedTable = Outer; }
-    } restore{std::exchange(handedTable, &handed)};
+        ~TRestore() { Loader.HandedTable = Outer; }
+    } restore{loader, std::exchange(loader.HandedTable, &handed)};
     RunModuleCode("Initialization", record.Package.Path, initializeEntry);
     record.Package.Units = handed;
     undo.Add([finalize = record.FinalizeEntry] { finalize(); });
 }
 
-HMODULE LoadPath(const std::string& path)
+// The caller holds the lock.
+HMODULE LoadPath(TPackageLoader& loader, const std::string& path)
 {
-    for (TPackageRecord& loaded : records)
+    for (TPackageRecord& loaded : loader.Records)
         if (loaded.Package.Path == path) {
             ++loaded.Package.LoadCount;
             return loaded.Package.Handle;
         }
     CheckSingleCopy(path);
-    CheckNotLoading(path);
+    CheckNotLoading(loader, path);
     const TModuleFile file = ReadModuleFile(path);
     CheckEntries(file);
-    loading.push_back(path);
+    loader.Loading.push_back(path);
     TUndo undo;
-    undo.Add([] { loading.pop_back(); });
+    undo.Add([&loader] { loader.Loading.pop_back(); });
     TPackageRecord record;
-    record.Requires = LoadRequirements(file, undo);
+    record.Requires = LoadRequirements(loader, file, undo);
     HMODULE handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
@@ -434,10 +451,10 @@ HMODULE LoadPath(const std::string& path)
     record.FinalizeEntry = LookUp<void (*)()>(handle, "Finalize", path);
     record.EntryRoutine = EntryRoutine(handle, file.EntryAddress, path);
     Attach(record, undo);
-    InitializeModule(record, initializeEntry, undo);
-    records.push_back(record);
+    InitializeModule(loader, record, initializeEntry, undo);
+    loader.Records.push_back(record);
     undo.Dismiss();
-    loading.pop_back();
+    loader.Loading.pop_back();
     return handle;
 }
 
@@ -445,7 +462,8 @@ HMODULE LoadPath(const std::string& path)
 
 void PackageLoad(const TUnitTable* table)
 {
-    const std::lock_guard guard(packageLock);
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
     CheckTable(table);
     int done = 0;
     try {
@@ -454,17 +472,18 @@ void PackageLoad(const TUnitTable* table)
         FinalizeUnits(*table, done);
         throw;
     }
-    ++tableLoads[table];
-    if (handedTable && !*handedTable) *handedTable = table;
+    ++loader.TableLoads[table];
+    if (loader.HandedTable && !*loader.HandedTable) *loader.HandedTable = table;
 }
 
 void PackageUnload(const TUnitTable* table)
 {
-    const std::lock_guard guard(packageLock);
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
     CheckTable(table);
-    const auto loads = tableLoads.find(table);
-    if (loads == tableLoads.end()) return;
-    if (--loads->second == 0) tableLoads.erase(loads);
+    const auto loads = loader.TableLoads.find(table);
+    if (loads == loader.TableLoads.end()) return;
+    if (--loads->second == 0) loader.TableLoads.erase(loads);
     if (const std::exception_ptr error = FinalizeUnits(*table, table->Count)) std::rethrow_exception(error);
 }
 
@@ -503,17 +522,19 @@ TPackageFile ReadPackageFile(const std::string& nameOrPath) { return ReadModuleF
 
 HMODULE LoadPackage(const std::string& nameOrPath)
 {
-    const std::lock_guard guard(packageLock);
-    return LoadPath(FindPackage(nameOrPath));
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
+    return LoadPath(loader, FindPackage(nameOrPath));
 }
 
 void UnloadPackage(HMODULE module)
 {
-    const std::lock_guard guard(packageLock);
-    const auto found = FindRecord(module);
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
+    const auto found = FindRecord(loader, module);
     if (--found->Package.LoadCount > 0) return;
     const TPackageRecord record = std::move(*found);
-    records.erase(found);
+    loader.Records.erase(found);
     std::exception_ptr failure;
     try {
         record.FinalizeEntry();
@@ -536,21 +557,24 @@ void UnloadPackage(HMODULE module)
 void AddPackageFolder(const std::string& folder)
 {
     if (!fs::path(folder).is_absolute()) throw EPackageError("Package folder " + Quoted(folder) + " is not absolute");
-    const std::lock_guard guard(packageLock);
-    if (std::find(configuredFolders.begin(), configuredFolders.end(), folder) == configuredFolders.end())
-        configuredFolders.push_back(folder);
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
+    if (std::find(loader.Folders.begin(), loader.Folders.end(), folder) == loader.Folders.end())
+        loader.Folders.push_back(folder);
 }
 
 void RemovePackageFolder(const std::string& folder)
 {
-    const std::lock_guard guard(packageLock);
-    std::erase(configuredFolders, folder);
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
+    std::erase(loader.Folders, folder);
 }
 
 std::vector<std::string> GetPackageFolders()
 {
-    const std::lock_guard guard(packageLock);
-    std::vector<std::string> folders = configuredFolders;
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
+    std::vector<std::string> folders = loader.Folders;
     for (std::string& folder : EnvironmentFolders()) folders.push_back(std::move(folder));
     return folders;
 }
@@ -558,22 +582,24 @@ std::vector<std::string> GetPackageFolders()
 std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder)
 {
     if (nameOrPath.find('/') != std::string::npos) return Canonical(AbsolutePath(nameOrPath));
-    const std::lock_guard guard(packageLock);
+    const std::lock_guard guard(Loader().Lock);
     return FindByName(nameOrPath, requiringFolder);
 }
 
 std::vector<TLoadedPackage> GetLoadedPackages()
 {
-    const std::lock_guard guard(packageLock);
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
     std::vector<TLoadedPackage> packages;
-    for (const TPackageRecord& record : records) packages.push_back(record.Package);
+    for (const TPackageRecord& record : loader.Records) packages.push_back(record.Package);
     return packages;
 }
 
 const TUnitTable& GetPackageUnits(HMODULE module)
 {
-    const std::lock_guard guard(packageLock);
-    const auto record = FindRecord(module);
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
+    const auto record = FindRecord(loader, module);
     if (!record->Package.Units)
         throw EPackageError("Package " + Quoted(record->Package.Path) + " handed no unit table to PackageLoad");
     return *record->Package.Units;

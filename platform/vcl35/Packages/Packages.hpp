@@ -16,6 +16,10 @@
 // requirement), in the folders given to AddPackageFolder in their order, then in the folders of
 // QV_PACKAGE_PATH (colon-separated, absolute). Never in the current directory: the module is
 // always mapped by its absolute path, so the dynamic linker's own search never takes part.
+//
+// Sections: unit tables; package information (a module builds its own with
+// ResourceBuilders.hpp); a module's package entries; package files; loading; package folders;
+// loaded packages.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -30,6 +34,8 @@
 namespace Packages {
 
 using HMODULE = void*;
+
+// ---- Unit tables
 
 // One unit of a unit table: its name (for tools) and its entry pair.
 struct PACKAGE TUnitEntry {
@@ -83,9 +89,7 @@ constexpr std::array<TUnitEntry, (Sizes + ...)> JoinUnits(const std::array<TUnit
 // A unit's entry in a unit table: QV_UNIT_ENTRY(Classes).
 #define QV_UNIT_ENTRY(Unit) ::Packages::TUnitEntry{#Unit, &Unit::Initialize, &Unit::Finalize}
 
-constexpr std::uint32_t DLL_PROCESS_DETACH = 0;
-constexpr std::uint32_t DLL_PROCESS_ATTACH = 1;
-using TEntryRoutine = int (*)(HMODULE module, std::uint32_t reason, void* reserved);
+// ---- Package information
 
 // PACKAGEINFO flags.
 constexpr std::uint32_t pfNeverBuild = 0x00000001;
@@ -121,54 +125,15 @@ constexpr bool IsIdentifier(std::string_view name)
     return true;
 }
 
-// The PACKAGEINFO layout: u32 flags; i32 requires count, then per package a hash byte and its
-// NUL-terminated name; i32 contains count, then per unit a flags byte, a hash byte and its
-// NUL-terminated name. Hash bytes are written 0. A name that is not an identifier raises
-// EConvertError.
-template <class Text>
-constexpr std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Text>& info)
-{
-    Resources::Detail::TByteWriter out;
-    const auto name = [&](std::string_view text) {
-        if (!IsIdentifier(text))
-            throw Sysutils::EConvertError("Package information name '" + std::string(text) + "' is not an identifier");
-        out.Text(text);
-        out.U8(0);
-    };
-    out.U32(info.Flags);
-    out.U32(static_cast<std::uint32_t>(info.Requires.size()));
-    for (const Text& package : info.Requires) {
-        out.U8(0);
-        name(package);
-    }
-    out.U32(static_cast<std::uint32_t>(info.Contains.size()));
-    for (const TBasicContainedUnit<Text>& unit : info.Contains) {
-        out.U8(unit.Flags);
-        out.U8(0);
-        name(unit.Name);
-    }
-    return out.Bytes;
-}
+// Raises EReadError naming where, the fault and its offset for bytes that are not package
+// information (names must be identifiers; nothing may follow the contains list).
+PACKAGE TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::string& where);
 
-// A definition written out as a braced list.
-constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& info)
-{
-    return BuildPackageInfo<std::string_view>(info);
-}
+// ---- A module's package entries
 
-// The resources of a runtime package that only needs to be told apart by the loader and the
-// designer: its package information (contained units from its own unit table) and description.
-constexpr std::vector<std::uint8_t> BuildRuntimePackageResources(std::vector<std::string_view> requiredPackages,
-                                                                  std::span<const TUnitEntry> ownUnits,
-                                                                  std::string_view description)
-{
-    TPackageDefinition info{pfPackageModule | pfNeverBuild, std::move(requiredPackages), {}};
-    for (const TUnitEntry& unit : ownUnits) info.Contains.push_back({0, unit.Name});
-    return Resources::BuildDirectory({
-        {Resources::RT_RCDATA, "PACKAGEINFO", Resources::LANG_NEUTRAL, BuildPackageInfo(info)},
-        {Resources::RT_RCDATA, "DESCRIPTION", Resources::LANG_NEUTRAL, Resources::Utf16Text(description)},
-    });
-}
+constexpr std::uint32_t DLL_PROCESS_DETACH = 0;
+constexpr std::uint32_t DLL_PROCESS_ATTACH = 1;
+using TEntryRoutine = int (*)(HMODULE module, std::uint32_t reason, void* reserved);
 
 // A module's package entries, which hand its unit table to PackageLoad and PackageUnload, and its
 // entry routine: a module needs no preparation of its own, so every reason succeeds.
@@ -182,9 +147,7 @@ constexpr std::vector<std::uint8_t> BuildRuntimePackageResources(std::vector<std
     int ModuleEntry(::Packages::HMODULE, std::uint32_t, void*) { return 1; }                          \
     }
 
-// Raises EReadError naming where, the fault and its offset for bytes that are not package
-// information (names must be identifiers; nothing may follow the contains list).
-PACKAGE TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::string& where);
+// ---- Package files
 
 // What a package module file says of itself, read from the file without running its code.
 struct PACKAGE TPackageFile {
@@ -199,6 +162,8 @@ struct PACKAGE TPackageFile {
 // unreadable resources.
 PACKAGE TPackageFile ReadPackageFile(const std::string& nameOrPath);
 
+// ---- Loading
+
 // Maps the package, after the packages it requires, and initializes it; a package already loaded
 // is only counted. Any failure raises EPackageError naming the file and the reason, and leaves
 // every package as it was before the call.
@@ -207,6 +172,8 @@ PACKAGE HMODULE LoadPackage(const std::string& nameOrPath);
 // A handle that is not a loaded package raises EPackageError.
 PACKAGE void UnloadPackage(HMODULE module);
 
+// ---- Package folders
+
 // Folders must be absolute; a relative one raises EPackageError. Adding a folder twice keeps one.
 PACKAGE void AddPackageFolder(const std::string& folder);
 PACKAGE void RemovePackageFolder(const std::string& folder);
@@ -214,6 +181,8 @@ PACKAGE void RemovePackageFolder(const std::string& folder);
 PACKAGE std::vector<std::string> GetPackageFolders();
 // The canonical path of the module a name or path stands for; EPackageError when there is none.
 PACKAGE std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder = {});
+
+// ---- Loaded packages
 
 struct PACKAGE TLoadedPackage {
     HMODULE Handle = nullptr;

@@ -5,6 +5,8 @@
 
 #include <quorventa/UnitCounter.hpp>
 
+#include "ByteReader.hpp"
+
 namespace Resources {
 
 using Detail::TByteReader;

@@ -1,5 +1,6 @@
 #include <quorventa/Vcl35.hpp>
 
+#include <quorventa/ResourceBuilders.hpp>
 #include <quorventa/UnitCounter.hpp>
 
 namespace {

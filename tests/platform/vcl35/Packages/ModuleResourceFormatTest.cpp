@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <quorventa/Packages.hpp>
+#include <quorventa/ResourceBuilders.hpp>
 #include <quorventa/Resources.hpp>
 
 #include "ModuleBytes.hpp"
