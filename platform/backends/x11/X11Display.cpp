@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "XrgbPixels.hpp"
+
 namespace X11 {
 
 namespace {
@@ -31,11 +33,10 @@ int Side(int side) { return std::clamp(side, 1, MaxSide); }
 
 }  // namespace
 
-// The usual layout, 0x00RRGGBB, with shifts the compiler knows, so that it can vectorize the loop.
 void TPixelFormat::FromColors(const std::uint32_t* from, std::uint32_t* to, int count) const
 {
     if (RedShift == 16 && GreenShift == 8 && BlueShift == 0) {
-        for (int i = 0; i < count; ++i) to[i] = (from[i] & 0xFF) << 16 | (from[i] & 0xFF00) | ((from[i] >> 16) & 0xFF);
+        Composition::ToXrgb(from, to, count);
         return;
     }
     for (int i = 0; i < count; ++i) to[i] = FromColor(from[i]);
