@@ -24,7 +24,7 @@ void TWindowSurface::Place(TWindowSurface*, const Classes::TRect&, bool) {}
 void TWindowSurface::SetCaption(const std::string&) {}
 
 TWindowBackend::~TWindowBackend() = default;
-int TWindowBackend::EventDescriptor() const { return -1; }
+int TWindowBackend::EventDescriptor() const { return NoEvents; }
 void TWindowBackend::HandleEvents() {}
 
 namespace {
@@ -285,7 +285,8 @@ std::optional<TMsg> GetMessage(DWORD timeoutMs)
     TMessageQueue& queue = Queue();
     TWindowBackend& backend = GetWindowBackend();
     const int events = backend.EventDescriptor();
-    return events < 0 ? WaitOnQueue(queue, timeoutMs) : WaitWithBackend(queue, backend, events, timeoutMs);
+    return events == TWindowBackend::NoEvents ? WaitOnQueue(queue, timeoutMs)
+                                              : WaitWithBackend(queue, backend, events, timeoutMs);
 }
 
 void DispatchMessage(const TMsg& msg)

@@ -82,10 +82,13 @@ public:
     virtual ~TWindowBackend();
     virtual const char* Name() const = 0;
     virtual std::unique_ptr<TWindowSurface> CreateSurface(HWND window, bool topLevel) = 0;
-    // A backend with events of its own (a display connection) gives the descriptor that becomes
-    // readable when they arrive; -1, the default, when it has none. GetMessage then waits on it
+    // A backend with events of its own says where they arrive: on Linux the descriptor that becomes
+    // readable when they do (a display connection), on Win32 ThreadMessages, the UI thread's own
+    // system message queue; NoEvents, the default, when it has none. GetMessage then waits on them
     // as well as on the queue, and calls HandleEvents on the UI thread before each wait, where the
     // backend turns every event it holds into messages (and so may run handlers).
+    static constexpr int NoEvents = -1;
+    static constexpr int ThreadMessages = -2;
     virtual int EventDescriptor() const;
     virtual void HandleEvents();
 };
