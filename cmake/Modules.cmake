@@ -8,13 +8,44 @@ endfunction()
 
 # A runtime package, named NAME.bpl. On Linux an ELF shared object whose entry routine
 # ModuleEntry is the ELF header's entry address, which the package loader calls; it is not
-# exported. On Win32 a DLL whose entry routine is DllMain, which the system calls.
+# exported. On Win32 a DLL whose entry routine is DllMain, which the system calls, and whose
+# resource section is made, while it links, from the directory its sources build (qv_rsrc).
 function(qv_add_package target name)
   qv_add_module(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".bpl")
   if(QV_TARGET STREQUAL Linux)
     target_link_options(${target} PRIVATE "LINKER:-e,ModuleEntry")
+  else()
+    qv_rsrc(${target})
   endif()
+endfunction()
+
+if(QV_TARGET STREQUAL Win32)
+  # The converter from the directory that QV_MODULE_RESOURCES puts in an object's section .qvrsrc
+  # to the system's resource file runs on the build machine, so it is built with the host's
+  # compiler as a project of its own.
+  include(ExternalProject)
+  set(QV_QVRES ${CMAKE_BINARY_DIR}/host/qvres)
+  ExternalProject_Add(qvres_host
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/qvres
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${QV_QVRES})
+endif()
+
+# The module's resources, from the same compile-time tables as on Linux: before the link, qvres
+# turns the directory one of its objects holds into a resource file, windres that into an object
+# with the .rsrc section, and the link takes it in.
+function(qv_rsrc target)
+  set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}.res)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}.rsrc.obj)
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND ${QV_QVRES} ${resources} $<TARGET_OBJECTS:${target}>
+    COMMAND ${CMAKE_RC_COMPILER} -J res -O coff -i ${resources} -o ${object}
+    VERBATIM COMMAND_EXPAND_LISTS)
+  target_link_options(${target} PRIVATE ${object})
+  add_dependencies(${target} qvres_host)
 endfunction()
 
 # Exceptions cross module bounds, and with DWARF unwinding that takes the one shared unwinder: the

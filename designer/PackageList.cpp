@@ -1,10 +1,7 @@
 #include <quorventa/designer/PackageList.hpp>
 
-#include <dlfcn.h>
 #include <algorithm>
 #include <filesystem>
-
-#include <quorventa/Elffile.hpp>
 
 namespace Designer {
 
@@ -14,18 +11,17 @@ using Sysutils::EPackageError;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Only the module's own definitions count: a lookup through its handle would also find a symbol
-// of a package it requires.
-bool Defines(const std::vector<Elffile::TDynamicSymbol>& symbols, const std::string& name)
+// Only the module's own exports count: a lookup through its handle may also find a symbol of a
+// package it requires.
+bool Exports(const Packages::TPackageFile& file, const std::string& name)
 {
-    return std::any_of(symbols.begin(), symbols.end(),
-                       [&](const Elffile::TDynamicSymbol& symbol) { return symbol.Defined && symbol.Name == name; });
+    return std::find(file.Exports.begin(), file.Exports.end(), name) != file.Exports.end();
 }
 
 void CallRegister(const TDesignPackage& package, const std::string& unitName)
 {
     const std::string symbol = RegisterSymbol(unitName);
-    auto* const registerUnit = reinterpret_cast<void (*)()>(dlsym(package.Handle, symbol.c_str()));
+    auto* const registerUnit = reinterpret_cast<void (*)()>(Packages::GetPackageExport(package.Handle, symbol));
     if (!registerUnit)
         throw EPackageError("Package " + Quoted(package.Path) + " lists " + unitName +
                             "::Register() but the mapped module does not resolve it");
@@ -72,10 +68,9 @@ const TDesignPackage& TPackageList::Load(const std::string& nameOrPath)
 
 void TPackageList::Register(TDesignPackage& package, const Packages::TPackageFile& file)
 {
-    const std::vector<Elffile::TDynamicSymbol> symbols = Elffile::TElfFile(package.Path).DynamicSymbols();
     const TPalette::TPackageScope scope(palette_, package.Name, file.Directory);
     for (const Packages::TContainedUnit& unit : file.Info.Contains) {
-        if (!Defines(symbols, RegisterSymbol(unit.Name))) continue;
+        if (!Exports(file, RegisterSymbol(unit.Name))) continue;
         CallRegister(package, unit.Name);
         package.RegisteredUnits.push_back(unit.Name);
     }

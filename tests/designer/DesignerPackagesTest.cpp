@@ -1,8 +1,6 @@
 // The designer with the real package: loading registers the control once on its palette page,
 // forms with it are stored and reopened, and unloading takes the page away. An application loads
 // the same package without registering anything and still creates the control.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <quorventa/designer/FormDesigner.hpp>
@@ -65,7 +63,7 @@ TEST_F(DesignerPackages, AnApplicationCreatesTheControlWithoutRegistering)
     Designer::TPalette palette;
     const Packages::HMODULE module = Packages::LoadPackage("quorventa");
     const auto staticClass = reinterpret_cast<const System::TMetaClass* (*)()>(
-        dlsym(module, "_ZN11Ledscroller12TLedScroller11StaticClassEv"));
+        Packages::GetPackageExport(module, "_ZN11Ledscroller12TLedScroller11StaticClassEv"));
     ASSERT_NE(staticClass, nullptr);
     {
         Forms::TForm form(nullptr);

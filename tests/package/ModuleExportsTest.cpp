@@ -1,5 +1,5 @@
-// The dynamic symbol table of the built quorventa.bpl: the package exports exactly its listed
-// names, and nothing of the scroll thread.
+// The exports of the built quorventa.bpl: the package exports exactly its listed names, and
+// nothing of the scroll thread or its entry routine.
 #include <algorithm>
 #include <set>
 #include <string>
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <quorventa/Elffile.hpp>
+#include <quorventa/Packages.hpp>
 
 namespace {
 
@@ -15,8 +16,7 @@ const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
 std::set<std::string> DefinedNames()
 {
     std::set<std::string> names;
-    for (const Elffile::TDynamicSymbol& symbol : Elffile::TElfFile(kModule).DynamicSymbols())
-        if (symbol.Defined) names.insert(Elffile::Demangle(symbol.Name));
+    for (const std::string& name : Packages::ReadPackageFile(kModule).Exports) names.insert(Elffile::Demangle(name));
     return names;
 }
 
@@ -88,10 +88,9 @@ TEST(ModuleExportsTest, ScrollThreadIsNotExported)
     for (const std::string& name : DefinedNames()) EXPECT_EQ(name.find("TScrollThread"), std::string::npos) << name;
 }
 
-TEST(ModuleExportsTest, EntryRoutineIsTheEntryAddressNotAnExport)
+TEST(ModuleExportsTest, EntryRoutineIsNotAnExport)
 {
-    EXPECT_NE(Elffile::TElfFile(kModule).EntryAddress(), 0u);
-    EXPECT_FALSE(DefinedNames().contains("ModuleEntry"));
+    for (const char* entry : {"ModuleEntry", "DllMain", "DllMain@12"}) EXPECT_FALSE(DefinedNames().contains(entry));
 }
 
 }  // namespace

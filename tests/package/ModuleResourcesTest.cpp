@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <quorventa/Elffile.hpp>
 #include <quorventa/Resources.hpp>
 
 #include "ModuleBytes.hpp"
@@ -145,14 +144,6 @@ TEST_F(ModuleResourcesTest, NoBitmapResource)
 {
     for (const Resources::TResource& resource : Directory().Items())
         EXPECT_FALSE(!resource.Type.IsName() && resource.Type.Id == Resources::RT_BITMAP);
-}
-
-TEST_F(ModuleResourcesTest, SectionStartsWithTheDirectoryHeader)
-{
-    const auto section = Elffile::TElfFile(kModule).ReadSection(".qvrsrc");
-    ASSERT_TRUE(section.has_value());
-    const Bytes header(section->begin(), section->begin() + 12);
-    EXPECT_EQ(header, (Bytes{'Q', 'V', 'R', 'S', 1, 0, 0, 0, 6, 0, 0, 0}));
 }
 
 }  // namespace

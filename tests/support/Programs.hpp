@@ -32,8 +32,14 @@ struct TProgramRun {
 };
 
 // Runs the program with the arguments in the folder (the current one when empty), standard input
-// read from the file, its output and errors caught.
+// read from the file (empty when none is given), its output and errors caught.
 TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& workingFolder = "", const std::string& input = "/dev/null");
+                       const std::string& workingFolder = "", const std::string& input = "");
+
+// The process's environment, as the platform reads it.
+void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
+// What separates the folders of a list such as QV_PACKAGE_PATH.
+extern const char kPathListSeparator;
 
 }  // namespace QvTest

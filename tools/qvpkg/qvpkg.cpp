@@ -21,7 +21,7 @@ constexpr int kBadInput = 2;
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory) throw Sysutils::EReadError("'" + file + "' has no resource section " QV_RESOURCE_SECTION);
+    if (!directory) throw Sysutils::EReadError("'" + file + "' has no " + Resources::ModuleResourcesPlace);
     return std::move(*directory);
 }
 
@@ -57,8 +57,7 @@ void WriteResource(const std::string& file, const std::string& type, const std::
 void ListExports(const std::string& file)
 {
     std::vector<std::string> names;
-    for (const Elffile::TDynamicSymbol& symbol : Elffile::TElfFile(file).DynamicSymbols())
-        if (symbol.Defined) names.push_back(Elffile::Demangle(symbol.Name));
+    for (const std::string& name : Packages::ReadPackageFile(file).Exports) names.push_back(Elffile::Demangle(name));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const std::string& name : names) std::cout << name << '\n';

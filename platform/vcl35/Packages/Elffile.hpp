@@ -1,7 +1,8 @@
 #pragma once
 // Reading module files (ELF shared objects) without loading them: a section's bytes, the entry
-// address from the file header and the dynamic symbol table. The loader, the resource reader and
-// the tools look at modules through this unit only.
+// address from the file header and the dynamic symbol table. On Linux the loader and the resource
+// reader look at modules through this unit. The ELF reader (TElfFile, through libelf) is built for
+// Linux only; on Win32 the unit holds Demangle and its entry pair.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,8 +1,5 @@
 #include <quorventa/Packages.hpp>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,10 +10,10 @@
 #include <optional>
 #include <utility>
 
-#include <quorventa/Elffile.hpp>
 #include <quorventa/UnitCounter.hpp>
 
 #include "ByteReader.hpp"
+#include "ModuleFiles.hpp"
 
 namespace Packages {
 
@@ -131,7 +128,6 @@ private:
 struct TModuleFile {
     TPackageFile Package;
     std::uint64_t EntryAddress = 0;
-    std::vector<std::string> DefinedSymbols;
 };
 
 [[noreturn]] void NotAPackage(const std::string& why) { throw EPackageError("Not a package module: " + why); }
@@ -174,30 +170,27 @@ std::string ReadDescription(const Resources::TResourceDirectory& directory, cons
     }
 }
 
-std::optional<Resources::TResourceDirectory> ReadDirectory(const Elffile::TElfFile& module)
+std::optional<Resources::TResourceDirectory> ReadDirectory(const Detail::TModuleImage& module)
 {
     try {
-        return Resources::ReadModuleResources(module);
+        return module.Directory();
     } catch (const Sysutils::EReadError& error) {
         Unreadable(error.Message());
     }
 }
 
-std::vector<std::string> DefinedSymbols(const Elffile::TElfFile& module)
+std::vector<std::string> DefinedSymbols(const Detail::TModuleImage& module)
 {
-    std::vector<std::string> names;
     try {
-        for (const Elffile::TDynamicSymbol& symbol : module.DynamicSymbols())
-            if (symbol.Defined) names.push_back(symbol.Name);
+        return module.Exports();
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }
-    return names;
 }
 
 TModuleFile ReadModuleFile(const std::string& path)
 {
-    std::optional<Elffile::TElfFile> module;
+    std::optional<Detail::TModuleImage> module;
     try {
         module.emplace(path);
     } catch (const Sysutils::EFOpenError& error) {
@@ -206,14 +199,14 @@ TModuleFile ReadModuleFile(const std::string& path)
         NotAPackage(error.Message());
     }
     std::optional<Resources::TResourceDirectory> directory = ReadDirectory(*module);
-    if (!directory) NotAPackage(Quoted(path) + " has no resource section " QV_RESOURCE_SECTION);
+    if (!directory) NotAPackage(Quoted(path) + " has no " + Resources::ModuleResourcesPlace);
     TModuleFile file;
     file.Package.Path = path;
     file.Package.Info = ReadInfo(*directory, path);
     file.Package.Description = ReadDescription(*directory, path);
     file.Package.Directory = std::move(*directory);
     file.EntryAddress = module->EntryAddress();
-    file.DefinedSymbols = DefinedSymbols(*module);
+    file.Package.Exports = DefinedSymbols(*module);
     return file;
 }
 
@@ -244,25 +237,6 @@ std::string PackageFileName(const std::string& name)
     return file;
 }
 
-// The path of a module of that file name mapped into the process, by whoever mapped it.
-std::optional<std::string> MappedModule(const std::string& fileName)
-{
-    struct TSearch {
-        const std::string* FileName;
-        std::optional<std::string> Found;
-    } search{&fileName, std::nullopt};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) -> int {
-            auto& wanted = *static_cast<TSearch*>(data);
-            if (!info->dlpi_name || !*info->dlpi_name || fs::path(info->dlpi_name).filename() != *wanted.FileName)
-                return 0;
-            wanted.Found = info->dlpi_name;
-            return 1;
-        },
-        &search);
-    return search.Found;
-}
-
 std::string Canonical(const std::string& path)
 {
     std::error_code error;
@@ -270,19 +244,36 @@ std::string Canonical(const std::string& path)
     return error ? path : canonical.string();
 }
 
-std::vector<std::string> EnvironmentFolders()
+// The folders QV_PACKAGE_PATH names, as written.
+std::vector<std::string> EnvironmentEntries()
 {
-    std::vector<std::string> folders;
+    std::vector<std::string> entries;
     const char* value = std::getenv("QV_PACKAGE_PATH");
     for (std::string rest = value ? value : ""; !rest.empty();) {
-        const std::size_t colon = rest.find(':');
-        const std::string folder = rest.substr(0, colon);
-        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-        if (folder.empty()) continue;
+        const std::size_t separator = rest.find(Detail::PathListSeparator);
+        std::string entry = rest.substr(0, separator);
+        rest = separator == std::string::npos ? "" : rest.substr(separator + 1);
+        if (!entry.empty()) entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<std::string> EnvironmentFolders()
+{
+    std::vector<std::string> folders = EnvironmentEntries();
+    for (const std::string& folder : folders)
         if (!fs::path(folder).is_absolute())
             throw EPackageError("QV_PACKAGE_PATH holds " + Quoted(folder) + ", which is not an absolute folder");
-        folders.push_back(folder);
-    }
+    return folders;
+}
+
+// Where the system may look for what the module needs: the added folders and the absolute ones
+// of QV_PACKAGE_PATH (the search for packages raises on the others where it needs them).
+std::vector<std::string> SystemSearchFolders(const TPackageLoader& loader)
+{
+    std::vector<std::string> folders = loader.Folders;
+    for (std::string& entry : EnvironmentEntries())
+        if (fs::path(entry).is_absolute()) folders.push_back(std::move(entry));
     return folders;
 }
 
@@ -297,7 +288,7 @@ std::string FindByName(const std::string& name, const std::string& requiringFold
 {
     if (!IsPackageName(name)) throw EPackageError(Quoted(name) + " is not a package name");
     const std::string fileName = PackageFileName(name);
-    if (const auto mapped = MappedModule(fileName)) return Canonical(*mapped);
+    if (const auto mapped = Detail::MappedModule(fileName)) return Canonical(*mapped);
     std::vector<std::string> folders;
     if (!requiringFolder.empty()) folders.push_back(requiringFolder);
     for (std::string& folder : GetPackageFolders()) folders.push_back(std::move(folder));
@@ -327,7 +318,7 @@ HMODULE LoadPath(TPackageLoader& loader, const std::string& path);
 
 void CheckSingleCopy(const std::string& path)
 {
-    const auto mapped = MappedModule(fs::path(path).filename().string());
+    const auto mapped = Detail::MappedModule(fs::path(path).filename().string());
     if (mapped && Canonical(*mapped) != path)
         throw EPackageError("Cannot load " + Quoted(path) + ": another module of its name is loaded from " +
                             Quoted(Canonical(*mapped)));
@@ -366,7 +357,7 @@ std::vector<HMODULE> LoadRequirements(TPackageLoader& loader, const TModuleFile&
 // Before anything is mapped: the file's own dynamic symbols hold both package entries.
 void CheckEntries(const TModuleFile& file)
 {
-    const std::vector<std::string>& symbols = file.DefinedSymbols;
+    const std::vector<std::string>& symbols = file.Package.Exports;
     for (const char* entry : {"Initialize", "Finalize"})
         if (std::find(symbols.begin(), symbols.end(), entry) == symbols.end()) MissingEntry(file.Package.Path, entry);
 }
@@ -374,18 +365,9 @@ void CheckEntries(const TModuleFile& file)
 template <class Function>
 Function LookUp(HMODULE handle, const char* name, const std::string& path)
 {
-    void* address = dlsym(handle, name);
+    void* address = Detail::FindExport(handle, name);
     if (!address) MissingEntry(path, name);
     return reinterpret_cast<Function>(address);
-}
-
-TEntryRoutine EntryRoutine(HMODULE handle, std::uint64_t entryAddress, const std::string& path)
-{
-    if (entryAddress == 0) return nullptr;
-    link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
-        throw EPackageError("Cannot tell where " + Quoted(path) + " is mapped, to call its entry routine");
-    return reinterpret_cast<TEntryRoutine>(map->l_addr + entryAddress);
 }
 
 // Runs code of the module; whatever it raises becomes the loader's error naming the module.
@@ -440,16 +422,12 @@ HMODULE LoadPath(TPackageLoader& loader, const std::string& path)
     undo.Add([&loader] { loader.Loading.pop_back(); });
     TPackageRecord record;
     record.Requires = LoadRequirements(loader, file, undo);
-    HMODULE handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        throw EPackageError("Cannot map " + Quoted(path) + ": " + (reason ? reason : "unknown fault"));
-    }
-    undo.Add([handle] { dlclose(handle); });
+    const HMODULE handle = Detail::MapModule(path, SystemSearchFolders(loader));
+    undo.Add([handle] { Detail::UnmapModule(handle); });
     record.Package = {handle, path, 1, nullptr};
     const auto initializeEntry = LookUp<void (*)()>(handle, "Initialize", path);
     record.FinalizeEntry = LookUp<void (*)()>(handle, "Finalize", path);
-    record.EntryRoutine = EntryRoutine(handle, file.EntryAddress, path);
+    record.EntryRoutine = Detail::EntryRoutineAt(handle, file.EntryAddress, path);
     Attach(record, undo);
     InitializeModule(loader, record, initializeEntry, undo);
     loader.Records.push_back(record);
@@ -542,7 +520,7 @@ void UnloadPackage(HMODULE module)
     } catch (...) {
         failure = std::current_exception();
     }
-    dlclose(module);
+    Detail::UnmapModule(module);
     for (auto requirement = record.Requires.rbegin(); requirement != record.Requires.rend(); ++requirement) {
         try {
             UnloadPackage(*requirement);
@@ -581,7 +559,7 @@ std::vector<std::string> GetPackageFolders()
 
 std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder)
 {
-    if (nameOrPath.find('/') != std::string::npos) return Canonical(AbsolutePath(nameOrPath));
+    if (Detail::IsPath(nameOrPath)) return Canonical(AbsolutePath(nameOrPath));
     const std::lock_guard guard(Loader().Lock);
     return FindByName(nameOrPath, requiringFolder);
 }
@@ -603,6 +581,14 @@ const TUnitTable& GetPackageUnits(HMODULE module)
     if (!record->Package.Units)
         throw EPackageError("Package " + Quoted(record->Package.Path) + " handed no unit table to PackageLoad");
     return *record->Package.Units;
+}
+
+void* GetPackageExport(HMODULE module, const std::string& name)
+{
+    TPackageLoader& loader = Loader();
+    const std::lock_guard guard(loader.Lock);
+    FindRecord(loader, module);
+    return Detail::FindExport(module, name.c_str());
 }
 
 QV_COUNTING_UNIT_ENTRIES()

@@ -2,20 +2,23 @@
 // Runtime packages: the unit tables that modules hand over to be initialized, the package
 // information every package module carries, and the loader that maps package modules.
 //
-// A package module is an ELF shared object whose resources (Resources.hpp) hold a PACKAGEINFO of
-// module kind 1. It exports the plain-named entries `Initialize` and `Finalize` (extern "C"),
-// which hand the module's unit table to PackageLoad and PackageUnload. Its entry routine, if it
-// has one, is not exported: it is the ELF header's entry address (qv_add_package links every
-// module with -e ModuleEntry), an int (HMODULE, reason, reserved) that the loader calls with
-// DLL_PROCESS_ATTACH after mapping the module and with DLL_PROCESS_DETACH before unmapping it; an
-// answer of 0 refuses the module, which then gets no detach. Thread reasons are never sent.
+// A package module is a module of the target (an ELF shared object on Linux, a PE32 DLL on Win32)
+// whose resources (Resources.hpp) hold a PACKAGEINFO of module kind 1. It exports the plain-named
+// entries `Initialize` and `Finalize` (extern "C"), which hand the module's unit table to
+// PackageLoad and PackageUnload. Its entry routine (QV_ENTRY_ROUTINE), if it has one, is not
+// exported: an int (HMODULE, reason, reserved) called with DLL_PROCESS_ATTACH once the module is
+// mapped and with DLL_PROCESS_DETACH before it is unmapped; an answer of 0 refuses the module,
+// which then gets no detach. On Linux it is the ELF header's entry address, which the loader
+// calls, and thread reasons are never sent; on Win32 it is DllMain, which the system calls, with
+// thread reasons too.
 //
-// Finding a package: a name with a '/' is a path. A bare name ("VCL35") is lowered and given
-// ".bpl" when it has no extension; a module of that file name already mapped into the process is
-// used as it is, otherwise the name is looked for in the requiring module's folder (for a
-// requirement), in the folders given to AddPackageFolder in their order, then in the folders of
-// QV_PACKAGE_PATH (colon-separated, absolute). Never in the current directory: the module is
-// always mapped by its absolute path, so the dynamic linker's own search never takes part.
+// Finding a package: a name with a path separator ('/'; on Win32 also '\' or a drive's ':') is a
+// path. A bare name ("VCL35") is lowered and given ".bpl" when it has no extension; a module of
+// that file name already mapped into the process is used as it is, otherwise the name is looked
+// for in the requiring module's folder (for a requirement), in the folders given to
+// AddPackageFolder in their order, then in the folders of QV_PACKAGE_PATH (absolute, separated by
+// ':' on Linux and ';' on Win32). Never in the current directory: the module is always mapped by
+// its absolute path, and on Win32 with search flags that leave the current directory out.
 //
 // Sections: unit tables; package information (a module builds its own with
 // ResourceBuilders.hpp); a module's package entries; package files; loading; package folders;
@@ -144,7 +147,7 @@ using TEntryRoutine = int (*)(HMODULE module, std::uint32_t reason, void* reserv
     extern "C" {                                                                                      \
     PACKAGE void Initialize() { ::Packages::PackageLoad(&packageUnitTable); }                         \
     PACKAGE void Finalize() { ::Packages::PackageUnload(&packageUnitTable); }                         \
-    int ModuleEntry(::Packages::HMODULE, std::uint32_t, void*) { return 1; }                          \
+    QV_ENTRY_ROUTINE(, , ) { return 1; }                                                              \
     }
 
 // ---- Package files
@@ -155,11 +158,13 @@ struct PACKAGE TPackageFile {
     TPackageInfo Info;
     std::string Description;  // UTF-8; empty without a DESCRIPTION resource
     Resources::TResourceDirectory Directory;
+    // The names the module itself exports, as stored (mangled); not those of its requirements.
+    std::vector<std::string> Exports;
 };
 
 // Found as LoadPackage finds it, never run. Raises EPackageError naming the file and the reason:
-// not found, not a package module (not ELF, no resources, no PACKAGEINFO, another module kind) or
-// unreadable resources.
+// not found, not a package module (not a module of the target, no resources, no PACKAGEINFO,
+// another module kind) or unreadable resources.
 PACKAGE TPackageFile ReadPackageFile(const std::string& nameOrPath);
 
 // ---- Loading
@@ -196,6 +201,10 @@ struct PACKAGE TLoadedPackage {
 PACKAGE std::vector<TLoadedPackage> GetLoadedPackages();
 // Raises EPackageError for a handle that is not a loaded package, or one that handed no table.
 PACKAGE const TUnitTable& GetPackageUnits(HMODULE module);
+// Where an exported name (as stored, mangled) of a loaded package lies; null when the system finds
+// none. On Linux the search also reaches the packages it requires: TPackageFile::Exports tells
+// the module's own. A handle that is not a loaded package raises EPackageError.
+PACKAGE void* GetPackageExport(HMODULE module, const std::string& name);
 
 void PACKAGE Initialize();
 void PACKAGE Finalize();

@@ -220,18 +220,6 @@ const TResource* TResourceDirectory::Find(const TResourceId& type, const TResour
     return nullptr;
 }
 
-std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& module)
-{
-    const auto section = module.ReadSection(QV_RESOURCE_SECTION);
-    if (!section) return std::nullopt;
-    return TResourceDirectory::Parse(*section, "resources of '" + module.Path() + "'");
-}
-
-std::optional<TResourceDirectory> ReadModuleResources(const std::string& path)
-{
-    return ReadModuleResources(Elffile::TElfFile(path));
-}
-
 std::string TypeText(const TResourceId& type)
 {
     if (type.IsName()) return type.Name;

@@ -1,8 +1,9 @@
 #pragma once
 // Module resources in the desktop system's model: a directory of (type, name, language) -> bytes,
-// kept in an ELF section of the module's own so that it is read from the file without running
-// any of the module's code. This header is what a reader of resources needs; a module makes its
-// own with ResourceBuilders.hpp.
+// read from the file without running any of the module's code. On Linux it is kept in an ELF
+// section of the module's own; on Win32 the same directory is the module's standard resources
+// (.rsrc), generated from it while the module is built. This header is what a reader of
+// resources needs; a module makes its own with ResourceBuilders.hpp.
 //
 // Sections: the section format and standard ids; resource ids and the directory; reading a
 // module's directory and naming ids; UTF-16 text; version information.
@@ -84,6 +85,10 @@ using TResourceDefinition = TBasicResource<std::string_view>;
 
 class PACKAGE TResourceDirectory {
 public:
+    TResourceDirectory() = default;
+    // Resources read through the system, in its order.
+    explicit TResourceDirectory(std::vector<TResource> items) : items_(std::move(items)) {}
+
     // Raises EReadError naming where, the fault and its offset when the bytes are not a
     // well-formed directory.
     static TResourceDirectory Parse(std::span<const std::uint8_t> bytes, const std::string& where);
@@ -100,10 +105,15 @@ private:
 
 // ---- Reading a module's directory, naming ids
 
-// The module's resources; empty when the file has no resource section. Faults of the file raise
-// as TElfFile does, faults of the directory as Parse does.
+// The module's resources; empty when the file has none. On Linux faults of the file raise as
+// TElfFile does, faults of the directory as Parse does (the TElfFile overload is Linux's only).
+// On Win32 the system reads them from the module mapped as data, never run: a file that cannot be
+// opened raises EFOpenError, one that is not a module EReadError, naming the file and the reason.
 PACKAGE std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& module);
 PACKAGE std::optional<TResourceDirectory> ReadModuleResources(const std::string& path);
+// Where the target keeps a module's resources, for messages about a module without them:
+// "resource section .qvrsrc" on Linux, "resource section .rsrc" on Win32.
+PACKAGE extern const char* const ModuleResourcesPlace;
 
 // "RCDATA", "ICON", "GROUP_ICON", "VERSION", "BITMAP" for the standard types, the decimal id for
 // other ids, the name itself for names.

@@ -10,3 +10,9 @@
 #endif
 // The system exports an exported class whole, so a member cannot stay inside its module.
 #define QV_INTERNAL
+// A module's entry routine, given parameter names (or none): DllMain, which the system calls while
+// it maps and unmaps the module, and for every thread that starts or ends. Not exported.
+#define QV_ENTRY_ROUTINE(Module, Reason, Reserved) \
+    int __stdcall DllMain(void* Module, unsigned long Reason, void* Reserved)
+// What a program exports for the modules it loads to call back (they link with its import library).
+#define QV_HOST_EXPORT __declspec(dllexport)

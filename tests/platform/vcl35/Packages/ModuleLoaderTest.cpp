@@ -1,9 +1,6 @@
 // The package loader with the fixture modules (tests/package/fixtures) and broken copies of the
 // built quorventa.bpl: order of entries, counting, the search path, and failures that leave every
 // package as it was.
-#include <elf.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BrokenPackages.hpp"
 #include "Programs.hpp"
 
 #include <quorventa/Packages.hpp>
@@ -30,39 +28,18 @@ std::vector<std::string> probeEvents;
 }  // namespace
 
 // The fixture modules report their entry routine and unit entries here.
-extern "C" __attribute__((visibility("default"))) void QvProbeEvent(const char* event)
+extern "C" QV_HOST_EXPORT void QvProbeEvent(const char* event)
 {
     probeEvents.emplace_back(event);
 }
 
 namespace {
 
-using Bytes = std::vector<char>;
 using Events = std::vector<std::string>;
-
-const std::string kLibDir = QV_LIB_DIR;
-const std::string kFixtureDir = QV_FIXTURE_DIR;
+using QvTest::kFixtureDir;
+using QvTest::kLibDir;
 
 std::string Fixture(const std::string& name) { return kFixtureDir + "/" + name + ".bpl"; }
-
-Bytes ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Overwrites the bytes after the first occurrence of a pattern; the pattern must be there.
-void Patch(Bytes& bytes, const std::string& pattern, std::size_t offset, const std::string& replacement)
-{
-    const auto found = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
-    ASSERT_NE(found, bytes.end()) << "pattern not found";
-    std::copy(replacement.begin(), replacement.end(), found + static_cast<std::ptrdiff_t>(offset));
-}
 
 // How the loaded packages stand: file name and load count of each.
 std::vector<std::string> Loaded()
@@ -97,12 +74,12 @@ protected:
     void SetUp() override
     {
         probeEvents.clear();
-        unsetenv("QV_PACKAGE_PATH");
+        QvTest::UnsetEnvironment("QV_PACKAGE_PATH");
     }
     void TearDown() override
     {
         Packages::RemovePackageFolder(kFixtureDir);
-        unsetenv("QV_PACKAGE_PATH");
+        QvTest::UnsetEnvironment("QV_PACKAGE_PATH");
         EXPECT_TRUE(Packages::GetLoadedPackages().empty());
     }
     const QvTest::TScratchFolder scratch_;
@@ -160,7 +137,7 @@ TEST_F(ModuleLoaderTest, BareNamesAreFoundThroughConfiguredFoldersOnly)
     Packages::AddPackageFolder(kFixtureDir);
     EXPECT_EQ(Packages::FindPackage("PROBE"), fs::canonical(Fixture("probe")).string());
     Packages::RemovePackageFolder(kFixtureDir);
-    setenv("QV_PACKAGE_PATH", ("/nonexistent:" + kFixtureDir).c_str(), 1);
+    QvTest::SetEnvironment("QV_PACKAGE_PATH", kFixtureDir + "/nonexistent" + QvTest::kPathListSeparator + kFixtureDir);
     EXPECT_EQ(Packages::FindPackage("probe"), fs::canonical(Fixture("probe")).string());
 }
 
@@ -177,7 +154,7 @@ TEST_F(ModuleLoaderTest, TheCurrentDirectoryIsNeverSearched)
 TEST_F(ModuleLoaderTest, FoldersMustBeAbsolute)
 {
     EXPECT_THROW(Packages::AddPackageFolder("fixtures"), Sysutils::EPackageError);
-    setenv("QV_PACKAGE_PATH", "relative/folder", 1);
+    QvTest::SetEnvironment("QV_PACKAGE_PATH", "relative/folder");
     EXPECT_TRUE(Mentions(LoadError("probe"), {"QV_PACKAGE_PATH", "'relative/folder'"}));
 }
 
@@ -195,72 +172,9 @@ TEST_F(ModuleLoaderTest, ASecondModuleOfALoadedNameIsRefused)
     EXPECT_TRUE(Mentions(error, {(temp_ / "probe.bpl").string(), "another module of its name"}));
 }
 
-struct TBrokenPackage {
-    const char* File;
-    // Writes the broken file at the path given.
-    std::function<void(const fs::path&)> Make;
-    std::vector<std::string> Reason;
-};
-
-void CopyOfQuorventa(const fs::path& path, const std::string& pattern, std::size_t offset, const std::string& bytes)
-{
-    Bytes module = ReadFile(kLibDir + "/quorventa.bpl");
-    Patch(module, pattern, offset, bytes);
-    WriteFile(path, module);
-}
-
-// A copy whose resource section, by its section header, reaches past the end of the file.
-void CutResourceSection(const fs::path& path)
-{
-    Bytes module = ReadFile(kLibDir + "/quorventa.bpl");
-    Elf64_Ehdr header;
-    std::memcpy(&header, module.data(), sizeof header);
-    const auto sectionAt = [&](std::size_t index) {
-        return module.data() + header.e_shoff + index * sizeof(Elf64_Shdr);
-    };
-    Elf64_Shdr names;
-    std::memcpy(&names, sectionAt(header.e_shstrndx), sizeof names);
-    for (std::size_t i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr section;
-        std::memcpy(&section, sectionAt(i), sizeof section);
-        if (std::string(module.data() + names.sh_offset + section.sh_name) != ".qvrsrc") continue;
-        section.sh_size = module.size();
-        std::memcpy(sectionAt(i), &section, sizeof section);
-    }
-    WriteFile(path, module);
-}
-
-// PACKAGEINFO's start: flags, requires count, the first required package.
-const std::string kPackageInfo("\x01\x00\x00\x40\x02\x00\x00\x00\x00VCL35\x00\x00INET35", 22);
-// The resource directory's signature and format version; the entry count follows, then the entries
-// (type, name, language, data offset, data size).
-const std::string kDirectory("QVRS\x01\x00\x00\x00", 8);
-
-const std::vector<TBrokenPackage>& BrokenPackages()
-{
-    static const std::vector<TBrokenPackage> cases = {
-        {"text.bpl", [](const fs::path& p) { WriteFile(p, {'h', 'e', 'l', 'l', 'o'}); },
-         {"Not a package module", "not an ELF file"}},
-        {"plain.bpl", [](const fs::path& p) { fs::copy_file(fs::read_symlink("/proc/self/exe"), p); },
-         {"Not a package module", "has no resource section"}},
-        {"cut.bpl", CutResourceSection,
-         {"Unreadable package resources", "is truncated: section .qvrsrc reaches beyond the end of the file"}},
-        {"truncated.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kDirectory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
-         {"Unreadable package resources", "resource data of 2147483647 bytes reaches beyond the end"}},
-        {"noinfo.bpl",
-         [](const fs::path& p) { CopyOfQuorventa(p, std::string("\x0B\x00PACKAGEINFO", 13), 2, "PACKAGEINFX"); },
-         {"Not a package module", "has no PACKAGEINFO resource"}},
-        {"kind.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
-         {"Not a package module", "0x80000001", "module kind 2"}},
-        {"orphan.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 18, "X"); },
-         {"requires 'INXT35'", "Package 'INXT35' (inxt35.bpl) not found"}},
-    };
-    return cases;
-}
-
 TEST_F(ModuleLoaderTest, BrokenPackageFilesAreRefusedAndNothingChanges)
 {
-    for (const TBrokenPackage& broken : BrokenPackages()) {
+    for (const QvTest::TBrokenPackage& broken : QvTest::BrokenPackages()) {
         SCOPED_TRACE(broken.File);
         const fs::path path = temp_ / broken.File;
         broken.Make(path);

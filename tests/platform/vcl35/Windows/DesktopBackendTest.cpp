@@ -1,16 +1,12 @@
 // What a backend with a desktop of its own gets from the layer: its events handled on the UI thread
 // while the queue waits, resizes and closes from the desktop, and the placement and titles of the
 // windows it shows.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -20,6 +16,7 @@
 #include <quorventa/Forms.hpp>
 
 #include <quorventa/OffscreenBackend.hpp>
+#include "DesktopEvents.hpp"
 #include "Waiting.hpp"
 
 namespace {
@@ -48,19 +45,10 @@ public:
     std::string Caption;
 };
 
-// A desktop whose events are calls queued by any thread and run by HandleEvents on the UI thread;
-// the pipe's read end is its event descriptor.
+// A desktop whose events are calls queued by any thread and run by HandleEvents on the UI thread,
+// which the desktop's notices wake.
 class TDesktopBackend final : public Windows::TWindowBackend {
 public:
-    TDesktopBackend()
-    {
-        if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-    }
-    ~TDesktopBackend() override
-    {
-        ::close(pipe_[0]);
-        ::close(pipe_[1]);
-    }
 
     const char* Name() const override { return "desktop"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND window, bool) override
@@ -69,12 +57,10 @@ public:
         Surfaces[window] = surface.get();
         return surface;
     }
-    int EventDescriptor() const override { return pipe_[0]; }
+    int EventDescriptor() const override { return notices_.Descriptor(); }
     void HandleEvents() override
     {
-        char drained[64];
-        while (::read(pipe_[0], drained, sizeof drained) > 0) {
-        }
+        notices_.Drain();
         for (;;) {
             std::function<void()> event;
             {
@@ -94,15 +80,14 @@ public:
             const std::lock_guard lock(mutex_);
             events_.push_back(std::move(event));
         }
-        const char one = 1;
-        ASSERT_EQ(::write(pipe_[1], &one, 1), 1);
+        notices_.Notify();
     }
 
     // Only the UI thread creates surfaces and reads this.
     std::map<Windows::HWND, TDesktopSurface*> Surfaces;
 
 private:
-    int pipe_[2] = {-1, -1};
+    QvTest::TDesktopEvents notices_;
     std::mutex mutex_;
     std::deque<std::function<void()>> events_;
 };

@@ -1,0 +1,129 @@
+#include "DataModuleWin32.hpp"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "../Sysutils/Utf16Win32.hpp"
+
+namespace Resources::Detail {
+
+namespace {
+
+using Sysutils::Detail::SystemErrorText;
+using Sysutils::Detail::Utf16ToUtf8;
+
+TResourceId IdOf(LPCWSTR id)
+{
+    if (IS_INTRESOURCE(id)) return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(id));
+    return Utf16ToUtf8(id);
+}
+
+// The system's ids for a resource: an integer id stays one, a name is its UTF-16 text.
+struct TSystemId {
+    explicit TSystemId(const TResourceId& id) : Text(id.IsName() ? Sysutils::Detail::Utf8ToUtf16(id.Name) : L"")
+    {
+        Pointer = id.IsName() ? Text.c_str() : MAKEINTRESOURCEW(id.Id);
+    }
+    std::wstring Text;
+    LPCWSTR Pointer;
+};
+
+struct TCollector {
+    HMODULE Module;
+    std::vector<TResource> Items;
+    TResourceId Type;
+    TResourceId Name;
+};
+
+BOOL CALLBACK CollectLanguage(HMODULE module, LPCWSTR, LPCWSTR, WORD language, LONG_PTR collector)
+{
+    auto& state = *reinterpret_cast<TCollector*>(collector);
+    const TSystemId type(state.Type);
+    const TSystemId name(state.Name);
+    const HRSRC found = ::FindResourceExW(module, type.Pointer, name.Pointer, language);
+    const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    const auto* bytes = static_cast<const std::uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
+    const DWORD size = found ? ::SizeofResource(module, found) : 0;
+    TResource resource{state.Type, state.Name, language, {}};
+    if (bytes) resource.Data.assign(bytes, bytes + size);
+    state.Items.push_back(std::move(resource));
+    return TRUE;
+}
+
+BOOL CALLBACK CollectName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR collector)
+{
+    auto& state = *reinterpret_cast<TCollector*>(collector);
+    state.Name = IdOf(name);
+    ::EnumResourceLanguagesExW(module, type, name, CollectLanguage, collector, 0, 0);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectType(HMODULE module, LPWSTR type, LONG_PTR collector)
+{
+    auto& state = *reinterpret_cast<TCollector*>(collector);
+    state.Type = IdOf(type);
+    ::EnumResourceNamesExW(module, type, CollectName, collector, 0, 0);
+    return TRUE;
+}
+
+// The mapped image's base: the system marks the handle of a module mapped as data in its low bits.
+const std::uint8_t* ImageBase(void* module)
+{
+    return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
+}
+
+}  // namespace
+
+TDataModule::TDataModule(const std::string& path) : path_(path)
+{
+    module_ = ::LoadLibraryExW(Sysutils::Detail::Utf8ToUtf16(path).c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (module_) return;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED)
+        throw Sysutils::EFOpenError("Cannot open '" + path + "': " + SystemErrorText(error));
+    throw Sysutils::EReadError("'" + path + "' is not a PE module: " + SystemErrorText(error));
+}
+
+TDataModule::~TDataModule() { ::FreeLibrary(static_cast<HMODULE>(module_)); }
+
+std::optional<TResourceDirectory> TDataModule::Resources() const
+{
+    TCollector collector{static_cast<HMODULE>(module_), {}, {}, {}};
+    ::EnumResourceTypesExW(collector.Module, CollectType, reinterpret_cast<LONG_PTR>(&collector), 0, 0);
+    if (collector.Items.empty()) return std::nullopt;
+    return TResourceDirectory(std::move(collector.Items));
+}
+
+std::vector<std::string> TDataModule::Exports() const
+{
+    const std::uint8_t* base = ImageBase(module_);
+    const auto fail = [&](const char* what) -> void {
+        throw Sysutils::EReadError("'" + path_ + "' has an export table that " + what);
+    };
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, base, sizeof dos);
+    IMAGE_NT_HEADERS32 headers;
+    std::memcpy(&headers, base + dos.e_lfanew, sizeof headers);
+    const std::uint32_t imageSize = headers.OptionalHeader.SizeOfImage;
+    if (headers.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT) return {};
+    const IMAGE_DATA_DIRECTORY place = headers.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    if (place.VirtualAddress == 0) return {};
+    const auto inside = [&](std::uint64_t rva, std::uint64_t size) { return rva <= imageSize && size <= imageSize - rva; };
+    if (!inside(place.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY))) fail("lies outside the image");
+    IMAGE_EXPORT_DIRECTORY table;
+    std::memcpy(&table, base + place.VirtualAddress, sizeof table);
+    if (!inside(table.AddressOfNames, std::uint64_t{table.NumberOfNames} * 4)) fail("names lie outside the image");
+    std::vector<std::string> names;
+    for (DWORD i = 0; i < table.NumberOfNames; ++i) {
+        std::uint32_t name = 0;
+        std::memcpy(&name, base + table.AddressOfNames + 4 * i, sizeof name);
+        if (!inside(name, 1)) fail("has a name outside the image");
+        const auto* text = reinterpret_cast<const char*>(base + name);
+        names.emplace_back(text, strnlen(text, imageSize - name));
+    }
+    return names;
+}
+
+}  // namespace Resources::Detail

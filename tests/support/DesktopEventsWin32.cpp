@@ -1,0 +1,40 @@
+#include "DesktopEvents.hpp"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace QvTest {
+
+namespace {
+
+constexpr UINT kNotice = WM_APP + 1;
+
+}  // namespace
+
+// The first look at the queue gives the thread one; the first handle is the thread's id.
+TDesktopEvents::TDesktopEvents()
+{
+    MSG message;
+    ::PeekMessageW(&message, nullptr, kNotice, kNotice, PM_NOREMOVE);
+    handles_[0] = static_cast<int>(::GetCurrentThreadId());
+}
+
+TDesktopEvents::~TDesktopEvents() { Drain(); }
+
+int TDesktopEvents::Descriptor() const { return 0; }
+
+void TDesktopEvents::Notify()
+{
+    if (!::PostThreadMessageW(static_cast<DWORD>(handles_[0]), kNotice, 0, 0))
+        throw std::runtime_error("the UI thread's queue takes no notice");
+}
+
+void TDesktopEvents::Drain()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, kNotice, kNotice, PM_REMOVE)) {
+    }
+}
+
+}  // namespace QvTest

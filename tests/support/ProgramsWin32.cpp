@@ -1,0 +1,128 @@
+#include "Programs.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace QvTest {
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
+    return out;
+}
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": error " + std::to_string(::GetLastError()));
+}
+
+// One word of a command line as the C runtime splits it again: quoted, with the backslashes
+// before a quote doubled.
+std::wstring Quoted(const std::wstring& word)
+{
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+class THandle {
+public:
+    explicit THandle(HANDLE handle) : handle_(handle) {}
+    ~THandle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE && handle_) ::CloseHandle(handle_);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// A file the child inherits as one of its standard handles.
+HANDLE Inheritable(const std::string& path, bool write)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE file = ::CreateFileW(Wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
+    return file;
+}
+
+}  // namespace
+
+TScratchFolder::TScratchFolder()
+{
+    static std::atomic<unsigned> count;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+            ("qv-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++count));
+        if (std::filesystem::create_directory(path)) {
+            path_ = path;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
+}
+
+TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder, const std::string& input)
+{
+    const TScratchFolder capture;
+    const std::string empty = capture.Write("stdin", "");
+    std::wstring commandLine = Quoted(Wide(program));
+    for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+    TProgramRun run;
+    {
+        const THandle in(Inheritable(input.empty() ? empty : input, false));
+        const THandle out(Inheritable(capture.File("stdout"), true));
+        const THandle errors(Inheritable(capture.File("stderr"), true));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in.Get();
+        startup.hStdOutput = out.Get();
+        startup.hStdError = errors.Get();
+        PROCESS_INFORMATION process{};
+        const std::wstring folder = Wide(workingFolder);
+        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                              workingFolder.empty() ? nullptr : folder.c_str(), &startup, &process))
+            Fail("cannot run " + program);
+        const THandle child(process.hProcess);
+        const THandle thread(process.hThread);
+        ::WaitForSingleObject(child.Get(), INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(child.Get(), &code);
+        run.ExitCode = static_cast<int>(code);
+    }
+    run.Output = capture.Read("stdout");
+    run.Errors = capture.Read("stderr");
+    return run;
+}
+
+const char kPathListSeparator = ';';
+
+void SetEnvironment(const std::string& name, const std::string& value) { ::_putenv_s(name.c_str(), value.c_str()); }
+// An empty value takes the name out.
+void UnsetEnvironment(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+
+}  // namespace QvTest
