@@ -1,17 +1,15 @@
-// ledboard: the LED board in a resizable window of its own on the X display.
+// ledboard: the LED board in a resizable window of its own on the desktop.
 #include <CLI/CLI.hpp>
-
-#include <string>
 
 #include <quorventa/Packages.hpp>
 #include <quorventa/Quorventa.h>
-#include <quorventa/X11Backend.hpp>
 
 #include "Board.hpp"
 #include "BoardOptions.hpp"
 #include "BoardSettings.hpp"
 #include "BoardWindow.hpp"
 #include "CommandRun.hpp"
+#include "Desktop.hpp"
 #include "OptionErrors.hpp"
 
 namespace {
@@ -19,18 +17,13 @@ namespace {
 // The window's size when the options give none.
 constexpr QuorventaTool::TBoardArea WindowArea{960, 240};
 
-struct TLedboardLine {
-    QuorventaTool::TBoardOptions Board;
-    std::string Display;
-};
-
-int Run(const TLedboardLine& line)
+int Run(const QuorventaTool::TBoardOptions& options, const Ledboard::TDesktopChoice& desktop)
 {
     // The package's units and those of the packages it requires; this thread becomes the UI thread.
     const Packages::TInitializedUnits units(Quorventa::Units);
     // Bad input is reported before a window opens.
-    const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(line.Board, WindowArea);
-    Windows::SetWindowBackend(X11::CreateBackend(line.Display));
+    const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(options, WindowArea);
+    Windows::SetWindowBackend(desktop.Open());
     QuorventaTool::TBoard board =
         QuorventaTool::ForOption("the board", [&] { return QuorventaTool::TBoard(settings); });
     Ledboard::TBoardWindow window(board, settings.Text);
@@ -45,9 +38,8 @@ int main(int argc, char** argv)
     CLI::App app("An LED message board in a window of its own: space pauses and resumes, + and - speed the "
                  "marquee up and down, q or the close button quit.",
                  "ledboard");
-    TLedboardLine line;
-    QuorventaTool::DefineBoardOptions(app, line.Board, "the window");
-    app.add_option("--display", line.Display, "The X display, by default the one $DISPLAY names")
-        ->type_name("NAME");
-    return QuorventaTool::RunCommand(app, argc, argv, [&line] { return Run(line); });
+    QuorventaTool::TBoardOptions options;
+    QuorventaTool::DefineBoardOptions(app, options, "the window");
+    Ledboard::TDesktopChoice desktop(app);
+    return QuorventaTool::RunCommand(app, argc, argv, [&] { return Run(options, desktop); });
 }

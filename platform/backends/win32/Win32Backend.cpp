@@ -41,6 +41,8 @@ private:
 
 class TWin32Backend final : public Windows::TWindowBackend {
 public:
+    TWin32Backend() { ProbeDesktop(); }
+
     const char* Name() const override { return "win32"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND window, bool topLevel) override
     {

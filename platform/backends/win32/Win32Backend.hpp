@@ -11,7 +11,8 @@
 
 namespace Win32 {
 
-// Install the result with Windows::SetWindowBackend, on the UI thread.
+// A desktop that makes no windows (wine without a display) raises EDisplayError saying so. Install
+// the result with Windows::SetWindowBackend, on the UI thread.
 PACKAGE std::unique_ptr<Windows::TWindowBackend> CreateBackend();
 
 }  // namespace Win32

@@ -242,6 +242,15 @@ std::intptr_t TDesktopWindow::Handle(void* handle, unsigned message, std::uintpt
     }
 }
 
+// A window that is never shown costs the desktop next to nothing.
+void ProbeDesktop()
+{
+    const HWND probe = ::CreateWindowExW(WindowExStyle, WindowClass(), L"", WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                         CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Module(), nullptr);
+    if (!probe) throw Sysutils::EDisplayError("The desktop makes no windows here: " + SystemError("CreateWindowEx"));
+    ::DestroyWindow(probe);
+}
+
 void DispatchSystemMessages()
 {
     MSG message;

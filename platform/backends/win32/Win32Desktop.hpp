@@ -60,6 +60,9 @@ private:
     bool reporting_ = true;
 };
 
+// Raises EDisplayError when the desktop makes no windows, as under wine without a display.
+void ProbeDesktop();
+
 // Dispatches every system message the UI thread has waiting, the windows' input and paints.
 void DispatchSystemMessages();
 

@@ -30,19 +30,17 @@ class Win32BackendTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Windows::SetWindowBackend(Win32::CreateBackend());
         try {
-            form = std::make_unique<Forms::TForm>(nullptr);
+            Windows::SetWindowBackend(Win32::CreateBackend());
         } catch (const Sysutils::EDisplayError& error) {
-            Windows::SetWindowBackend(Offscreen::CreateBackend());
-            GTEST_SKIP() << "the desktop makes no windows here (under wine it needs an X display; the tools' tests "
-                            "run these on a private Xvfb): "
-                         << error.what();
+            GTEST_SKIP() << error.what() << " (under wine it needs an X display; the tools' tests run these on a "
+                            "private Xvfb)";
         }
+        form = std::make_unique<Forms::TForm>(nullptr);
     }
     void TearDown() override
     {
-        if (!form) return;
+        if (IsSkipped()) return;
         children.clear();
         form.reset();
         Forms::Application->ProcessMessages();

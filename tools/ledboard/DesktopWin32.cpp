@@ -1,0 +1,11 @@
+#include "Desktop.hpp"
+
+#include <quorventa/Win32Backend.hpp>
+
+namespace Ledboard {
+
+TDesktopChoice::TDesktopChoice(CLI::App&) {}
+
+std::unique_ptr<Windows::TWindowBackend> TDesktopChoice::Open() const { return Win32::CreateBackend(); }
+
+}  // namespace Ledboard
