@@ -19,6 +19,9 @@
 
 #include "XwdFile.hpp"
 
+// Last: Xlib's macros must not meet the layer's headers.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace QvTest {
@@ -183,13 +186,7 @@ std::string ReadLine(int fd, milliseconds timeout)
 TProgramRun RunTool(const std::string& display, const std::string& tool, const std::vector<std::string>& arguments)
 {
     TXProgram program(display, tool, arguments);
-    const std::optional<int> exitCode = program.Wait(kToolTimeout);
-    TProgramRun run;
-    run.ExitCode = exitCode ? *exitCode : program.Kill();
-    run.Output = program.Output();
-    run.Errors = program.Errors();
-    if (!exitCode) run.Errors += tool + " was still running after " + std::to_string(kToolTimeout.count()) + " ms\n";
-    return run;
+    return Finish(program, tool, kToolTimeout);
 }
 
 testing::AssertionResult Succeeded(const std::string& what, const TProgramRun& run)
@@ -250,6 +247,17 @@ int TXProgram::Kill()
     kill(pid_, SIGKILL);
     exitCode_ = Reap(pid_);
     return *exitCode_;
+}
+
+TProgramRun Finish(TXProgram& program, const std::string& name, milliseconds timeout)
+{
+    const std::optional<int> exitCode = program.Wait(timeout);
+    TProgramRun run;
+    run.ExitCode = exitCode ? *exitCode : program.Kill();
+    run.Output = program.Output();
+    run.Errors = program.Errors();
+    if (!exitCode) run.Errors += name + " was still running after " + std::to_string(timeout.count()) + " ms\n";
+    return run;
 }
 
 TXServer::TXServer(milliseconds startTimeout)
@@ -318,6 +326,33 @@ testing::AssertionResult SendKeys(const std::string& display, const std::string&
     std::vector<std::string> arguments{"key", "--window", windowId};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     return Succeeded("xdotool key to window " + windowId, RunTool(display, "xdotool", arguments));
+}
+
+testing::AssertionResult PressKeys(const std::string& display, const std::string& windowId,
+                                   const std::vector<std::string>& keys)
+{
+    const TProgramRun focused = RunTool(display, "xdotool", {"windowfocus", "--sync", windowId});
+    if (focused.ExitCode != 0) return Succeeded("xdotool windowfocus of window " + windowId, focused);
+    std::vector<std::string> arguments{"key"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return Succeeded("xdotool key for window " + windowId, RunTool(display, "xdotool", arguments));
+}
+
+testing::AssertionResult PressCloseButton(const std::string& display, const std::string& windowId)
+{
+    Display* const connection = XOpenDisplay(display.c_str());
+    if (!connection) return testing::AssertionFailure() << "cannot open X display " << display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(windowId);
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(connection, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(connection);
+    if (!sent) return testing::AssertionFailure() << "the close request to window " << windowId << " was not sent";
+    return testing::AssertionSuccess();
 }
 
 testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width,

@@ -44,6 +44,10 @@ private:
     std::optional<int> exitCode_;
 };
 
+// Waits for the program's end, killing it at the timeout, and gives its exit code, output and
+// errors; a program killed so says it in its errors, by the name given.
+TProgramRun Finish(TXProgram& program, const std::string& name, std::chrono::milliseconds timeout);
+
 // Xvfb with one 1024x768 screen of 24 bits, reached through its local socket only, on a display
 // number it picks itself; it ends with this object.
 class TXServer {
@@ -81,6 +85,15 @@ bool Screenshot(const std::string& display, const std::string& windowId, Graphic
 // which some programs ignore.
 testing::AssertionResult SendKeys(const std::string& display, const std::string& windowId,
                                   const std::vector<std::string>& keys);
+
+// The same keys through the X server's test extension after the window takes the keyboard's focus,
+// as a keyboard presses them, modifiers included: what programs get that ignore synthetic events or
+// keep the modifiers' state themselves (wine's).
+testing::AssertionResult PressKeys(const std::string& display, const std::string& windowId,
+                                   const std::vector<std::string>& keys);
+
+// What a window manager sends when the window's close button is pressed.
+testing::AssertionResult PressCloseButton(const std::string& display, const std::string& windowId);
 
 // Returns once the server has the window at the new size; no window manager is needed.
 testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width,

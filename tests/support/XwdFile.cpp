@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <quorventa/Sysutils.hpp>
 
@@ -46,6 +47,7 @@ constexpr std::size_t kColorBytes = 12;
 constexpr std::uint32_t kFileVersion = 7;
 constexpr std::uint32_t kZPixmap = 2;
 constexpr std::uint32_t kTrueColor = 4;
+constexpr std::uint32_t kDirectColor = 5;
 constexpr std::uint32_t kMsbFirst = 1;
 
 [[noreturn]] void Refuse(const std::string& what) { throw Sysutils::EInvalidGraphic("XWD file: " + what); }
@@ -80,10 +82,12 @@ private:
     std::array<std::uint32_t, FieldCount> fields_{};
 };
 
-// Where a colour channel sits in a pixel value, and how to stretch it to 8 bits.
+// Where a colour channel sits in a pixel value, and how its value becomes 8 bits: stretched on a
+// TrueColor visual, looked up in the colours that follow the header on a DirectColor one (xwd
+// writes one for each value there, as 16-bit intensities).
 class TChannel {
 public:
-    TChannel(const THeader& header, TField maskField)
+    TChannel(const THeader& header, TField maskField, std::string_view colors, std::size_t colorOffset)
     {
         const std::uint32_t mask = header[maskField];
         const std::uint64_t pixelRange = std::uint64_t{1} << header[BitsPerPixel];
@@ -92,17 +96,29 @@ public:
         header.Require(maskField, mask != 0 && (field & (field + 1)) == 0 && mask < pixelRange,
                        "is not one run of bits inside the pixel");
         max_ = field;
+        if (header[VisualClass] != kDirectColor) return;
+        header.Require(NColors, header[NColors] > max_,
+                       "colours do not give each of the " + std::to_string(std::uint64_t{max_} + 1) + " values of " +
+                           kFieldNames[maskField]);
+        lookup_.assign(std::size_t{max_} + 1, 0);
+        for (std::size_t color = 0; color < header[NColors]; ++color) {
+            const std::size_t at = color * kColorBytes;
+            const std::uint32_t index = (BigEndianAt(colors, at) >> shift_) & max_;
+            lookup_[index] = static_cast<std::uint8_t>(colors[at + 4 + colorOffset]);
+        }
     }
 
     std::uint32_t Of(std::uint32_t pixel) const
     {
         const std::uint64_t value = (pixel >> shift_) & max_;
+        if (!lookup_.empty()) return lookup_[value];
         return static_cast<std::uint32_t>((value * 255 + max_ / 2) / max_);
     }
 
 private:
     int shift_ = 0;
     std::uint32_t max_ = 0;
+    std::vector<std::uint8_t> lookup_;
 };
 
 std::uint32_t PixelAt(const char* bytes, std::uint32_t bytesPerPixel, bool msbFirst)
@@ -122,7 +138,8 @@ void CheckLayout(const THeader& header, std::size_t fileSize)
                        std::to_string(fileSize));
     header.Require(FileVersion, header[FileVersion] == kFileVersion, "is not 7");
     header.Require(PixmapFormat, header[PixmapFormat] == kZPixmap, "is not ZPixmap (2)");
-    header.Require(VisualClass, header[VisualClass] == kTrueColor, "is not TrueColor (4)");
+    header.Require(VisualClass, header[VisualClass] == kTrueColor || header[VisualClass] == kDirectColor,
+                   "is neither TrueColor (4) nor DirectColor (5)");
     header.Require(BitsPerPixel, header[BitsPerPixel] == 24 || header[BitsPerPixel] == 32, "is not 24 or 32");
     header.Require(ByteOrder, header[ByteOrder] <= kMsbFirst, "is neither LSBFirst (0) nor MSBFirst (1)");
     header.Require(XOffset, header[XOffset] == 0, "is not 0");
@@ -153,9 +170,11 @@ void ReadXwd(std::string_view bytes, Graphics::TBitmap& picture)
 {
     const THeader header(bytes);
     CheckLayout(header, bytes.size());
-    const TChannel red(header, RedMask);
-    const TChannel green(header, GreenMask);
-    const TChannel blue(header, BlueMask);
+    const std::string_view colors = bytes.substr(header[HeaderSize], std::size_t{header[NColors]} * kColorBytes);
+    // Each colour: its pixel, then red, green and blue in 16 bits, high byte first.
+    const TChannel red(header, RedMask, colors, 0);
+    const TChannel green(header, GreenMask, colors, 2);
+    const TChannel blue(header, BlueMask, colors, 4);
 
     const std::uint32_t bytesPerPixel = header[BitsPerPixel] / 8;
     const bool msbFirst = header[ByteOrder] == kMsbFirst;

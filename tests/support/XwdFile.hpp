@@ -1,6 +1,8 @@
 #pragma once
 // The screenshots xwd writes, read into pictures: ZPixmap images of 24 or 32 bits per pixel on a
-// TrueColor visual, pixel values in either byte order.
+// TrueColor visual, or on a DirectColor one through its colours (xwd takes that visual for a
+// window that other windows with colour maps of their own cover), pixel values in either byte
+// order.
 #include <string_view>
 
 #include <quorventa/Graphics.hpp>

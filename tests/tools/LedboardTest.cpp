@@ -1,10 +1,13 @@
-// ledboard on a private X server: what reaches the screen is, pixel for pixel, what quorventa
-// renders for the same options; a resize from the desktop rebuilds the board and restarts the
-// message; and the board keeps scrolling with no X event to wake it.
+// ledboard on a private X server, the Linux build's and the win32 build's under wine alike: what
+// reaches the screen is, pixel for pixel, what quorventa renders for the same options; a resize
+// from the desktop rebuilds the board and restarts the message; the board keeps scrolling with no
+// X event to wake it; and keys and the close button end it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "QuorventaCommand.hpp"
 #include "Waiting.hpp"
+#include "WineDesktop.hpp"
 #include "XDisplay.hpp"
 
 namespace QvTest {
@@ -50,15 +54,75 @@ testing::AssertionResult SamePixels(Graphics::TBitmap& actual, Graphics::TBitmap
     return testing::AssertionSuccess();
 }
 
-class LedboardTest : public testing::Test {
+// Where a test runs ledboard, and how it starts it there.
+class TBoardDesktop {
+public:
+    virtual ~TBoardDesktop() = default;
+    // Empty when the board can run.
+    virtual std::string SkipReason() const = 0;
+    virtual std::string Display() const = 0;
+    virtual std::unique_ptr<TXProgram> StartBoard(const std::vector<std::string>& arguments) const = 0;
+};
+
+class TLinuxDesktop final : public TBoardDesktop {
+public:
+    std::string SkipReason() const override { return server_.Started() ? "" : "no X server: " + server_.Reason(); }
+    std::string Display() const override { return server_.Display(); }
+    std::unique_ptr<TXProgram> StartBoard(const std::vector<std::string>& arguments) const override
+    {
+        return std::make_unique<TXProgram>(server_.Display(), QV_LEDBOARD, arguments);
+    }
+
+private:
+    TXServer server_;
+};
+
+class TWineBoardDesktop final : public TBoardDesktop {
+public:
+    std::string SkipReason() const override { return desktop_.Started() ? "" : "no wine desktop: " + desktop_.Reason(); }
+    std::string Display() const override { return desktop_.Display(); }
+    std::unique_ptr<TXProgram> StartBoard(const std::vector<std::string>& arguments) const override
+    {
+        return desktop_.Start("ledboard.exe", arguments);
+    }
+
+private:
+    TWineDesktop desktop_;
+};
+
+struct TBoardSystem {
+    std::string Name;
+    std::function<std::unique_ptr<TBoardDesktop>()> Open;
+    // A still board that the system shows exactly as quorventa renders it on Linux: the dot font
+    // needs no font engine, so the Win32 build, which draws text through GDI, takes that.
+    std::vector<std::string> StillOptions;
+    std::string StillText;
+    // The README's picture of the window.
+    std::string Screenshot;
+};
+
+void PrintTo(const TBoardSystem& system, std::ostream* out) { *out << system.Name; }
+
+const TBoardSystem LinuxBoard{
+    "X11", [] { return std::make_unique<TLinuxDesktop>(); },
+    {"--still", "--led-size", "4", "--columns", "60"}, "Quorventa", "ledboard.png"};
+const TBoardSystem Win32Board{
+    "Win32UnderWine", [] { return std::make_unique<TWineBoardDesktop>(); },
+    {"--still", "--dot-font", "--led-size", "4", "--columns", "60"}, "12:34:56", "ledboard-win32.png"};
+
+class LedboardTest : public testing::TestWithParam<TBoardSystem> {
 protected:
-    void SetUp() override { QV_SKIP_WITHOUT_X_SERVER(server); }
+    void SetUp() override
+    {
+        desktop = GetParam().Open();
+        if (const std::string reason = desktop->SkipReason(); !reason.empty()) GTEST_SKIP() << reason;
+    }
 
     // Starts ledboard showing the text and gives its window, found by the title naming the text.
     std::string Start(const std::vector<std::string>& options, const std::string& text)
     {
-        board = std::make_unique<TXProgram>(server.Display(), QV_LEDBOARD, Args(options, {text}));
-        return FindWindow(server.Display(), text + " - ledboard", std::chrono::seconds(20));
+        board = desktop->StartBoard(Args(options, {text}));
+        return FindWindow(desktop->Display(), text + " - ledboard", std::chrono::seconds(20));
     }
 
     void Render(const std::vector<std::string>& args, Graphics::TBitmap& picture)
@@ -72,7 +136,7 @@ protected:
     void Shot(const std::string& window, Graphics::TBitmap& picture)
     {
         std::string error;
-        EXPECT_TRUE(Screenshot(server.Display(), window, picture, error)) << error;
+        EXPECT_TRUE(Screenshot(desktop->Display(), window, picture, error)) << error;
     }
 
     bool ShowsNow(const std::string& window, Graphics::TBitmap& expected)
@@ -87,33 +151,47 @@ protected:
         return Eventually([&] { return ShowsNow(window, expected); });
     }
 
-    TXServer server;
+    // Declared before the board, which ends first.
+    std::unique_ptr<TBoardDesktop> desktop;
     TScratchFolder folder;
     std::unique_ptr<TXProgram> board;
 };
 
-TEST_F(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelUntilQ)
+TEST_P(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelAgainOnceUncoveredUntilQ)
 {
-    const std::vector<std::string> options{"--still", "--led-size", "4", "--columns", "60"};
+    const TBoardSystem& system = GetParam();
     Graphics::TBitmap expected;
-    Render(Args(options, {"Quorventa"}), expected);
-    const std::string window = Start(options, "Quorventa");
+    Render(Args(system.StillOptions, {system.StillText}), expected);
+    const std::string window = Start(system.StillOptions, system.StillText);
     ASSERT_FALSE(window.empty()) << board->Errors();
     ASSERT_TRUE(Shows(window, expected));
 
     Graphics::TBitmap shown;
     Shot(window, shown);
     EXPECT_TRUE(SamePixels(shown, expected));
-    // The README's picture of the window.
     std::filesystem::create_directories(QV_OUTPUT_DIR);
-    shown.SaveToFile(std::string(QV_OUTPUT_DIR) + "/ledboard.png");
+    shown.SaveToFile(std::string(QV_OUTPUT_DIR) + "/" + system.Screenshot);
 
-    // The window goes with the key's press, so xdotool's release of it may find no window.
-    static_cast<void>(SendKeys(server.Display(), window, {"q"}));
+    {
+        TXProgram cover(desktop->Display(), "xlogo", {"-geometry", "300x30+0+0", "-bg", "black"});
+        ASSERT_FALSE(FindWindow(desktop->Display(), "xlogo", std::chrono::seconds(20)).empty());
+        ASSERT_TRUE(Eventually([&] { return !ShowsNow(window, expected); })) << "the other window never covered the board";
+    }
+    EXPECT_TRUE(Shows(window, expected));
+
+    ASSERT_TRUE(PressKeys(desktop->Display(), window, {"q"}));
     EXPECT_EQ(board->Wait(std::chrono::seconds(20)), 0) << board->Errors();
 }
 
-TEST_F(LedboardTest, AResizeRebuildsTheBoardForTheNewSizeAndRestartsTheMessage)
+TEST_P(LedboardTest, TheCloseButtonEndsItWithStatusZero)
+{
+    const std::string window = Start(Args(DigitBoard, {"--interval", "40"}), Digits);
+    ASSERT_FALSE(window.empty()) << board->Errors();
+    ASSERT_TRUE(PressCloseButton(desktop->Display(), window));
+    EXPECT_EQ(board->Wait(std::chrono::seconds(20)), 0) << board->Errors();
+}
+
+TEST_P(LedboardTest, AResizeRebuildsTheBoardForTheNewSizeAndRestartsTheMessage)
 {
     const std::string window = Start(Args(DigitBoard, {"--interval", "40"}), Digits);
     ASSERT_FALSE(window.empty()) << board->Errors();
@@ -122,8 +200,8 @@ TEST_F(LedboardTest, AResizeRebuildsTheBoardForTheNewSizeAndRestartsTheMessage)
     ASSERT_TRUE(Shows(window, start));
     ASSERT_TRUE(Eventually([&] { return !ShowsNow(window, start); })) << "the message never moved";
 
-    ASSERT_TRUE(SendKeys(server.Display(), window, {"space"}));
-    ASSERT_TRUE(ResizeWindow(server.Display(), window, 200, 55));
+    ASSERT_TRUE(PressKeys(desktop->Display(), window, {"space"}));
+    ASSERT_TRUE(ResizeWindow(desktop->Display(), window, 200, 55));
     Graphics::TBitmap restarted;
     Render({"--dot-font", "--led-size", "4", "--width", "200", "--height", "55", Digits}, restarted);
     EXPECT_TRUE(Shows(window, restarted));
@@ -176,7 +254,7 @@ protected:
     std::vector<Graphics::TBitmap> frames;
 };
 
-TEST_F(LedboardMarqueeTest, TheBoardKeepsScrollingAtItsIntervalWithoutXEvents)
+TEST_P(LedboardMarqueeTest, TheBoardKeepsScrollingAtItsIntervalWithoutXEvents)
 {
     constexpr int interval = 100;
     const std::string window = Start(Args(DigitBoard, {"--interval", std::to_string(interval)}), Digits);
@@ -190,16 +268,16 @@ TEST_F(LedboardMarqueeTest, TheBoardKeepsScrollingAtItsIntervalWithoutXEvents)
 }
 
 // Ten presses of + take the interval from 400 ms to about 43 ms, ten of - back to about 280 ms.
-TEST_F(LedboardMarqueeTest, PlusAndMinusSpeedTheMarqueeUpAndSlowItDown)
+TEST_P(LedboardMarqueeTest, PlusAndMinusSpeedTheMarqueeUpAndSlowItDown)
 {
     const std::string window = Start(Args(DigitBoard, {"--interval", "400"}), Digits);
     ASSERT_FALSE(window.empty()) << board->Errors();
     const auto perSecond = [](const TMove& move) { return 1000.0 * move.Positions / move.Milliseconds; };
 
     const double slow = perSecond(Watch(window, milliseconds(2000)));
-    ASSERT_TRUE(SendKeys(server.Display(), window, std::vector<std::string>(10, "plus")));
+    ASSERT_TRUE(PressKeys(desktop->Display(), window, std::vector<std::string>(10, "plus")));
     const double fast = perSecond(Watch(window, milliseconds(1000)));
-    ASSERT_TRUE(SendKeys(server.Display(), window, std::vector<std::string>(10, "minus")));
+    ASSERT_TRUE(PressKeys(desktop->Display(), window, std::vector<std::string>(10, "minus")));
     const double slowAgain = perSecond(Watch(window, milliseconds(2000)));
 
     EXPECT_GT(fast, 3 * slow) << slow << " then " << fast << " positions a second";
@@ -224,6 +302,22 @@ TEST(Ledboard, WithoutADisplayItSaysSoInOneLine)
         EXPECT_EQ(run.Errors, test.Error);
     }
 }
+
+TEST(Ledboard, Win32UnderWineWithoutADisplayItSaysSoInOneLineWithStatusOne)
+{
+    const TWineDesktop desktop(false);
+    QV_SKIP_WITHOUT_WINE_DESKTOP(desktop);
+    const TProgramRun run = desktop.Run("ledboard.exe", {"--dot-font", "1"}, std::chrono::seconds(60));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.starts_with("ledboard: The desktop makes no windows here: CreateWindowEx failed"))
+        << run.Errors;
+    EXPECT_EQ(std::ranges::count(run.Errors, '\n'), 1) << run.Errors;
+}
+
+std::string SystemName(const testing::TestParamInfo<TBoardSystem>& test) { return test.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(OnEachSystem, LedboardTest, testing::Values(LinuxBoard, Win32Board), SystemName);
+INSTANTIATE_TEST_SUITE_P(OnEachSystem, LedboardMarqueeTest, testing::Values(LinuxBoard, Win32Board), SystemName);
 
 }  // namespace
 

@@ -211,6 +211,9 @@ struct TXwdImage {
     std::string Pixels;
     std::array<std::uint32_t, 3> Masks{0xFF0000, 0xFF00, 0xFF};
     std::uint32_t ColorCount = 0;
+    std::uint32_t VisualClass = 4;
+    // Written as they are; filler when empty.
+    std::string Colors = {};
 };
 
 std::string XwdFile(const TXwdImage& image)
@@ -221,10 +224,11 @@ std::string XwdFile(const TXwdImage& image)
         {HeaderSizeField, static_cast<std::uint32_t>(100 + name.size())}, {VersionField, 7}, {FormatField, 2}, {3, 24},
         {WidthField, image.Width}, {HeightField, image.Height}, {ByteOrderField, image.ByteOrder}, {8, 32},
         {10, 32}, {BitsPerPixelField, image.BitsPerPixel}, {BytesPerLineField, image.BytesPerLine},
-        {VisualClassField, 4}, {RedMaskField, image.Masks[0]}, {15, image.Masks[1]}, {16, image.Masks[2]},
+        {VisualClassField, image.VisualClass}, {RedMaskField, image.Masks[0]}, {15, image.Masks[1]}, {16, image.Masks[2]},
         {17, 8}, {18, 256}, {ColorCountField, image.ColorCount}, {20, image.Width}, {21, image.Height}};
     for (const auto& [field, value] : fields) PutBigEndian(bytes, 4 * static_cast<std::size_t>(field), value);
-    return bytes + name + std::string(12 * image.ColorCount, '\x55') + image.Pixels;
+    const std::string colors = image.Colors.empty() ? std::string(12 * image.ColorCount, '\x55') : image.Colors;
+    return bytes + name + colors + image.Pixels;
 }
 
 // The standard legend and 'h', a blue of 16 in 5 bits.
@@ -260,6 +264,24 @@ TXwdImage WithColors(TXwdImage image, std::uint32_t count)
     return image;
 }
 
+// A DirectColor visual whose colour map turns every channel upside down, written last to first
+// as xwd need not keep them in order.
+TXwdImage Inverted(TXwdImage image)
+{
+    image.VisualClass = 5;
+    image.ColorCount = 256;
+    for (int value = 255; value >= 0; --value) {
+        std::string color(12, '\0');
+        PutBigEndian(color, 0, static_cast<std::uint32_t>(value) * 0x010101);
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            color[4 + 2 * channel] = static_cast<char>(255 - value);
+            color[5 + 2 * channel] = static_cast<char>(255 - value);
+        }
+        image.Colors += color;
+    }
+    return image;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, XwdReadTest,
     testing::Values(
@@ -276,7 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
         TXwdReadCase{"NarrowChannelsStretchToEightBits",
                      {2, 1, 32, 8, 0, Bytes({0x10, 0, 0, 0, 0xFF, 0xFF, 0, 0}), {0xF800, 0x7E0, 0x1F}},
                      "h.\n"},
-        TXwdReadCase{"ColoursBeforeThePixels", WithColors(kRedThenBlue, 2), "RB\n"}),
+        TXwdReadCase{"ColoursBeforeThePixels", WithColors(kRedThenBlue, 2), "RB\n"},
+        TXwdReadCase{"DirectColorThroughItsColours",
+                     Inverted({3, 1, 32, 12, 0, Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0})}),
+                     ".kR\n"}),
     [](const auto& test) { return test.param.Name; });
 
 std::string Patched(std::size_t field, std::uint32_t value)
@@ -321,7 +346,10 @@ INSTANTIATE_TEST_SUITE_P(
         TXwdMalformedCase{"MoreColoursThanTheFileHolds", Patched(ColorCountField, 0x20000000), "ncolors 536870912"},
         TXwdMalformedCase{"OtherVersion", Patched(VersionField, 6), "file_version 6"},
         TXwdMalformedCase{"XYPixmap", Patched(FormatField, 1), "pixmap_format 1"},
-        TXwdMalformedCase{"DirectColor", Patched(VisualClassField, 5), "visual_class 5 (byte 52) is not TrueColor"},
+        TXwdMalformedCase{"PseudoColor", Patched(VisualClassField, 3),
+                          "visual_class 3 (byte 52) is neither TrueColor (4) nor DirectColor (5)"},
+        TXwdMalformedCase{"DirectColorWithoutItsColours", Patched(VisualClassField, 5),
+                          "ncolors 0 (byte 76) colours do not give each of the 256 values of red_mask"},
         TXwdMalformedCase{"SixteenBitsPerPixel", Patched(BitsPerPixelField, 16), "bits_per_pixel 16"},
         TXwdMalformedCase{"UnknownByteOrder", Patched(ByteOrderField, 2), "byte_order 2"},
         TXwdMalformedCase{"ZeroWidth", Patched(WidthField, 0), "pixmap_width 0"},
