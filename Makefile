@@ -21,11 +21,15 @@ test-asan test-tsan test-debug: test-%: deps
 	@cmake --build --preset $* -j $(JOBS)
 	@ctest --preset $*
 
-# The 32-bit PE modules, programs and tests from the cross compiler, the tests run under wine.
+# The 32-bit PE modules, programs and tests from the cross compiler, the tests run under wine;
+# then the programs in real windows, which the Linux build's tests drive under wine on an Xvfb.
 test-win32: deps
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 -j $(JOBS)
 	@ctest --preset win32
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+	@ctest --preset default -R UnderWine
 
 # Each figure beside its floor; a short minimum time keeps the whole run under a minute.
 # The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on.

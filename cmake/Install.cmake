@@ -1,13 +1,13 @@
 # make install PREFIX=...: modules and libraries in the library folder, headers under
 # include/quorventa/, the tools in bin/ (they find the modules through $ORIGIN), a CMake package
-# (find_package(Quorventa [COMPONENTS x11 terminal designer])) and pkg-config files.
+# (find_package(Quorventa [COMPONENTS x11 terminal win32 designer])) and pkg-config files.
 include(CMakePackageConfigHelpers)
 
 set(QV_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quorventa)
 # What the target builds of these; on Win32 the modules go beside the tools, their import
 # libraries to the library folder.
 set(QV_INSTALL_TARGETS)
-foreach(module vcl35 inet35 quorventa qvdesigner backend_terminal backend_x11)
+foreach(module vcl35 inet35 quorventa qvdesigner backend_terminal backend_x11 backend_win32)
   if(TARGET ${module})
     list(APPEND QV_INSTALL_TARGETS ${module})
   endif()
