@@ -94,8 +94,10 @@ TScrollThread::TScrollThread(TLedScroller* scroller) : Classes::TThread(true), S
 {
     TimeOutEvent = new Syncobjs::TEvent(nullptr, false, false, "TScrollerTimeOutEvent");
     try {
+        StepTaken = new Syncobjs::TEvent(nullptr, false, false, "TScrollerStepTaken");
         StepWindow = Windows::AllocateHWnd(this);
     } catch (...) {
+        delete StepTaken;
         delete TimeOutEvent;
         throw;
     }
@@ -106,6 +108,7 @@ TScrollThread::~TScrollThread()
     Stop();
     WaitFor();
     Windows::DeallocateHWnd(StepWindow);
+    delete StepTaken;
     delete TimeOutEvent;
 }
 
@@ -115,7 +118,7 @@ void TScrollThread::Stop()
 {
     Terminate();
     StepPending.store(false);
-    StepPending.notify_all();
+    StepTaken->SetEvent();
     TimeOutEvent->SetEvent();
 }
 
@@ -140,9 +143,10 @@ void TScrollThread::Execute()
 void TScrollThread::PostStep()
 {
     // A step still queued takes the place of this one; waiting for it keeps an interval of 0
-    // from spinning while the UI thread is busy.
+    // from spinning while the UI thread is busy. A signal left from a step taken earlier ends the
+    // wait at once, and the next time-out looks again.
     if (StepPending.exchange(true)) {
-        StepPending.wait(true);
+        StepTaken->WaitFor(Windows::INFINITE);
         return;
     }
     Windows::PostMessage(StepWindow, CM_SCROLLSTEP);
@@ -160,7 +164,7 @@ void TScrollThread::Dispatch(void* message)
 void TScrollThread::RunStep()
 {
     StepPending.store(false);
-    StepPending.notify_all();
+    StepTaken->SetEvent();
     // A step that was queued before a pause or before the end is dropped.
     if (GetSuspended() || Terminated()) return;
     try {

@@ -51,6 +51,9 @@ private:
     Windows::HWND StepWindow = 0;
     // True from posting a step until the UI thread takes it: at most one step is ever queued.
     std::atomic<bool> StepPending{false};
+    // Set when the UI thread takes a step (or the worker must stop), for the worker that waits for
+    // it; an event, not an atomic wait, which not every target's library can be woken from.
+    Syncobjs::TEvent* StepTaken = nullptr;
 };
 
 class PACKAGE TLedScroller : public Controls::TCustomControl {

@@ -148,14 +148,12 @@ int RunScript(std::istream& script, const std::string& source)
     return 0;
 }
 
-// The modules the tool was built or installed with, in ../lib beside its own folder.
+// The modules the tool was built or installed with.
 void AddOwnPackageFolder()
 {
     std::error_code error;
-    const std::filesystem::path own = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) return;
-    const std::filesystem::path folder = own.parent_path().parent_path() / "lib";
-    if (std::filesystem::is_directory(folder, error)) Packages::AddPackageFolder(folder.string());
+    const std::string folder = Packages::ProgramPackageFolder();
+    if (!folder.empty() && std::filesystem::is_directory(folder, error)) Packages::AddPackageFolder(folder);
 }
 
 }  // namespace
@@ -165,6 +163,8 @@ int main(int argc, char** argv)
     CLI::App app{"Runs form designer commands from a script or standard input, one a line."};
     std::string scriptName = "-";
     std::vector<std::string> folders;
+    // A file name may start with '/' on every target.
+    app.allow_windows_style_options(false);
     app.add_option("SCRIPT", scriptName, "The script file; - or none for standard input");
     app.add_option("-p,--package-folder", folders, "A folder to look for packages in (absolute)");
     app.footer(

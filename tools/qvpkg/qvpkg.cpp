@@ -123,6 +123,8 @@ int main(int argc, char** argv)
 {
     CLI::App app{"Shows what a Quorventa package module holds."};
     app.require_subcommand(1);
+    // A file name may start with '/' on every target.
+    app.allow_windows_style_options(false);
     std::string file;
     std::string type;
     std::string name;

@@ -557,6 +557,8 @@ std::vector<std::string> GetPackageFolders()
     return folders;
 }
 
+std::string ProgramPackageFolder() { return Detail::ProgramPackageFolder(); }
+
 std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder)
 {
     if (Detail::IsPath(nameOrPath)) return Canonical(AbsolutePath(nameOrPath));

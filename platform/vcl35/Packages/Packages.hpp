@@ -184,6 +184,9 @@ PACKAGE void AddPackageFolder(const std::string& folder);
 PACKAGE void RemovePackageFolder(const std::string& folder);
 // The folders searched after the requiring module's own: the added ones, then QV_PACKAGE_PATH's.
 PACKAGE std::vector<std::string> GetPackageFolders();
+// Where the modules are installed beside the running program: its ../lib on Linux, its own folder
+// on Win32; empty when the program's file cannot be told.
+PACKAGE std::string ProgramPackageFolder();
 // The canonical path of the module a name or path stands for; EPackageError when there is none.
 PACKAGE std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder = {});
 
