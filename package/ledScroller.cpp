@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <quorventa/Forms.hpp>
 #include <quorventa/Typinfo.hpp>
@@ -169,9 +170,7 @@ void TScrollThread::RunStep()
     if (GetSuspended() || Terminated()) return;
     try {
         Scroller->CopyWindow(Step);
-        const int cellWidth = Scroller->CellWidth;
-        const int limit = Scroller->ScrollBitmap->GetWidth() / cellWidth - Scroller->GetWidth() / cellWidth;
-        Step = Step >= limit ? 0 : Step + 1;
+        Step = Step >= Scroller->GetLastPosition() ? 0 : Step + 1;
     } catch (...) {
         // An error ends the scrolling as it would end the loop; the application reports it.
         Stop();
@@ -297,6 +296,31 @@ void TLedScroller::SetTransparentBitmaps(bool value)
 {
     TransparentBitmaps = value;
     RenderScrollBitmap();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scroll position
+
+int TLedScroller::GetPosition() const { return ScrollThread->Step; }
+
+void TLedScroller::SetPosition(int position)
+{
+    const int last = GetLastPosition();
+    if (position < 0 || position > last) {
+        const std::string& name = GetName().str();
+        throw Sysutils::ERangeError("Scroll position " + std::to_string(position) + " of " + ClassName().str() +
+                                    (name.empty() ? "" : " '" + name + "'") + " is outside 0.." +
+                                    std::to_string(last));
+    }
+    ScrollThread->Step = position;
+    Invalidate();
+}
+
+// Whole LED columns of the strip beyond those the control shows.
+int TLedScroller::GetLastPosition() const
+{
+    if (CellWidth == 0) return 0;
+    return std::max(0, ScrollBitmap->GetWidth() / CellWidth - GetWidth() / CellWidth);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,6 +54,13 @@ std::set<std::string> ListedOnBothTargets()
         "Ledscroller::TLedScroller::SetScrolled(bool)",
         "Ledscroller::TLedScroller::SetText(System::AnsiString)",
         "Ledscroller::TLedScroller::SetTransparentBitmaps(bool)",
+        // Beyond the control's original list: every virtual member, so that an application's
+        // class derived from the control links; the scroll position; the built-in round LEDs.
+        "Ledscroller::TLedScroller::Loaded()",
+        "Ledscroller::TLedScroller::GetPosition() const",
+        "Ledscroller::TLedScroller::SetPosition(int)",
+        "Ledscroller::TLedScroller::GetLastPosition() const",
+        "Ledscroller::MakeRoundLeds(int, int, int, int)",
     };
 }
 

@@ -2,6 +2,8 @@
 // file or standard input; blank lines and lines starting with '#' are skipped. The first command
 // that fails prints its error with the script's line and ends the run.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,9 +17,9 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/designer/Palette.hpp>
 
-namespace {
+#include "CommandRun.hpp"
 
-constexpr int kFailed = 1;
+namespace {
 
 // Declared so that the form goes before the packages its components come from.
 struct TSession {
@@ -123,7 +125,7 @@ void RunLine(TSession& session, const std::string& line)
         throw Sysutils::EInvalidOperation("Unknown command " + name + "; the commands are " + known);
     }
     command->second(session, TArguments(name, rest), std::cout);
-    std::cout.flush();
+    QuorventaTool::FlushOutput();
 }
 
 bool IsSkipped(const std::string& line)
@@ -140,12 +142,11 @@ int RunScript(std::istream& script, const std::string& source)
         if (IsSkipped(line)) continue;
         try {
             RunLine(session, line);
-        } catch (const std::exception& error) {
-            std::cerr << "qvdesign: " << source << ":" << number << ": " << error.what() << '\n';
-            return kFailed;
+        } catch (...) {
+            return QuorventaTool::ReportCurrentError("qvdesign", source + ":" + std::to_string(number));
         }
     }
-    return 0;
+    return QuorventaTool::ExitSuccess;
 }
 
 // The modules the tool was built or installed with.
@@ -160,7 +161,7 @@ void AddOwnPackageFolder()
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Runs form designer commands from a script or standard input, one a line."};
+    CLI::App app{"Runs form designer commands from a script or standard input, one a line.", "qvdesign"};
     std::string scriptName = "-";
     std::vector<std::string> folders;
     // A file name may start with '/' on every target.
@@ -170,21 +171,16 @@ int main(int argc, char** argv)
     app.footer(
         "Commands: load-package NAME, packages, palette, new-form, add CLASS [NAME], set NAME.PROP VALUE,\n"
         "get NAME.PROP, save FILE, open FILE, snapshot FILE.png");
-    CLI11_PARSE(app, argc, argv);
-    try {
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // The platform's units through the runtime packages' own table; this thread becomes the UI thread.
         const Packages::TInitializedUnits units(Inet35::Units);
         AddOwnPackageFolder();
         for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
         if (scriptName == "-") return RunScript(std::cin, "<stdin>");
         std::ifstream script(scriptName);
-        if (!script) {
-            std::cerr << "qvdesign: cannot open script " << scriptName << '\n';
-            return kFailed;
-        }
+        if (!script)
+            throw Sysutils::EFOpenError("Cannot open script " + Sysutils::Quoted(scriptName) + ": " +
+                                        std::strerror(errno));
         return RunScript(script, scriptName);
-    } catch (const std::exception& error) {
-        std::cerr << "qvdesign: " << error.what() << '\n';
-        return kFailed;
-    }
+    });
 }

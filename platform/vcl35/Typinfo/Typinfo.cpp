@@ -9,7 +9,7 @@
 
 namespace Typinfo {
 
-using Classes::SameText;
+using Sysutils::SameText;
 using Sysutils::EInvalidOperation;
 using Sysutils::EPropertyConvertError;
 using Sysutils::EPropertyError;

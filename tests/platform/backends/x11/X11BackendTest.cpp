@@ -18,9 +18,6 @@
 #include "Waiting.hpp"
 #include "XDisplay.hpp"
 
-// Last: Xlib's macros must not meet the layer's headers.
-#include <X11/Xlib.h>
-
 namespace {
 
 using QvTest::TFilledControl;
@@ -127,21 +124,6 @@ TEST_F(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
     EXPECT_TRUE(ShowsTheForm(window));
 }
 
-// What a window manager sends when the window's close button is pressed.
-void PressCloseButton(const std::string& display, const std::string& window)
-{
-    Display* const connection = XOpenDisplay(display.c_str());
-    ASSERT_NE(connection, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(window);
-    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
-    XSendEvent(connection, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(connection);
-}
-
 TEST_F(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTheForm)
 {
     form->SetBounds(0, 0, 20, 10);
@@ -155,7 +137,7 @@ TEST_F(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTh
     EXPECT_TRUE(QvTest::RunMessagesUntil([&] { return typed.size() == 3; }));
     EXPECT_EQ(typed, "q+ ");
 
-    PressCloseButton(server.Display(), window);
+    ASSERT_TRUE(QvTest::PressCloseButton(server.Display(), window));
     EXPECT_TRUE(QvTest::RunMessagesUntil([] { return Forms::Application->GetTerminated(); }));
     Forms::Application->Run();  // returns at once, and takes the request back
 }
