@@ -15,7 +15,7 @@ constexpr Graphics::TColor Marker = 0x0000FF00;
 
 // Marks its top-left pixel after the control's own painting, and counts what it was called for.
 class TMarkedBoard : public TLedScroller {
-    QV_DECLARE_CLASS();
+    QV_DECLARE_INTERNAL_CLASS();
 
 public:
     using TLedScroller::TLedScroller;
