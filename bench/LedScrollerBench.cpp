@@ -7,7 +7,6 @@
 
 #include <quorventa/Forms.hpp>
 #include <quorventa/Graphics.hpp>
-#include <quorventa/Messages.hpp>
 
 #include "BesideFloor.hpp"
 #include <quorventa/ledScroller.h>
@@ -96,20 +95,20 @@ void BM_PaintWindow(benchmark::State& state)
     board->SetParent(&form);
     MakeBoard(*board, Message, true, WindowHeight);
     TBitmap* strip = board->GetScrollBitmap();
-    const int limit = strip->GetWidth() / Pitch - BoardWidth / Pitch;
-    int& step = board->GetScrollThread()->Step;
+    const int last = board->GetLastPosition();
+    const auto next = [last](int position) { return position >= last ? 0 : position + 1; };
     TRawRows floorStrip(strip->GetWidth(), strip->GetHeight());
     TRawRows floorWindow(BoardWidth, WindowHeight);
     int floorStep = 0;
     QvBench::RunBesideFloor(
         state, 100, TArea{0, 0, BoardWidth, WindowHeight}.Bytes(),
         [&] {
-            board->Perform(Messages::WM_PAINT);
-            step = step >= limit ? 0 : step + 1;
+            board->SetPosition(next(board->GetPosition()));
+            board->Update();
         },
         [&] {
             QvBench::CopyFloor(floorWindow, floorStrip, {floorStep * Pitch, 0, BoardWidth, WindowHeight});
-            floorStep = floorStep >= limit ? 0 : floorStep + 1;
+            floorStep = next(floorStep);
         });
 }
 BENCHMARK(BM_PaintWindow)->UseManualTime();

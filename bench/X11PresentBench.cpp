@@ -1,13 +1,13 @@
 // What a scroll step costs the UI thread on an X display: the window copied out of the strip,
 // composed over the form in the display's pixel format and handed to Xlib, beside a memcpy of the
 // window's bytes. Runs where DISPLAY names a display (an Xvfb will do).
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
 #include <quorventa/Forms.hpp>
-#include <quorventa/Messages.hpp>
 #include <quorventa/OffscreenBackend.hpp>
 #include <quorventa/X11Backend.hpp>
 
@@ -39,17 +39,18 @@ void BM_StepOnX11(benchmark::State& state)
         board->SetScrolled(true);
         board->SetText("Quorventa LED board 0123456789 scrolling");
         Forms::Application->ProcessMessages();
-        int& step = board->GetScrollThread()->Step;
+        const int positions = std::min(200, board->GetLastPosition() + 1);
         TRawRows floorStrip(BoardWidth * 4, BoardHeight);
         TRawRows floorWindow(BoardWidth, BoardHeight);
         QvBench::RunBesideFloor(
             state, 20, TArea{0, 0, BoardWidth, BoardHeight}.Bytes(),
             [&] {
-                board->Perform(Messages::WM_PAINT);
-                step = (step + 1) % 200;
+                board->SetPosition((board->GetPosition() + 1) % positions);
                 Forms::Application->ProcessMessages();
             },
-            [&] { QvBench::CopyFloor(floorWindow, floorStrip, {step % 200, 0, BoardWidth, BoardHeight}); });
+            [&] {
+                QvBench::CopyFloor(floorWindow, floorStrip, {board->GetPosition(), 0, BoardWidth, BoardHeight});
+            });
     }
     Forms::Application->ProcessMessages();
     Windows::SetWindowBackend(Offscreen::CreateBackend());

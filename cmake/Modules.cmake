@@ -36,7 +36,8 @@ endif()
 
 # The module's resources, from the same compile-time tables as on Linux: before the link, qvres
 # turns the directory one of its objects holds into a resource file, windres that into an object
-# with the .rsrc section, and the link takes it in.
+# with the .rsrc section, and the link takes it in; afterwards the directory's own section goes,
+# so that the module keeps its resources in one place.
 function(qv_rsrc target)
   set(resources ${CMAKE_CURRENT_BINARY_DIR}/${target}.res)
   set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}.rsrc.obj)
@@ -44,6 +45,9 @@ function(qv_rsrc target)
     COMMAND ${QV_QVRES} ${resources} $<TARGET_OBJECTS:${target}>
     COMMAND ${CMAKE_RC_COMPILER} -J res -O coff -i ${resources} -o ${object}
     VERBATIM COMMAND_EXPAND_LISTS)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.qvrsrc $<TARGET_FILE:${target}>
+    VERBATIM)
   target_link_options(${target} PRIVATE ${object})
   add_dependencies(${target} qvres_host)
 endfunction()

@@ -16,13 +16,12 @@ function(qv_public_headers target)
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${header} ${QV_BUILD_INCLUDE_DIR}/${folder}/${name} SYMBOLIC)
     install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
   endforeach()
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    set(scope INTERFACE)
-  else()
-    set(scope PUBLIC)
+  get_target_property(has_include_dir ${target} QV_PUBLIC_INCLUDE_DIR)
+  if(has_include_dir)
+    return()
   endif()
-  target_include_directories(${target} ${scope}
+  set_target_properties(${target} PROPERTIES QV_PUBLIC_INCLUDE_DIR ON)
+  target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${QV_BUILD_INCLUDE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 endfunction()
 

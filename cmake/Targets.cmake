@@ -26,6 +26,18 @@ function(qv_glob_sources var)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
+# A program of the project. On Win32 it gets standard streams that carry bytes as they are, as on
+# Linux, where the C runtime would turn line ends into CR LF.
+if(QV_TARGET STREQUAL Win32)
+  add_library(qv_standard_streams OBJECT ${PROJECT_SOURCE_DIR}/tools/StandardStreamsWin32.cpp)
+endif()
+function(qv_add_program target)
+  add_executable(${target} ${ARGN})
+  if(TARGET qv_standard_streams)
+    target_link_libraries(${target} PRIVATE qv_standard_streams)
+  endif()
+endfunction()
+
 # A path as the built programs see it. Under wine the host's root is drive Z:, and a path without
 # a drive is not absolute there.
 function(qv_program_path var path)

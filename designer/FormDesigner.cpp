@@ -17,7 +17,7 @@ TComponentPath SplitPath(const std::string& path)
 {
     const std::size_t dot = path.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == path.size())
-        throw Sysutils::EPropertyError("\"" + path + "\" is not of the form COMPONENT.PROPERTY");
+        throw Sysutils::EPropertyError(Sysutils::Quoted(path) + " is not of the form COMPONENT.PROPERTY");
     return {path.substr(0, dot), path.substr(dot + 1)};
 }
 
@@ -112,7 +112,7 @@ Forms::TForm& TFormDesigner::OpenForm() const
 Classes::TComponent& TFormDesigner::ComponentNamed(const std::string& name) const
 {
     Forms::TForm& form = OpenForm();
-    if (Classes::SameText(form.GetName(), name)) return form;
+    if (Sysutils::SameText(form.GetName(), name)) return form;
     if (Classes::TComponent* component = form.FindComponent(name)) return *component;
     throw EComponentError(form.GetName().str() + " has no component named " + name);
 }
@@ -120,7 +120,7 @@ Classes::TComponent& TFormDesigner::ComponentNamed(const std::string& name) cons
 bool TFormDesigner::NameTaken(const std::string& name) const
 {
     const Forms::TForm& form = OpenForm();
-    return Classes::SameText(form.GetName(), name) || form.FindComponent(name);
+    return Sysutils::SameText(form.GetName(), name) || form.FindComponent(name);
 }
 
 std::string TFormDesigner::FreeName(Classes::TComponentClass componentClass) const

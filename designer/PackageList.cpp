@@ -8,8 +8,7 @@ namespace Designer {
 namespace {
 
 using Sysutils::EPackageError;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+using Sysutils::Quoted;
 
 // Only the module's own exports count: a lookup through its handle may also find a symbol of a
 // package it requires.

@@ -31,7 +31,7 @@ Classes::TComponentClass TPalette::FindClass(std::string_view className) const
 {
     for (const TPalettePage& page : pages_)
         for (const TPaletteEntry& entry : page.Entries)
-            if (Classes::SameText(entry.ComponentClass->ClassName, className)) return entry.ComponentClass;
+            if (Sysutils::SameText(entry.ComponentClass->ClassName, className)) return entry.ComponentClass;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <quorventa/Forms.hpp>
 #include <quorventa/Typinfo.hpp>
@@ -94,8 +95,10 @@ TScrollThread::TScrollThread(TLedScroller* scroller) : Classes::TThread(true), S
 {
     TimeOutEvent = new Syncobjs::TEvent(nullptr, false, false, "TScrollerTimeOutEvent");
     try {
+        StepTaken = new Syncobjs::TEvent(nullptr, false, false, "TScrollerStepTaken");
         StepWindow = Windows::AllocateHWnd(this);
     } catch (...) {
+        delete StepTaken;
         delete TimeOutEvent;
         throw;
     }
@@ -106,6 +109,7 @@ TScrollThread::~TScrollThread()
     Stop();
     WaitFor();
     Windows::DeallocateHWnd(StepWindow);
+    delete StepTaken;
     delete TimeOutEvent;
 }
 
@@ -115,7 +119,7 @@ void TScrollThread::Stop()
 {
     Terminate();
     StepPending.store(false);
-    StepPending.notify_all();
+    StepTaken->SetEvent();
     TimeOutEvent->SetEvent();
 }
 
@@ -140,9 +144,10 @@ void TScrollThread::Execute()
 void TScrollThread::PostStep()
 {
     // A step still queued takes the place of this one; waiting for it keeps an interval of 0
-    // from spinning while the UI thread is busy.
+    // from spinning while the UI thread is busy. A signal left from a step taken earlier ends the
+    // wait at once, and the next time-out looks again.
     if (StepPending.exchange(true)) {
-        StepPending.wait(true);
+        StepTaken->WaitFor(Windows::INFINITE);
         return;
     }
     Windows::PostMessage(StepWindow, CM_SCROLLSTEP);
@@ -160,14 +165,12 @@ void TScrollThread::Dispatch(void* message)
 void TScrollThread::RunStep()
 {
     StepPending.store(false);
-    StepPending.notify_all();
+    StepTaken->SetEvent();
     // A step that was queued before a pause or before the end is dropped.
     if (GetSuspended() || Terminated()) return;
     try {
         Scroller->CopyWindow(Step);
-        const int cellWidth = Scroller->CellWidth;
-        const int limit = Scroller->ScrollBitmap->GetWidth() / cellWidth - Scroller->GetWidth() / cellWidth;
-        Step = Step >= limit ? 0 : Step + 1;
+        Step = Step >= Scroller->GetLastPosition() ? 0 : Step + 1;
     } catch (...) {
         // An error ends the scrolling as it would end the loop; the application reports it.
         Stop();
@@ -293,6 +296,31 @@ void TLedScroller::SetTransparentBitmaps(bool value)
 {
     TransparentBitmaps = value;
     RenderScrollBitmap();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scroll position
+
+int TLedScroller::GetPosition() const { return ScrollThread->Step; }
+
+void TLedScroller::SetPosition(int position)
+{
+    const int last = GetLastPosition();
+    if (position < 0 || position > last) {
+        const std::string& name = GetName().str();
+        throw Sysutils::ERangeError("Scroll position " + std::to_string(position) + " of " + ClassName().str() +
+                                    (name.empty() ? "" : " '" + name + "'") + " is outside 0.." +
+                                    std::to_string(last));
+    }
+    ScrollThread->Step = position;
+    Invalidate();
+}
+
+// Whole LED columns of the strip beyond those the control shows.
+int TLedScroller::GetLastPosition() const
+{
+    if (CellWidth == 0) return 0;
+    return std::max(0, ScrollBitmap->GetWidth() / CellWidth - GetWidth() / CellWidth);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,29 @@
 #pragma once
 // TLedScroller: a line of text shown as a grid of LED pictures, still or scrolling as a marquee.
 //
-// The whole message is rendered once into the strip ScrollBitmap whenever something that shapes
-// it changes; painting and scrolling only copy a control-sized window out of it. The scroll
-// thread only keeps time: after each interval it posts a step to the UI thread, which copies the
-// window and advances Step, so a step never overlaps a paint, a rebuild or a reset of Step.
+// Ownership. TLedScroller(owner) puts the control among owner's components: an owner (a form,
+// usually) deletes its components when it is deleted, the last inserted first. A parent
+// (SetParent) only shows the control and is not an owner: deleting a parent leaves its children
+// without one. A control made without an owner is the caller's to delete. The control owns its
+// Font, its LED pictures, its strip and its scroll thread; SetFont, SetImageLedOn and
+// SetImageLedOff copy what they are given, so the caller keeps (and frees) its own.
+//
+// Threading. Every member is for the UI thread only (the thread that initialized the units),
+// except ScrollTimer, which any thread may write. The scroll thread only keeps time: after each
+// ScrollTimer milliseconds it posts a step to the UI thread, and the step runs there, in the
+// message loop: it draws the window at the position and advances the position. A step therefore
+// never overlaps a paint, a setter or a rebuild, and a board scrolls only while the program runs
+// its messages (Application->Run, HandleMessage or ProcessMessages). Deleting the control stops
+// and joins the scroll thread at once and drops a step not yet run.
+//
+// Defaults. 100 x 24 pixels; Text empty; Active, Scrolled and TransparentBitmaps off; BottomEdge
+// and RightEdge 1; ScrollTimer 100 ms; UseFont on, with the platform's default font; Color
+// clWindow, and the parent's while ParentColor is on, as it is at first. The LED pictures are
+// empty until set; setting one to null gives a 2 x 2 square, aqua when lit and blue when unlit.
+// LedPictures.h draws round ones.
+//
+// Drawing. The whole message is rendered once into the strip ScrollBitmap whenever something that
+// shapes it changes; painting and scrolling only copy a control-sized window out of it.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,38 +39,7 @@ namespace Ledscroller {
 
 using System::AnsiString;
 
-class TLedScroller;
-
-// Paces a control's scrolling. Internal to the package.
-class TScrollThread : public Classes::TThread {
-    QV_DECLARE_INTERNAL_CLASS();
-
-public:
-    explicit TScrollThread(TLedScroller* scroller);
-    // Ends a pause and the wait in progress at once, joins, and drops a step not yet run.
-    ~TScrollThread() override;
-    // Runs the step posted by the scroll thread; the step's own work is on the UI thread.
-    void Dispatch(void* message) override;
-
-    // The scroll position in LED columns; read and written on the UI thread only.
-    int Step = 0;
-
-protected:
-    void Execute() override;
-
-private:
-    void Stop();
-    void PostStep();
-    void RunStep();
-    std::uint32_t NextInterval() const;
-
-    TLedScroller* const Scroller;
-    Syncobjs::TEvent* TimeOutEvent = nullptr;
-    // The utility window the steps are posted to; it lives and dies with this object.
-    Windows::HWND StepWindow = 0;
-    // True from posting a step until the UI thread takes it: at most one step is ever queued.
-    std::atomic<bool> StepPending{false};
-};
+class TScrollThread;
 
 class PACKAGE TLedScroller : public Controls::TCustomControl {
     QV_DECLARE_CLASS();
@@ -61,17 +49,24 @@ public:
     ~TLedScroller() override;
 
     void Dispatch(void* message) override;
+    // Renders the strip again from the present properties and asks for a repaint; the setters do
+    // this themselves, a change made to GetFont() or a picture in place needs it.
     void RenderScrollBitmap();
     void WMSize(Messages::TMessage& message);
 
+    // With Scrolled on, starts (true) or pauses (false) the scroll thread.
     void SetActive(bool value);
     void SetFont(Graphics::TFont* value);
     void SetBottomEdge(int value);
     void SetRightEdge(int value);
+    // Null stands for the default square of the LED's default colour, and turns
+    // TransparentBitmaps off.
     void SetImageLedOn(Graphics::TBitmap* value);
     void SetImageLedOff(Graphics::TBitmap* value);
     void SetScrolled(bool value);
     void SetText(AnsiString value);
+    // On: the pictures' bottom-left colour is left undrawn. A rebuild from the Font applies it;
+    // one from the dot font keeps the pictures' transparency as it was.
     void SetTransparentBitmaps(bool value);
 
     bool GetActive() const { return Active; }
@@ -83,13 +78,27 @@ public:
     Graphics::TBitmap* GetImageLedOff() const { return ImageLedOff; }
     const AnsiString& GetText() const { return Text; }
     bool GetTransparentBitmaps() const { return TransparentBitmaps; }
+    // The LED pitch: the unlit picture's side plus the edge, at least 1; 0 before the first rebuild.
     int GetCellWidth() const { return CellWidth; }
     int GetCellHeight() const { return CellHeight; }
     Graphics::TBitmap* GetScrollBitmap() const { return ScrollBitmap; }
+    // The worker; its members are the package's own.
     TScrollThread* GetScrollThread() const { return ScrollThread; }
 
+    // The scroll position in LED columns: the window that a paint draws, and that the next scroll
+    // step draws before it advances. SetText, SetScrolled and a new size reset it to 0; a rebuild
+    // that shortens the cycle may leave it past the end, and the next step then wraps it to 0.
+    int GetPosition() const;
+    // Raises ERangeError naming the position outside 0..GetLastPosition(), changing nothing;
+    // otherwise moves there and asks for a repaint.
+    void SetPosition(int position);
+    // The last position of the cycle, after which a step wraps to 0; 0 when the strip is no
+    // wider than the control.
+    int GetLastPosition() const;
+
     // Milliseconds between scroll steps, written straight into the member: the scroll thread
-    // reads it afresh before each wait, so a new value applies from the next wait on.
+    // reads it afresh before each wait, so a new value applies from the next wait on. A negative
+    // interval waits for ever.
     std::atomic<int> ScrollTimer{100};
     // Glyph source of the next rebuild: the Font when true, the built-in dot font when false.
     bool UseFont = true;
@@ -97,9 +106,11 @@ public:
     static const Typinfo::TPropList* OwnProperties();
 
 protected:
+    // Draws the window at the position. An override that draws more calls this first.
     void Paint() override;
-    // A form stored with Active and Scrolled both on starts scrolling once it is read.
-    QV_INTERNAL void Loaded() override;
+    // A form stored with Active and Scrolled both on starts scrolling once it is read. An
+    // override calls this.
+    void Loaded() override;
 
 private:
     friend class TScrollThread;
@@ -130,6 +141,40 @@ private:
     int CellHeight = 0;
     Graphics::TBitmap* ScrollBitmap = nullptr;
     TScrollThread* ScrollThread = nullptr;
+};
+
+// Paces a control's scrolling. Internal to the package.
+class TScrollThread : public Classes::TThread {
+    QV_DECLARE_INTERNAL_CLASS();
+
+public:
+    explicit TScrollThread(TLedScroller* scroller);
+    // Ends a pause and the wait in progress at once, joins, and drops a step not yet run.
+    ~TScrollThread() override;
+    // Runs the step posted by the scroll thread; the step's own work is on the UI thread.
+    void Dispatch(void* message) override;
+
+    // The control's scroll position; read and written on the UI thread only.
+    int Step = 0;
+
+protected:
+    void Execute() override;
+
+private:
+    void Stop();
+    void PostStep();
+    void RunStep();
+    std::uint32_t NextInterval() const;
+
+    TLedScroller* const Scroller;
+    Syncobjs::TEvent* TimeOutEvent = nullptr;
+    // The utility window the steps are posted to; it lives and dies with this object.
+    Windows::HWND StepWindow = 0;
+    // True from posting a step until the UI thread takes it: at most one step is ever queued.
+    std::atomic<bool> StepPending{false};
+    // Set when the UI thread takes a step (or the worker must stop), for the worker that waits for
+    // it; an event, not an atomic wait, which not every target's library can be woken from.
+    Syncobjs::TEvent* StepTaken = nullptr;
 };
 
 // The built-in 6 x 8 dot font: codes 0x20 to 0x39, 8 row bytes each, column j is bit 0x40 >> j.

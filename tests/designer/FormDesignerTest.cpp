@@ -35,7 +35,7 @@ TEST_F(FormDesigner, ARefusedComponentAddsNothing)
         {"TNoSuch", "", "Class TNoSuch is not on the palette"},
         {"TLedScroller", "board", "A component named board is already on Form1"},
         {"TLedScroller", "Form1", "A component named Form1 is already on Form1"},
-        {"TLedScroller", "2nd", "Component name \"2nd\" is not a valid identifier"},
+        {"TLedScroller", "2nd", "Component name '2nd' is not a valid identifier"},
     };
     for (const auto& refused : cases) {
         try {
@@ -91,9 +91,9 @@ TEST_F(FormDesigner, AFaultyPathOrValueNamesItAndChangesNothing)
         const char* Error;
     } cases[] = {
         {"Nobody.Text", "'x'", "Form1 has no component named Nobody"},
-        {"LedScroller1", "'x'", "\"LedScroller1\" is not of the form COMPONENT.PROPERTY"},
+        {"LedScroller1", "'x'", "'LedScroller1' is not of the form COMPONENT.PROPERTY"},
         {"LedScroller1.Colour", "clRed", "TLedScroller has no property Colour"},
-        {"LedScroller1.Text.Size", "1", "Property Text in \"Text.Size\" holds no object with properties"},
+        {"LedScroller1.Text.Size", "1", "Property Text in 'Text.Size' holds no object with properties"},
         {"LedScroller1.BottomEdge", "'4'",
          "Cannot set BottomEdge to '4': property BottomEdge of type Integer cannot take a string"},
         {"LedScroller1.BottomEdge", "4 5", "Cannot set BottomEdge to 4 5: unexpected '5' after the value"},

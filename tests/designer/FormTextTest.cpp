@@ -237,9 +237,9 @@ TEST_F(FormText, AReloadedFormWithActiveAndScrolledOnScrolls)
     ASSERT_TRUE(led.GetScrollThread()->GetStarted());
     EXPECT_FALSE(led.GetScrollThread()->GetSuspended());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (led.GetScrollThread()->Step == 0 && std::chrono::steady_clock::now() < deadline)
+    while (led.GetPosition() == 0 && std::chrono::steady_clock::now() < deadline)
         Forms::Application->HandleMessage(50);
-    EXPECT_GT(led.GetScrollThread()->Step, 0);
+    EXPECT_GT(led.GetPosition(), 0);
 }
 
 TEST_F(FormText, ReadingFillsTheControlsFontAndPicturesWithoutItsSetters)

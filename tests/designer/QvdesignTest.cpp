@@ -64,7 +64,7 @@ TEST(Qvdesign, AFailingLineIsNamedAndEndsTheRun)
 {
     const QvTest::TScratchFolder folder;
     const QvTest::TProgramRun run = RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
-    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.ExitCode, 2);
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Errors, "qvdesign: <stdin>:3: Class TLedScroller is not on the palette\n");
     EXPECT_FALSE(std::filesystem::exists(folder.File("form.txt")));
@@ -82,12 +82,12 @@ TEST(Qvdesign, UnknownCommandsAndWrongArgumentsAreRefused)
         {"palette now", "Command palette takes 0 argument(s)"},
         {"add", "Command add takes 1 to 2 argument(s)"},
         {"set LedScroller1.Text", "Command set takes NAME.PROP VALUE"},
-        {"open missing.txt", "Cannot open form file \"missing.txt\": No such file or directory"},
+        {"open missing.txt", "Cannot open form file 'missing.txt': No such file or directory"},
     };
     for (const auto& refused : cases) {
         const QvTest::TScratchFolder folder;
         const QvTest::TProgramRun run = RunQvdesign(folder, std::string(refused.Line) + "\n", "script.txt");
-        EXPECT_EQ(run.ExitCode, 1) << refused.Line;
+        EXPECT_EQ(run.ExitCode, 2) << refused.Line;
         EXPECT_EQ(run.Errors, std::string("qvdesign: script.txt:1: ") + refused.Error + "\n");
     }
 }

@@ -1,18 +1,11 @@
-# Installs the build into a fresh prefix, then configures, builds and runs the outside project
-# against it, with nothing of the source or build tree on its paths.
-set(prefix ${QV_WORK_DIR}/prefix)
-set(consumer_build ${QV_WORK_DIR}/consumer)
-file(REMOVE_RECURSE ${QV_WORK_DIR})
+# cmake -DQV_PREFIX=... -DQV_LIB_DIR=... -DQV_PROJECT_DIR=... -DQV_WORK_DIR=... [-DQV_PROGRAMS=a,b]
+#       -P BuildOutsideProject.cmake
+# configures and builds the CMake project against the installed copy, with nothing of the source
+# or build tree on its paths, then runs the programs.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${ARGN}\n${output}")
-  endif()
-endfunction()
-
-run(${CMAKE_COMMAND} --install ${QV_BUILD_DIR} --prefix ${prefix})
-run(${CMAKE_COMMAND} -S ${QV_CONSUMER_DIR} -B ${consumer_build} -DCMAKE_PREFIX_PATH=${prefix})
-run(${CMAKE_COMMAND} --build ${consumer_build})
-run(${consumer_build}/board_consumer)
-run(${prefix}/bin/quorventa render --dot-font --led-size 3 --columns 6 --out ${QV_WORK_DIR}/board.gif 7)
+fresh_folder(${QV_WORK_DIR})
+run(${CMAKE_COMMAND} -S ${QV_PROJECT_DIR} -B ${QV_WORK_DIR} -DCMAKE_PREFIX_PATH=${QV_PREFIX})
+run(${CMAKE_COMMAND} --build ${QV_WORK_DIR})
+run_programs(${QV_WORK_DIR} ${QV_LIB_DIR} "${QV_PROGRAMS}")

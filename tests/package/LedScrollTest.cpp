@@ -3,6 +3,7 @@
 #include <limits>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
@@ -39,12 +40,12 @@ std::vector<int> StepsAfterEachMessage(TLedScroller& scroller, int count)
     std::vector<int> steps;
     for (int i = 0; i < count; ++i) {
         RunOneStep();
-        steps.push_back(scroller.GetScrollThread()->Step);
+        steps.push_back(scroller.GetPosition());
     }
     return steps;
 }
 
-// The positions drawn in turn are 0..limit; Step names the next one after each step.
+// The positions drawn in turn are 0..limit; the position names the next one after each step.
 std::vector<int> ExpectedSteps(int limit, int count)
 {
     std::vector<int> steps;
@@ -59,6 +60,7 @@ TEST(LedScroll, StepsRunThroughEveryPositionAndWrap)
     TLedScroller scroller(nullptr);
     MakeDotBoard(scroller, "12345");
     ASSERT_EQ(scroller.GetScrollBitmap()->GetWidth(), 350);
+    ASSERT_EQ(scroller.GetLastPosition(), 50);
     scroller.ScrollTimer = 0;
     scroller.SetActive(true);
     EXPECT_EQ(StepsAfterEachMessage(scroller, 103), ExpectedSteps(50, 103));
@@ -70,6 +72,7 @@ TEST(LedScroll, LimitOfOneAlternates)
     TLedScroller scroller(nullptr);
     scroller.SetWidth(5);
     MakeDotBoard(scroller, "");
+    ASSERT_EQ(scroller.GetLastPosition(), 1);
     scroller.ScrollTimer = 0;
     scroller.SetActive(true);
     EXPECT_EQ(StepsAfterEachMessage(scroller, 5), ExpectedSteps(1, 5));
@@ -82,7 +85,8 @@ TEST(LedScroll, StripNoWiderThanTheControlStaysAtZero)
     scroller.ScrollTimer = 0;
     scroller.SetActive(true);
     scroller.SetScrolled(false);  // keeps the worker running over an empty strip
-    EXPECT_EQ(StepsAfterEachMessage(scroller, 3), ExpectedSteps(-20, 3));
+    EXPECT_EQ(scroller.GetLastPosition(), 0) << "no negative last position when the strip is narrower";
+    EXPECT_EQ(StepsAfterEachMessage(scroller, 3), ExpectedSteps(0, 3));
 }
 
 TEST(LedScroll, SetTextDuringScrollingRestartsFromPositionZero)
@@ -93,9 +97,9 @@ TEST(LedScroll, SetTextDuringScrollingRestartsFromPositionZero)
     scroller.SetActive(true);
     StepsAfterEachMessage(scroller, 3);
     scroller.SetText("54321");
-    EXPECT_EQ(scroller.GetScrollThread()->Step, 0);
+    EXPECT_EQ(scroller.GetPosition(), 0);
     RunOneStep();
-    EXPECT_EQ(scroller.GetScrollThread()->Step, 1);
+    EXPECT_EQ(scroller.GetPosition(), 1);
 }
 
 TEST(LedScroll, PausedWorkerTakesNoStepAndResumes)
@@ -107,14 +111,14 @@ TEST(LedScroll, PausedWorkerTakesNoStepAndResumes)
     RunOneStep();
     scroller.SetActive(false);
     Forms::Application->ProcessMessages();
-    const int paused = scroller.GetScrollThread()->Step;
+    const int paused = scroller.GetPosition();
     // A step posted as the pause began is dropped when it arrives.
     Forms::Application->HandleMessage(200);
     Forms::Application->ProcessMessages();
-    EXPECT_EQ(scroller.GetScrollThread()->Step, paused);
+    EXPECT_EQ(scroller.GetPosition(), paused);
     scroller.SetActive(true);
     RunOneStep();
-    EXPECT_EQ(scroller.GetScrollThread()->Step, paused + 1);
+    EXPECT_EQ(scroller.GetPosition(), paused + 1);
 }
 
 TEST(LedScroll, IntervalIsReadAfreshAtEveryWait)
@@ -196,7 +200,7 @@ TEST(LedPaint, PaintCopiesTheWindowAtTheCurrentStep)
     scroller.SetBottomEdge(0);
     scroller.SetScrolled(true);
     scroller.SetText("1");
-    scroller.GetScrollThread()->Step = 3;
+    scroller.SetPosition(3);
     scroller.Perform(Messages::WM_PAINT);
     // The strip from x = 15 on: the fourth cell, still unlit.
     EXPECT_EQ(Shown(scroller, "Bbgy", {0x00FF0000, 0x00800000, 0x00008000, 0x0000FFFF}), "Bbgy");
@@ -231,9 +235,9 @@ TEST(LedPaint, SizeMessageRestartsAndRebuildsForTheNewSize)
     QvTest::TScrollerOnForm board;
     TLedScroller& scroller = board.Scroller();
     MakeDotBoard(scroller, "12345");
-    scroller.GetScrollThread()->Step = 40;
+    scroller.SetPosition(40);
     scroller.SetBounds(0, 0, 120, 30);
-    EXPECT_EQ(scroller.GetScrollThread()->Step, 0);
+    EXPECT_EQ(scroller.GetPosition(), 0);
     EXPECT_EQ(scroller.GetScrollBitmap()->GetWidth(), 150 + 240);
     EXPECT_EQ(scroller.GetScrollBitmap()->GetHeight(), 30);
 }
@@ -247,13 +251,58 @@ TEST(LedPaint, OtherMessagesReachTheBaseClasses)
     EXPECT_EQ(scroller.GetColor(), 0x00123456) << "the parent's colour message is the base's to handle";
 }
 
-TEST(LedPaint, AStepFarBeyondTheStripCopiesNothing)
+TEST(LedPaint, APositionLeftFarBeyondAShortenedCycleShowsTheBoardColour)
 {
     QvTest::TScrollerOnForm board;
     TLedScroller& scroller = board.Scroller();
-    MakeDotBoard(scroller, "1");
-    scroller.GetScrollThread()->Step = std::numeric_limits<int>::max();
-    EXPECT_NO_THROW(scroller.Perform(Messages::WM_PAINT));
+    scroller.SetColor(0x0000FFFF);
+    MakeDotBoard(scroller, "");
+    scroller.SetPosition(scroller.GetLastPosition());
+    ASSERT_EQ(scroller.GetPosition(), 20);
+    // A pitch near the largest int keeps the position and puts its window billions of pixels out.
+    scroller.SetRightEdge(std::numeric_limits<int>::max() - 10);
+    ASSERT_EQ(scroller.GetPosition(), 20);
+    EXPECT_EQ(scroller.GetLastPosition(), 0);
+    scroller.Perform(Messages::WM_PAINT);
+    EXPECT_EQ(Shown(scroller, "y", {0x0000FFFF}), std::string(scroller.GetWidth(), 'y'));
+}
+
+TEST(LedPaint, SetPositionRepaintsTheControl)
+{
+    QvTest::TScrollerOnForm board;
+    TLedScroller& scroller = board.Scroller();
+    scroller.UseFont = false;
+    scroller.SetBounds(0, 0, 4, 1);
+    auto off = Picture({"Bbgy"});
+    auto on = Picture({"RRRR"});
+    scroller.SetImageLedOff(off.get());
+    scroller.SetImageLedOn(on.get());
+    scroller.SetBottomEdge(0);
+    scroller.SetScrolled(true);
+    scroller.SetText("1");
+    Forms::Application->ProcessMessages();
+    const std::vector<Graphics::TColor> colors{0x00FF0000, 0x00800000, 0x00008000, 0x0000FFFF, 0x000000FF};
+    ASSERT_EQ(Shown(scroller, "BbgyR", colors), "Bbgy");
+    // After the lead-in of one cell, digit 1's top row lights its column 3: cell 4.
+    scroller.SetPosition(4);
+    EXPECT_EQ(scroller.GetPosition(), 4);
+    Forms::Application->ProcessMessages();
+    EXPECT_EQ(Shown(scroller, "BbgyR", colors), "RRRR");
+}
+
+TEST(LedPaint, APositionOutsideTheCycleIsRefusedAndChangesNothing)
+{
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "12345");
+    scroller.SetPosition(7);
+    for (const int position : {-1, 51, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        EXPECT_THAT([&] { scroller.SetPosition(position); },
+                    testing::ThrowsMessage<Sysutils::ERangeError>(
+                        testing::AllOf(testing::HasSubstr(std::to_string(position)), testing::HasSubstr("0..50"))));
+        EXPECT_EQ(scroller.GetPosition(), 7);
+    }
+    scroller.SetPosition(50);
+    EXPECT_EQ(scroller.GetPosition(), 50);
 }
 
 TEST(LedPaint, PaintBeforeAnyRebuildDrawsNothing)
@@ -336,10 +385,10 @@ TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
         EXPECT_EQ(reported, 1);
         scroller.GetScrollThread()->WaitFor();
         EXPECT_TRUE(scroller.GetScrollThread()->GetFinished());
-        const int step = scroller.GetScrollThread()->Step;
+        const int step = scroller.GetPosition();
         Forms::Application->HandleMessage(100);
         Forms::Application->ProcessMessages();
-        EXPECT_EQ(scroller.GetScrollThread()->Step, step) << "no step after the error";
+        EXPECT_EQ(scroller.GetPosition(), step) << "no step after the error";
         EXPECT_NO_THROW(scroller.SetText("still usable"));
         Forms::Application->ProcessMessages();
     }

@@ -31,7 +31,8 @@ TEST(LedScrollerState, NewControlHasItsInitialValuesAndNoStrip)
     EXPECT_EQ(scroller.GetCellWidth(), 0);
     EXPECT_EQ(scroller.GetCellHeight(), 0);
     EXPECT_FALSE(scroller.GetScrollThread()->GetStarted());
-    EXPECT_EQ(scroller.GetScrollThread()->Step, 0);
+    EXPECT_EQ(scroller.GetPosition(), 0);
+    EXPECT_EQ(scroller.GetLastPosition(), 0);
 }
 
 TEST(LedScrollerState, PublishesTwentyThreePropertiesInOrder)
@@ -191,18 +192,19 @@ TEST(LedScrollerState, EdgesAreStoredUnchecked)
     EXPECT_EQ(scroller.GetCellHeight(), 1);
 }
 
-TEST(LedScrollerState, SetTextAndSetScrolledResetStepOtherSettersKeepIt)
+TEST(LedScrollerState, SetTextAndSetScrolledResetThePositionOtherSettersKeepIt)
 {
     TLedScroller scroller(nullptr);
-    auto& step = scroller.GetScrollThread()->Step;
-    step = 7;
+    scroller.SetScrolled(true);
+    scroller.SetText("12");
+    scroller.SetPosition(7);
     scroller.SetRightEdge(2);
-    EXPECT_EQ(step, 7);
-    scroller.SetText("");
-    EXPECT_EQ(step, 0);
-    step = 7;
+    EXPECT_EQ(scroller.GetPosition(), 7);
+    scroller.SetText("12");
+    EXPECT_EQ(scroller.GetPosition(), 0);
+    scroller.SetPosition(7);
     scroller.SetScrolled(false);
-    EXPECT_EQ(step, 0);
+    EXPECT_EQ(scroller.GetPosition(), 0);
 }
 
 TEST(LedScrollerState, WorkerStartsOnlyWhenActiveIsSetWhileScrolled)

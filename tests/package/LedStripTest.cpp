@@ -192,63 +192,90 @@ INSTANTIATE_TEST_SUITE_P(
                   {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"}, 8, "1"}),
     [](const testing::TestParamInfo<StripCase>& param) { return std::string(param.param.name); });
 
-// Row bytes of every glyph, top row first; column j is the bit 0x40 >> j.
-const std::map<char, std::array<unsigned, 8>>& ExpectedGlyphs()
+// The dot font's glyph sheet: codes 0x20 to 0x3F in order, eight to a row, each glyph 6 x 8 LEDs
+// of one pixel, lit black on unlit white. The codes past '9' have no glyph and show blank.
+constexpr int SheetFirstCode = 0x20;
+constexpr int SheetCodes = 32;
+constexpr int SheetGlyphsPerRow = 8;
+constexpr int GlyphWidth = 6;
+constexpr int GlyphHeight = 8;
+const char* const SheetGolden = "package/dot-font-sheet.png";
+
+// Runs use on the strip of a still dot-font board of 1 x 1 LEDs without gaps: one pixel per LED.
+template <class Use>
+void WithDotStrip(const std::string& text, Use use)
 {
-    static const std::map<char, std::array<unsigned, 8>> glyphs = {
-        {' ', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'!', {0x08, 0x08, 0x08, 0x08, 0x08, 0x00, 0x08, 0x00}},
-        {'"', {0x12, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'#', {0x14, 0x14, 0x3E, 0x14, 0x3E, 0x14, 0x14, 0x00}},
-        {'$', {0x04, 0x0E, 0x10, 0x0C, 0x02, 0x1C, 0x08, 0x00}}, {'%', {0x12, 0x02, 0x04, 0x0C, 0x08, 0x10, 0x12, 0x00}},
-        {'&', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'\'', {0x08, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        {'(', {0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x08, 0x00}}, {')', {0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x00}},
-        {'*', {0x00, 0x22, 0x1C, 0x3E, 0x1C, 0x22, 0x00, 0x00}}, {'+', {0x00, 0x08, 0x08, 0x3E, 0x08, 0x08, 0x00, 0x00}},
-        {',', {0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0x10}}, {'-', {0x00, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x00, 0x00}},
-        {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x18, 0x00}}, {'/', {0x02, 0x02, 0x04, 0x04, 0x08, 0x08, 0x10, 0x00}},
-        {'0', {0x1C, 0x22, 0x26, 0x2A, 0x32, 0x22, 0x1C, 0x00}}, {'1', {0x08, 0x18, 0x08, 0x08, 0x08, 0x08, 0x1C, 0x00}},
-        {'2', {0x1C, 0x22, 0x02, 0x04, 0x08, 0x10, 0x3E, 0x00}}, {'3', {0x1C, 0x22, 0x02, 0x0C, 0x02, 0x22, 0x1C, 0x00}},
-        {'4', {0x04, 0x0C, 0x14, 0x24, 0x3E, 0x04, 0x04, 0x00}}, {'5', {0x3E, 0x20, 0x20, 0x3C, 0x02, 0x22, 0x1C, 0x00}},
-        {'6', {0x1C, 0x20, 0x20, 0x3C, 0x22, 0x22, 0x1C, 0x00}}, {'7', {0x3E, 0x22, 0x02, 0x04, 0x08, 0x08, 0x08, 0x00}},
-        {'8', {0x1C, 0x22, 0x22, 0x1C, 0x22, 0x22, 0x1C, 0x00}}, {'9', {0x1C, 0x22, 0x22, 0x1E, 0x02, 0x02, 0x1C, 0x00}},
-    };
-    return glyphs;
+    TLedScroller scroller(nullptr);
+    scroller.UseFont = false;
+    scroller.SetBounds(0, 0, 1, GlyphHeight);
+    scroller.SetRightEdge(0);
+    scroller.SetBottomEdge(0);
+    const auto off = Picture({"."});
+    const auto on = Picture({"k"});
+    scroller.SetImageLedOff(off.get());
+    scroller.SetImageLedOn(on.get());
+    scroller.SetText(text);
+    use(*scroller.GetScrollBitmap());
 }
 
-// Characters without a glyph show blank.
-unsigned ExpectedRow(char code, int row)
+std::unique_ptr<TBitmap> RenderGlyphSheet()
 {
-    const auto found = ExpectedGlyphs().find(code);
-    return found == ExpectedGlyphs().end() ? 0 : found->second[static_cast<std::size_t>(row)];
+    auto sheet = std::make_unique<TBitmap>();
+    sheet->SetSize(SheetGlyphsPerRow * GlyphWidth, SheetCodes / SheetGlyphsPerRow * GlyphHeight);
+    for (int first = 0; first < SheetCodes; first += SheetGlyphsPerRow) {
+        std::string codes;
+        for (int k = 0; k < SheetGlyphsPerRow; ++k) codes += static_cast<char>(SheetFirstCode + first + k);
+        WithDotStrip(codes, [&](TBitmap& strip) {
+            ASSERT_EQ(strip.GetWidth(), sheet->GetWidth());
+            ASSERT_EQ(strip.GetHeight(), GlyphHeight);
+            for (int y = 0; y < GlyphHeight; ++y)
+                for (int x = 0; x < strip.GetWidth(); ++x)
+                    sheet->ScanLine(first / SheetGlyphsPerRow * GlyphHeight + y)[x] = strip.ScanLine(y)[x];
+        });
+    }
+    return sheet;
+}
+
+// Whether the golden sheet lights the LED of the glyph; codes outside the sheet have no glyph.
+bool GlyphLit(char code, int row, int column)
+{
+    static const std::unique_ptr<TBitmap> sheet = [] {
+        auto golden = std::make_unique<TBitmap>();
+        golden->LoadFromFile(std::string(QV_GOLDEN_DIR) + "/" + SheetGolden);
+        return golden;
+    }();
+    const int index = static_cast<unsigned char>(code) - SheetFirstCode;
+    if (index < 0 || index >= SheetCodes) return false;
+    const int x = index % SheetGlyphsPerRow * GlyphWidth + column;
+    const int y = index / SheetGlyphsPerRow * GlyphHeight + row;
+    return sheet->ScanLine(y)[x] == 0;
 }
 
 std::vector<std::pair<int, int>> DotCells(const std::string& text, int start, int cellWidth, int cellHeight)
 {
     std::vector<std::pair<int, int>> cells;
     for (std::size_t k = 0; k < text.size(); ++k)
-        for (int row = 0; row < 8; ++row)
-            for (int column = 0; column < 6; ++column)
-                if (ExpectedRow(text[k], row) & (0x40u >> column))
-                    cells.emplace_back(start + (6 * static_cast<int>(k) + column) * cellWidth, row * cellHeight);
+        for (int row = 0; row < GlyphHeight; ++row)
+            for (int column = 0; column < GlyphWidth; ++column)
+                if (GlyphLit(text[k], row, column))
+                    cells.emplace_back(start + (GlyphWidth * static_cast<int>(k) + column) * cellWidth,
+                                       row * cellHeight);
     return cells;
 }
 
-TEST(LedStrip, DotFontDrawsEveryGlyphOfTheTableAndBlanksTheRest)
+TEST(LedStrip, DotFontDrawsTheGoldenGlyphSheet)
 {
-    const std::string text = " !\"#$%&'()*+,-./0123456789:A\x80";
-    TLedScroller scroller(nullptr);
-    scroller.UseFont = false;
-    scroller.SetBounds(0, 0, 10, 8);
-    auto on = Picture({"R"});
-    scroller.SetImageLedOn(on.get());
-    scroller.SetText(text);
-    TBitmap& strip = *scroller.GetScrollBitmap();
-    ASSERT_EQ(strip.GetWidth(), 6 * static_cast<int>(text.size()));
-    for (std::size_t k = 0; k < text.size(); ++k)
-        for (int row = 0; row < 8; ++row)
-            for (int column = 0; column < 6; ++column) {
-                const bool lit = strip.ScanLine(row)[6 * k + column] == LitRed;
-                ASSERT_EQ(lit, (ExpectedRow(text[k], row) & (0x40u >> column)) != 0)
-                    << "character " << k << " row " << row << " column " << column;
-            }
+    const auto sheet = RenderGlyphSheet();
+    EXPECT_TRUE(QvTest::MatchesGolden(*sheet, SheetGolden));
+}
+
+TEST(LedStrip, DotFontDrawsCodesWithoutAGlyphBlank)
+{
+    const std::string codes = "\x01\x1F" "Aa~\x7F\x80\xE9\xFF";
+    WithDotStrip(codes, [&](TBitmap& strip) {
+        ASSERT_EQ(strip.GetWidth(), GlyphWidth * static_cast<int>(codes.size()));
+        EXPECT_EQ(Art(strip), Art(std::vector<std::string>(GlyphHeight, std::string(strip.GetWidth(), '.'))));
+    });
 }
 
 TEST(LedStrip, DotFontTwoDigitsScrolledLayout)

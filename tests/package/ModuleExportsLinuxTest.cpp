@@ -5,6 +5,15 @@
 
 #include <quorventa/Elffile.hpp>
 
+#include "ModuleExports.hpp"
+
+namespace QvTest {
+
+const std::set<std::string> kTargetListedExports = {"typeinfo name for Ledscroller::TLedScroller"};
+const std::set<std::string> kAlsoExportedOnTarget;
+
+}  // namespace QvTest
+
 namespace {
 
 const std::string kModule = QV_LIB_DIR "/quorventa.bpl";

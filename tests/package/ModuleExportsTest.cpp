@@ -9,6 +9,8 @@
 #include <quorventa/Elffile.hpp>
 #include <quorventa/Packages.hpp>
 
+#include "ModuleExports.hpp"
+
 namespace {
 
 const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
@@ -20,9 +22,9 @@ std::set<std::string> DefinedNames()
     return names;
 }
 
-const std::set<std::string>& Listed()
+std::set<std::string> ListedOnBothTargets()
 {
-    static const std::set<std::string> names = {
+    return {
         "Initialize",
         "Finalize",
         "Quorventa::Initialize()",
@@ -36,7 +38,6 @@ const std::set<std::string>& Listed()
         "Ledscroller::TLedScroller::OwnProperties()",
         // The C++ type information, so that applications can cast to the class.
         "typeinfo for Ledscroller::TLedScroller",
-        "typeinfo name for Ledscroller::TLedScroller",
         "vtable for Ledscroller::TLedScroller",
         "Ledscroller::TLedScroller::TLedScroller(Classes::TComponent*)",
         "Ledscroller::TLedScroller::~TLedScroller()",
@@ -53,7 +54,23 @@ const std::set<std::string>& Listed()
         "Ledscroller::TLedScroller::SetScrolled(bool)",
         "Ledscroller::TLedScroller::SetText(System::AnsiString)",
         "Ledscroller::TLedScroller::SetTransparentBitmaps(bool)",
+        // Beyond the control's original list: every virtual member, so that an application's
+        // class derived from the control links; the scroll position; the built-in round LEDs.
+        "Ledscroller::TLedScroller::Loaded()",
+        "Ledscroller::TLedScroller::GetPosition() const",
+        "Ledscroller::TLedScroller::SetPosition(int)",
+        "Ledscroller::TLedScroller::GetLastPosition() const",
+        "Ledscroller::MakeRoundLeds(int, int, int, int)",
     };
+}
+
+const std::set<std::string>& Listed()
+{
+    static const std::set<std::string> names = [] {
+        std::set<std::string> both = ListedOnBothTargets();
+        both.insert(QvTest::kTargetListedExports.begin(), QvTest::kTargetListedExports.end());
+        return both;
+    }();
     return names;
 }
 
@@ -78,7 +95,7 @@ TEST(ModuleExportsTest, NothingOfThePackageBeyondTheList)
 {
     for (const std::string& name : DefinedNames()) {
         if (IsOwn(name)) {
-            EXPECT_TRUE(Listed().contains(name)) << name;
+            EXPECT_TRUE(Listed().contains(name) || QvTest::kAlsoExportedOnTarget.contains(name)) << name;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <quorventa/Resources.hpp>
 
 #include "ModuleBytes.hpp"
+#include "ModuleFormat.hpp"
 
 namespace {
 
@@ -39,9 +40,9 @@ TEST_F(ModuleResourcesTest, HoldsExactlyThePackagesResources)
     for (const Resources::TResource& r : Directory().Items())
         listed.push_back(Resources::TypeText(r.Type) + " " + Resources::NameText(r.Name) + " " +
                          std::to_string(r.Language) + " " + std::to_string(r.Data.size()));
-    EXPECT_EQ(listed, (std::vector<std::string>{"RCDATA PACKAGEINFO 0 112", "RCDATA DESCRIPTION 0 64",
-                                                "RCDATA PACKAGEOPTIONS 0 4", "VERSION 1 1040 748", "ICON 1 1040 744",
-                                                "GROUP_ICON MAINICON 1040 20"}));
+    EXPECT_EQ(listed, QvTest::InDirectoryOrder(std::vector<std::string>{
+                          "RCDATA PACKAGEINFO 0 112", "RCDATA DESCRIPTION 0 64", "RCDATA PACKAGEOPTIONS 0 4",
+                          "VERSION 1 1040 748", "ICON 1 1040 744", "GROUP_ICON MAINICON 1040 20"}));
 }
 
 TEST_F(ModuleResourcesTest, PackageInfoIsTheTabledRecord)

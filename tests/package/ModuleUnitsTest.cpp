@@ -15,6 +15,8 @@
 #include <quorventa/Quorventa.h>
 #include <quorventa/ledScroller.h>
 
+#include "Routines.hpp"
+
 namespace {
 
 using Packages::TUnitEntry;
@@ -115,9 +117,9 @@ TEST_F(ModuleUnitsTest, QuorventaHandsOverItsTwentyOneUnitsOwnUnitsLast)
                                                "Forms", "Elffile", "Resources", "Packages", "Vcl35", "Syncobjs",
                                                "Inet35", "Quorventa", "Ledscroller"}));
     ASSERT_EQ(units21.Count, 21);
-    EXPECT_EQ(units21.Units[0].Initialize, &Sysinit::Initialize);
-    EXPECT_EQ(units21.Units[19].Initialize, &Quorventa::Initialize);
-    EXPECT_EQ(units21.Units[20].Finalize, &Ledscroller::Finalize);
+    EXPECT_TRUE(QvTest::SameRoutine(units21.Units[0].Initialize, &Sysinit::Initialize));
+    EXPECT_TRUE(QvTest::SameRoutine(units21.Units[19].Initialize, &Quorventa::Initialize));
+    EXPECT_TRUE(QvTest::SameRoutine(units21.Units[20].Finalize, &Ledscroller::Finalize));
     Packages::UnloadPackage(module);
 }
 

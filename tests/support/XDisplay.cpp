@@ -338,29 +338,28 @@ testing::AssertionResult PressKeys(const std::string& display, const std::string
     return Succeeded("xdotool key for window " + windowId, RunTool(display, "xdotool", arguments));
 }
 
-testing::AssertionResult PressCloseButton(const std::string& display, const std::string& windowId)
-{
-    Display* const connection = XOpenDisplay(display.c_str());
-    if (!connection) return testing::AssertionFailure() << "cannot open X display " << display;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(windowId);
-    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(connection, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(connection);
-    if (!sent) return testing::AssertionFailure() << "the close request to window " << windowId << " was not sent";
-    return testing::AssertionSuccess();
-}
-
 testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width,
                                       int height)
 {
     const TProgramRun run = RunTool(display, "xdotool",
                                     {"windowsize", "--sync", windowId, std::to_string(width), std::to_string(height)});
     return Succeeded("xdotool windowsize of window " + windowId, run);
+}
+
+testing::AssertionResult PressCloseButton(const std::string& display, const std::string& windowId)
+{
+    Display* const connection = XOpenDisplay(display.c_str());
+    if (!connection) return testing::AssertionFailure() << "X display " << display << " cannot be opened";
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(windowId);
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    const bool sent = XSendEvent(connection, event.xclient.window, False, NoEventMask, &event) != 0;
+    XCloseDisplay(connection);
+    if (!sent) return testing::AssertionFailure() << "WM_DELETE_WINDOW could not be sent to window " << windowId;
+    return testing::AssertionSuccess();
 }
 
 }  // namespace QvTest

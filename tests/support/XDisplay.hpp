@@ -92,7 +92,7 @@ testing::AssertionResult SendKeys(const std::string& display, const std::string&
 testing::AssertionResult PressKeys(const std::string& display, const std::string& windowId,
                                    const std::vector<std::string>& keys);
 
-// What a window manager sends when the window's close button is pressed.
+// What a window manager sends when the window's close button is pressed: WM_DELETE_WINDOW.
 testing::AssertionResult PressCloseButton(const std::string& display, const std::string& windowId);
 
 // Returns once the server has the window at the new size; no window manager is needed.

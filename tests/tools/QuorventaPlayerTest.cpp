@@ -72,8 +72,9 @@ private:
     std::string tmux_;
 };
 
-// The built-in lit LED, 0x2828FF, as a 24-bit colour in either half of a cell.
-constexpr const char* LitLed = "2;255;40;40m";
+// A pixel of the built-in lit LED's body (0x2828FF, lighter towards its highlight) as a 24-bit
+// colour in either half of a cell: full red, which nothing else on the board has.
+constexpr const char* LitLed = "2;255;";
 constexpr const char* UpperHalfBlock = "\xE2\x96\x80";
 
 void ExpectPlaying(const TTmuxPane& pane)

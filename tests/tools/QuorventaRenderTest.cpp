@@ -2,6 +2,8 @@
 // each other, so that the GIF shows exactly the windows the control paints.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <quorventa/Graphics.hpp>
 
 #include "Golden.hpp"
@@ -30,6 +32,14 @@ void RenderOk(const std::vector<std::string>& args)
 }
 
 void LoadPng(const std::string& fileName, Graphics::TBitmap& picture) { picture.LoadFromFile(fileName); }
+
+std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
+    return pixels;
+}
 
 }  // namespace
 
@@ -71,8 +81,14 @@ TEST(QuorventaRender, GifIsOneCycleWithTheIntervalAsDelayLoopingForever)
     ASSERT_EQ(frames.size(), DigitBoardFrames);
     EXPECT_EQ(gif.DelaysCentiseconds, std::vector<int>(DigitBoardFrames, 13));
     EXPECT_TRUE(gif.LoopsForever);
-    // Black, and the lit and unlit LEDs: the palette's smallest power of two holding them.
-    EXPECT_EQ(gif.PaletteSize, 4);
+    // The frames' own colours (black and the shades of the smooth LEDs): the palette is the
+    // smallest power of two that holds them.
+    std::set<std::uint32_t> colors;
+    for (const Graphics::TBitmap& frame : frames)
+        for (const std::uint32_t pixel : PixelsOf(frame)) colors.insert(pixel);
+    ASSERT_LE(colors.size(), 256u);
+    EXPECT_GE(static_cast<std::size_t>(gif.PaletteSize), colors.size());
+    EXPECT_LT(static_cast<std::size_t>(gif.PaletteSize / 2), colors.size());
     EXPECT_TRUE(MatchesGolden(frames[0], "tools/gif-dot-7-frame0.png"));
     EXPECT_TRUE(MatchesGolden(frames[3], "tools/gif-dot-7-frame3.png"));
     EXPECT_TRUE(MatchesGolden(frames[12], "tools/gif-dot-7-frame12.png"));
@@ -90,9 +106,7 @@ TEST(QuorventaRender, EveryGifFrameIsThePngAtThatStep)
         RenderOk(Args(DigitBoard, {"--step", std::to_string(step), "--out", png, "7"}));
         Graphics::TBitmap picture;
         LoadPng(png, picture);
-        EXPECT_EQ(PixelArt(frames[step], "xo.", {0x2828FF, 0x000050, 0}),
-                  PixelArt(picture, "xo.", {0x2828FF, 0x000050, 0}))
-            << "position " << step;
+        EXPECT_EQ(PixelsOf(frames[step]), PixelsOf(picture)) << "position " << step;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ModuleFormat.hpp"
 #include "Programs.hpp"
 
 namespace {
@@ -26,9 +27,10 @@ TEST(QvpkgTest, ResourcesListsTypeNameLanguageAndSize)
 {
     const QvTest::TProgramRun run = Qvpkg({"resources", kModule});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"RCDATA PACKAGEINFO 0x0000 112", "RCDATA DESCRIPTION 0x0000 64",
-                                                        "RCDATA PACKAGEOPTIONS 0x0000 4", "VERSION 1 0x0410 748",
-                                                        "ICON 1 0x0410 744", "GROUP_ICON MAINICON 0x0410 20"}));
+    EXPECT_EQ(Lines(run.Output), QvTest::InDirectoryOrder(std::vector<std::string>{
+                                     "RCDATA PACKAGEINFO 0x0000 112", "RCDATA DESCRIPTION 0x0000 64",
+                                     "RCDATA PACKAGEOPTIONS 0x0000 4", "VERSION 1 0x0410 748", "ICON 1 0x0410 744",
+                                     "GROUP_ICON MAINICON 0x0410 20"}));
 }
 
 TEST(QvpkgTest, ResourceWritesTheRawBytes)
@@ -91,7 +93,7 @@ TEST(QvpkgTest, BadInputGivesOneLineNamingTheProblemAndStatusTwo)
         {{"resources", QV_QVPKG}, "has no resource section"},
         {{"info", QV_QVPKG}, "Not a package module"},
         {{"units", QV_QVPKG}, "Not a package module"},
-        {{"exports", "/etc/hostname"}, "not an ELF file"},
+        {{"exports", QV_SOURCE_DIR "/README.md"}, QvTest::kNotAModule},
         {{"resource", kModule, "RCDATA", "NOSUCH"}, "has no resource RCDATA NOSUCH"},
         {{"resource", kModule, "RCDATA", "70000"}, "70000"},
         {{"resource", kModule, "RCDATA", "DESCRIPTION", "--language", "70000"}, "70000"},

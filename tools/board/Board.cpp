@@ -1,7 +1,5 @@
 #include "Board.hpp"
 
-#include <algorithm>
-
 namespace QuorventaTool {
 
 TBoard::TBoard(const TBoardSettings& settings) : form_(std::make_unique<Forms::TForm>(nullptr))
@@ -40,16 +38,10 @@ void TBoard::SetSize(const TBoardSettings& settings)
     scroller_->SetBounds(0, 0, width, height);
 }
 
-int TBoard::LastPosition() const
-{
-    const int cellWidth = scroller_->GetCellWidth();
-    return std::max(0, scroller_->GetScrollBitmap()->GetWidth() / cellWidth - scroller_->GetWidth() / cellWidth);
-}
-
 Graphics::TPixelBuffer TBoard::PaintPosition(int position)
 {
-    scroller_->GetScrollThread()->Step = position;
-    scroller_->Perform(Messages::WM_PAINT);
+    scroller_->SetPosition(position);
+    scroller_->Update();
     return scroller_->GetSurface()->Pixels();
 }
 

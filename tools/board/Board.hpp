@@ -24,9 +24,9 @@ public:
     int Width() const { return scroller_->GetWidth(); }
     int Height() const { return scroller_->GetHeight(); }
     int Interval() const { return scroller_->ScrollTimer.load(); }
-    // The last scroll position of a cycle, the wrap limit; 0 when the strip fits the board.
-    int LastPosition() const;
+    int LastPosition() const { return scroller_->GetLastPosition(); }
     // The control's window after it has painted the window at position; valid until the next call.
+    // A position outside 0..LastPosition() raises ERangeError naming it.
     Graphics::TPixelBuffer PaintPosition(int position);
     // Scrolling through the scroll thread, when Scrolled is on: Active comes after it.
     void Start();

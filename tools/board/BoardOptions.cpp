@@ -3,15 +3,16 @@
 #include <CLI/CLI.hpp>
 
 #include <quorventa/Graphics.hpp>
+#include <quorventa/LedPictures.h>
 
 namespace QuorventaTool {
 
 namespace {
 
 constexpr int MaxEdge = 64;
-constexpr int MaxInterval = 60000;
 constexpr int MaxFontSize = 200;
 constexpr int MaxColumns = 4096;
+constexpr int MaxLedSize = 64;
 
 CLI::Option* AddNumber(CLI::App& app, const std::string& name, std::optional<int>& value, const std::string& unit,
                        const std::string& help, int low, int high)
@@ -34,7 +35,8 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const std::string& 
     app.add_option("--led-off", board.LedOffFile, "Picture of an unlit LED, BMP or PNG; it sets the LED pitch")
         ->type_name("FILE");
     AddNumber(app, "--led-size", board.LedSize, "PX",
-              "Diameter of the built-in LEDs, by default the largest that fits the board in " + place, 3, 64);
+              "Diameter of the built-in LEDs, by default the largest that fits the board in " + place,
+              Ledscroller::MinRoundLedDiameter, MaxLedSize);
     AddNumber(app, "--right-edge", board.RightEdge, "N", "Pixels between LED columns", -MaxEdge, MaxEdge);
     AddNumber(app, "--bottom-edge", board.BottomEdge, "N", "Pixels between LED rows", -MaxEdge, MaxEdge);
     AddNumber(app, "--interval", board.Interval, "MS", "Milliseconds per scroll step", 0, MaxInterval);

@@ -9,6 +9,9 @@ class App;
 
 namespace QuorventaTool {
 
+// The slowest marquee the tools accept or reach with their keys: one step a minute, in ms.
+constexpr int MaxInterval = 60000;
+
 // One option per property of the control, plus the size of the built-in LED pictures.
 struct TBoardOptions {
     std::optional<std::string> Text;

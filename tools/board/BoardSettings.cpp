@@ -40,7 +40,7 @@ Graphics::TColor ParseColor(const std::string& text)
     if (Graphics::IdentToColor(text, named)) return static_cast<Graphics::TColor>(named);
     const bool hex = text.size() == 7 && text[0] == '#' &&
                      std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); });
-    if (!hex) Refuse("--color", "'" + text + "' is neither a colour name such as clBlack nor #RRGGBB");
+    if (!hex) Refuse("--color", Sysutils::Quoted(text) + " is neither a colour name such as clBlack nor #RRGGBB");
     return HexByte(text, 1) | HexByte(text, 3) << 8 | HexByte(text, 5) << 16;
 }
 
@@ -49,7 +49,7 @@ std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
     auto font = std::make_unique<Graphics::TFont>();
     if (options.FontName) {
         if (!IsInstalledFontFamily(*options.FontName))
-            Refuse("--font", "no installed font family is named '" + *options.FontName + "'");
+            Refuse("--font", "no installed font family is named " + Sysutils::Quoted(*options.FontName));
         font->SetName(*options.FontName);
     }
     if (options.FontSize) font->SetSize(*options.FontSize);
@@ -61,7 +61,7 @@ std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const 
 {
     auto picture = std::make_unique<Graphics::TBitmap>();
     ForOption(option, [&] { picture->LoadFromFile(fileName); });
-    if (picture->GetEmpty()) Refuse(option, "'" + fileName + "' holds an empty picture");
+    if (picture->GetEmpty()) Refuse(option, Sysutils::Quoted(fileName) + " holds an empty picture");
     return picture;
 }
 
@@ -80,14 +80,8 @@ int BuiltInLedDiameter(const TBoardOptions& options, const TBoardSettings& setti
 {
     if (options.LedSize) return *options.LedSize;
     const int pixelRows = options.Height.value_or(area.Height);
-    return std::clamp(pixelRows / settings.TextLedRows - settings.BottomEdge, MinLedDiameter, MaxDefaultLedDiameter);
-}
-
-std::unique_ptr<Graphics::TBitmap> BuiltInLed(int diameter, Graphics::TColor body, Graphics::TColor surround)
-{
-    auto picture = std::make_unique<Graphics::TBitmap>();
-    DrawRoundLed(*picture, diameter, body, surround);
-    return picture;
+    return std::clamp(pixelRows / settings.TextLedRows - settings.BottomEdge, Ledscroller::MinRoundLedDiameter,
+                      MaxDefaultLedDiameter);
 }
 
 void CheckPitch(const char* option, int edge, int pictureSide, const char* side)
@@ -114,12 +108,9 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
 
     const bool builtInPair = !options.LedOnFile && !options.LedOffFile;
     settings.TransparentBitmaps = options.Transparent || builtInPair;
-    // The built-in LEDs' corners take the board's colour, so they look right drawn whole as well.
-    const int diameter = BuiltInLedDiameter(options, settings, area);
-    settings.LedOn = options.LedOnFile ? LoadPicture("--led-on", *options.LedOnFile)
-                                       : BuiltInLed(diameter, LitLedColor, settings.Color);
-    settings.LedOff = options.LedOffFile ? LoadPicture("--led-off", *options.LedOffFile)
-                                         : BuiltInLed(diameter, UnlitLedColor, settings.Color);
+    Ledscroller::TRoundLeds builtIn = BuiltInLeds(BuiltInLedDiameter(options, settings, area), settings.Color);
+    settings.LedOn = options.LedOnFile ? LoadPicture("--led-on", *options.LedOnFile) : std::move(builtIn.Lit);
+    settings.LedOff = options.LedOffFile ? LoadPicture("--led-off", *options.LedOffFile) : std::move(builtIn.Unlit);
     CheckPitch("--right-edge", settings.RightEdge, settings.LedOff->GetWidth(), "wide");
     CheckPitch("--bottom-edge", settings.BottomEdge, settings.LedOff->GetHeight(), "high");
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include <quorventa/Sysutils.hpp>
+
 namespace QuorventaTool {
 
 namespace {
@@ -12,12 +14,7 @@ namespace {
 bool IsGenericFamily(const std::string& name)
 {
     static constexpr std::array<std::string_view, 5> generic{"sans", "sans-serif", "serif", "monospace", "mono"};
-    const auto sameName = [&name](std::string_view family) {
-        return std::ranges::equal(name, family, [](char a, char b) {
-            return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
-        });
-    };
-    return std::ranges::any_of(generic, sameName);
+    return std::ranges::any_of(generic, [&name](std::string_view family) { return Sysutils::SameText(name, family); });
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 #pragma once
-// The built-in LED pictures: a round LED drawn in code, so that the command needs no files.
+// The built-in LED pictures: the package's round LEDs, lit red and unlit dark red, so that the
+// commands need no files.
 #include <quorventa/Graphics.hpp>
+#include <quorventa/LedPictures.h>
 
 namespace QuorventaTool {
 
 constexpr Graphics::TColor LitLedColor = 0x2828FF;
 constexpr Graphics::TColor UnlitLedColor = 0x000050;
-constexpr int MinLedDiameter = 3;
 
-// A diameter × diameter picture of a disc in body on surround. From a diameter of 3 on, the
-// corners, the bottom-left pixel among them, are surround, so that automatic transparency takes
-// exactly them. A smaller diameter raises ERangeError naming it.
-void DrawRoundLed(Graphics::TBitmap& picture, int diameter, Graphics::TColor body, Graphics::TColor surround);
+// Their corners are the board's colour, so they look right drawn whole as well as transparent.
+inline Ledscroller::TRoundLeds BuiltInLeds(int diameter, Graphics::TColor board)
+{
+    return Ledscroller::MakeRoundLeds(diameter, LitLedColor, UnlitLedColor, board);
+}
 
 }  // namespace QuorventaTool

@@ -4,6 +4,8 @@
 
 #include <quorventa/Sysutils.hpp>
 
+#include "CommandRun.hpp"
+
 namespace QuorventaTool {
 
 [[noreturn]] inline void Refuse(const std::string& option, const std::string& what)
@@ -11,13 +13,15 @@ namespace QuorventaTool {
     throw Sysutils::EConvertError(option + ": " + what);
 }
 
-// Runs a platform call whose error message names the value but not the option it came from.
+// Runs a platform call whose error message names the value but not the option it came from. An
+// error of the machine rather than of the input passes as it is.
 template <typename Action>
 auto ForOption(const std::string& option, Action action)
 {
     try {
         return action();
     } catch (const Sysutils::Exception& error) {
+        if (StatusOfCurrentError() != ExitBadInput) throw;
         Refuse(option, error.Message());
     }
 }

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "BoardOptions.hpp"
+
 namespace Ledboard {
-
-namespace {
-
-constexpr int MaxInterval = 60000;
-
-}  // namespace
 
 TBoardWindow::TBoardWindow(QuorventaTool::TBoard& board, const System::AnsiString& text) : board_(board)
 {
@@ -47,7 +43,7 @@ void TBoardWindow::ChangeInterval(bool faster)
 {
     std::atomic<int>& interval = board_.Scroller().ScrollTimer;
     const int now = interval.load();
-    interval = faster ? now - (now + 4) / 5 : std::min(MaxInterval, now + now / 5 + 1);
+    interval = faster ? now - (now + 4) / 5 : std::min(QuorventaTool::MaxInterval, now + now / 5 + 1);
 }
 
 }  // namespace Ledboard

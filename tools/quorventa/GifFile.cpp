@@ -165,7 +165,8 @@ private:
     [[noreturn]] void Fail(int error) const
     {
         const char* const text = GifErrorString(error);
-        throw Sysutils::EWriteError("Cannot write GIF '" + fileName_ + "': " + (text ? text : "unknown error"));
+        throw Sysutils::EWriteError("Cannot write GIF " + Sysutils::Quoted(fileName_) + ": " +
+                                    (text ? text : "unknown error"));
     }
 
     std::string fileName_;

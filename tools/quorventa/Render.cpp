@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -20,17 +18,11 @@ namespace {
 
 enum class TOutputKind { Png, Gif };
 
-bool EndsWithNoCase(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size() &&
-           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
-}
-
 TOutputKind OutputKind(const TCommandLine& line)
 {
-    if (EndsWithNoCase(line.OutFile, ".png")) return TOutputKind::Png;
-    if (!EndsWithNoCase(line.OutFile, ".gif")) Refuse("--out", "'" + line.OutFile + "' ends in neither .png nor .gif");
+    if (Sysutils::EndsWithText(line.OutFile, ".png")) return TOutputKind::Png;
+    if (!Sysutils::EndsWithText(line.OutFile, ".gif"))
+        Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif");
     if (line.Step) Refuse("--step", "a GIF holds every position; --step is for a .png");
     return TOutputKind::Gif;
 }
@@ -38,10 +30,7 @@ TOutputKind OutputKind(const TCommandLine& line)
 // Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
 void RenderPng(TBoard& board, const std::string& fileName, int step)
 {
-    if (step > board.LastPosition())
-        Refuse("--step",
-               std::to_string(step) + " is beyond the last position, " + std::to_string(board.LastPosition()));
-    const Graphics::TPixelBuffer window = board.PaintPosition(step);
+    const Graphics::TPixelBuffer window = ForOption("--step", [&] { return board.PaintPosition(step); });
     Graphics::TBitmap picture;
     picture.SetSize(window.Width, window.Height);
     for (int y = 0; y < window.Height; ++y)

@@ -2,6 +2,8 @@
 // file or standard input; blank lines and lines starting with '#' are skipped. The first command
 // that fails prints its error with the script's line and ends the run.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,9 +17,9 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/designer/Palette.hpp>
 
-namespace {
+#include "CommandRun.hpp"
 
-constexpr int kFailed = 1;
+namespace {
 
 // Declared so that the form goes before the packages its components come from.
 struct TSession {
@@ -123,7 +125,7 @@ void RunLine(TSession& session, const std::string& line)
         throw Sysutils::EInvalidOperation("Unknown command " + name + "; the commands are " + known);
     }
     command->second(session, TArguments(name, rest), std::cout);
-    std::cout.flush();
+    QuorventaTool::FlushOutput();
 }
 
 bool IsSkipped(const std::string& line)
@@ -140,51 +142,45 @@ int RunScript(std::istream& script, const std::string& source)
         if (IsSkipped(line)) continue;
         try {
             RunLine(session, line);
-        } catch (const std::exception& error) {
-            std::cerr << "qvdesign: " << source << ":" << number << ": " << error.what() << '\n';
-            return kFailed;
+        } catch (...) {
+            return QuorventaTool::ReportCurrentError("qvdesign", source + ":" + std::to_string(number));
         }
     }
-    return 0;
+    return QuorventaTool::ExitSuccess;
 }
 
-// The modules the tool was built or installed with, in ../lib beside its own folder.
+// The modules the tool was built or installed with.
 void AddOwnPackageFolder()
 {
     std::error_code error;
-    const std::filesystem::path own = std::filesystem::canonical("/proc/self/exe", error);
-    if (error) return;
-    const std::filesystem::path folder = own.parent_path().parent_path() / "lib";
-    if (std::filesystem::is_directory(folder, error)) Packages::AddPackageFolder(folder.string());
+    const std::string folder = Packages::ProgramPackageFolder();
+    if (!folder.empty() && std::filesystem::is_directory(folder, error)) Packages::AddPackageFolder(folder);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Runs form designer commands from a script or standard input, one a line."};
+    CLI::App app{"Runs form designer commands from a script or standard input, one a line.", "qvdesign"};
     std::string scriptName = "-";
     std::vector<std::string> folders;
+    // A file name may start with '/' on every target.
+    app.allow_windows_style_options(false);
     app.add_option("SCRIPT", scriptName, "The script file; - or none for standard input");
     app.add_option("-p,--package-folder", folders, "A folder to look for packages in (absolute)");
     app.footer(
         "Commands: load-package NAME, packages, palette, new-form, add CLASS [NAME], set NAME.PROP VALUE,\n"
         "get NAME.PROP, save FILE, open FILE, snapshot FILE.png");
-    CLI11_PARSE(app, argc, argv);
-    try {
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // The platform's units through the runtime packages' own table; this thread becomes the UI thread.
         const Packages::TInitializedUnits units(Inet35::Units);
         AddOwnPackageFolder();
         for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
         if (scriptName == "-") return RunScript(std::cin, "<stdin>");
         std::ifstream script(scriptName);
-        if (!script) {
-            std::cerr << "qvdesign: cannot open script " << scriptName << '\n';
-            return kFailed;
-        }
+        if (!script)
+            throw Sysutils::EFOpenError("Cannot open script " + Sysutils::Quoted(scriptName) + ": " +
+                                        std::strerror(errno));
         return RunScript(script, scriptName);
-    } catch (const std::exception& error) {
-        std::cerr << "qvdesign: " << error.what() << '\n';
-        return kFailed;
-    }
+    });
 }

@@ -14,14 +14,14 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/Resources.hpp>
 
-namespace {
+#include "CommandRun.hpp"
 
-constexpr int kBadInput = 2;
+namespace {
 
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory) throw Sysutils::EReadError("'" + file + "' has no " + Resources::ModuleResourcesPlace);
+    if (!directory) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no " + Resources::ModuleResourcesPlace);
     return std::move(*directory);
 }
 
@@ -49,7 +49,7 @@ void WriteResource(const std::string& file, const std::string& type, const std::
     const Resources::TResource* resource =
         directory.Find(Resources::TypeFromText(type), Resources::NameFromText(name),
                        language ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*language)) : std::nullopt);
-    if (!resource) throw Sysutils::EReadError("'" + file + "' has no resource " + type + " " + name);
+    if (!resource) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource " + type + " " + name);
     std::cout.write(reinterpret_cast<const char*>(resource->Data.data()),
                     static_cast<std::streamsize>(resource->Data.size()));
 }
@@ -90,7 +90,7 @@ std::string VersionLine(const Packages::TPackageFile& package)
     const Resources::TResource* resource = package.Directory.Find(Resources::RT_VERSION, 1u);
     if (!resource) return "none";
     return Resources::VersionText(
-        Resources::ParseVersionInfo(resource->Data, "version of '" + package.Path + "'").FileVersion);
+        Resources::ParseVersionInfo(resource->Data, "version of " + Sysutils::Quoted(package.Path)).FileVersion);
 }
 
 void ShowInfo(const std::string& file)
@@ -114,15 +114,19 @@ void CheckCommand(CLI::App& app, int argc, char** argv)
         if (sub->get_name() == argv[1]) return;
         names += (names.empty() ? "" : ", ") + sub->get_name();
     }
-    throw CLI::ParseError("Unknown command '" + std::string(argv[1]) + "'; the commands are " + names, kBadInput);
+    throw CLI::ParseError("Unknown command " + Sysutils::Quoted(argv[1]) + "; the commands are " + names,
+                          QuorventaTool::ExitBadInput);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"Shows what a Quorventa package module holds."};
+    CLI::App app{"Shows what a Quorventa package module holds.", "qvpkg"};
     app.require_subcommand(1);
+    app.preparse_callback([&](std::size_t) { CheckCommand(app, argc, argv); });
+    // A file name may start with '/' on every target.
+    app.allow_windows_style_options(false);
     std::string file;
     std::string type;
     std::string name;
@@ -140,16 +144,7 @@ int main(int argc, char** argv)
     CLI::App* exports = command("exports", "The exported names, demangled and sorted");
     CLI::App* units = command("units", "The unit table in initialization order (loads the module)");
     CLI::App* info = command("info", "Description, version, required packages and contained units");
-    try {
-        CheckCommand(app, argc, argv);
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "qvpkg: " << error.what() << '\n';
-        return kBadInput;
-    }
-    try {
+    return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // FILE is a file: the loader would look a bare name up as a package name instead.
         file = std::filesystem::absolute(file).string();
         if (resources->parsed()) ListResources(file);
@@ -157,9 +152,6 @@ int main(int argc, char** argv)
         if (exports->parsed()) ListExports(file);
         if (units->parsed()) ListUnits(file);
         if (info->parsed()) ShowInfo(file);
-    } catch (const std::exception& error) {
-        std::cerr << "qvpkg: " << error.what() << '\n';
-        return kBadInput;
-    }
-    return 0;
+        return QuorventaTool::ExitSuccess;
+    });
 }

@@ -18,7 +18,7 @@ constexpr int MaxSide = 32767;
 std::string DescribeDisplay(const std::string& name)
 {
     const char* const resolved = XDisplayName(name.empty() ? nullptr : name.c_str());
-    return resolved && *resolved ? "X display '" + std::string(resolved) + "'" : "X display ($DISPLAY is not set)";
+    return resolved && *resolved ? "X display " + Sysutils::Quoted(resolved) : "X display ($DISPLAY is not set)";
 }
 
 // The shift of an 8-bit channel mask; -1 for any other mask.

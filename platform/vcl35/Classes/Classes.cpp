@@ -13,24 +13,9 @@ using Sysutils::EConvertError;
 using Sysutils::EInvalidOperation;
 using Sysutils::ERangeError;
 
-namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-
-}  // namespace
-
-bool IsValidIdent(std::string_view name)
-{
-    return !name.empty() && IsIdentStart(name.front()) && std::all_of(name.begin() + 1, name.end(), IsIdentChar);
-}
-
-bool SameText(std::string_view left, std::string_view right)
-{
-    return std::equal(left.begin(), left.end(), right.begin(), right.end(),
-                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
-}
+using Sysutils::IsValidIdent;
+using Sysutils::Quoted;
+using Sysutils::SameText;
 
 TRect TRect::Intersect(const TRect& other) const
 {
@@ -127,7 +112,7 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const
 void TComponent::SetName(const AnsiString& name)
 {
     if (!name.IsEmpty() && !IsValidIdent(name))
-        throw EComponentError("Component name \"" + name.str() + "\" is not a valid identifier");
+        throw EComponentError("Component name " + Quoted(name.str()) + " is not a valid identifier");
     const TComponent* namesake = owner_ ? owner_->FindComponent(name) : nullptr;
     if (namesake && namesake != this) throw EComponentError("A component named " + name.str() + " already exists");
     name_ = name;
@@ -187,7 +172,7 @@ void AddTo(std::vector<TComponentClass>& classes, TComponentClass componentClass
 
 void CheckPaletteClass(const AnsiString& page, TComponentClass componentClass, int index)
 {
-    const std::string where = "RegisterComponents on page \"" + page.str() + "\": ";
+    const std::string where = "RegisterComponents on page " + Quoted(page.str()) + ": ";
     if (!componentClass) throw EInvalidOperation(where + "class " + std::to_string(index) + " is null");
     if (!componentClass->Create || !componentClass->InheritsFrom(TComponent::StaticClass()))
         throw EInvalidOperation(where + componentClass->ClassName + " is not a component class");
@@ -229,8 +214,8 @@ void RegisterComponents(const AnsiString& page, const TComponentClass* classes, 
     if (lastIndex < 0) return;
     if (page.IsEmpty()) throw EInvalidOperation("RegisterComponents: the palette page has no name");
     if (!classes)
-        throw EInvalidOperation("RegisterComponents on page \"" + page.str() + "\": no classes for the last index " +
-                                std::to_string(lastIndex));
+        throw EInvalidOperation("RegisterComponents on page " + Quoted(page.str()) +
+                                ": no classes for the last index " + std::to_string(lastIndex));
     const std::vector<TComponentClass> given(classes, classes + lastIndex + 1);
     for (std::size_t i = 0; i < given.size(); ++i) CheckPaletteClass(page, given[i], static_cast<int>(i));
 

@@ -1,5 +1,12 @@
 #pragma once
 // Geometry, persistence, components, class registry, palette registration and threads.
+//
+// Sections: TPoint and TRect; TPersistent (Assign); TComponent (ownership, names, loading); the
+// class registry and RegisterComponents; TThread.
+//
+// Threads: a component and the components it owns are used by one thread at a time, the UI thread
+// for controls and forms. The class registry, RegisterComponents and every TThread member are
+// thread-safe, except WaitFor from the thread itself.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,11 +22,6 @@
 namespace Classes {
 
 using System::AnsiString;
-
-// Names of components, classes and properties are identifiers ([A-Za-z_][A-Za-z0-9_]*) and
-// compare without regard to ASCII case.
-PACKAGE bool IsValidIdent(std::string_view name);
-PACKAGE bool SameText(std::string_view left, std::string_view right);
 
 struct PACKAGE TPoint {
     int X = 0;
@@ -70,11 +72,16 @@ enum TComponentStateFlag : unsigned {
     csDesigning = 1u << 4,
 };
 
+// Ownership: a component made with an owner is on the owner's list and is deleted by it, the last
+// inserted first; deleting a component first takes it off its owner's list, so either may go
+// first. Only the owner frees: a control's parent does not (Controls). Name starts empty, Tag 0.
 class PACKAGE TComponent : public TPersistent {
     QV_DECLARE_CLASS();
 
 public:
+    // A null owner leaves freeing to the caller.
     explicit TComponent(TComponent* owner);
+    // Deletes the owned components, the last inserted first, then leaves the owner.
     ~TComponent() override;
 
     TComponent* GetOwner() const { return owner_; }
@@ -83,8 +90,8 @@ public:
     TComponent* FindComponent(const AnsiString& name) const;
 
     const AnsiString& GetName() const { return name_; }
-    // A valid identifier, unique among the owner's components; anything else raises EComponentError
-    // naming it. An empty name is allowed.
+    // An identifier (Sysutils::IsValidIdent), unique among the owner's components regardless of
+    // ASCII case; anything else raises EComponentError naming it. An empty name is allowed.
     virtual void SetName(const AnsiString& name);
 
     int GetTag() const { return tag_; }
@@ -123,7 +130,8 @@ private:
 
 using TComponentClass = const System::TMetaClass*;
 
-// Class registry used by streaming: FindClass raises EClassNotFound naming an unknown class.
+// Class registry used by streaming; class names compare regardless of ASCII case. FindClass raises
+// EClassNotFound naming an unknown class.
 PACKAGE void RegisterClass(TComponentClass componentClass);
 PACKAGE void UnregisterClass(TComponentClass componentClass);
 PACKAGE TComponentClass FindClass(const AnsiString& className);
@@ -133,7 +141,8 @@ PACKAGE TComponentClass GetClass(const AnsiString& className);  // null when unk
 // negative one registers nothing. Each class must be a component class with a constructor; the
 // classes are registered (RegisterClass) all or none.
 PACKAGE void RegisterComponents(const AnsiString& page, const TComponentClass* classes, int lastIndex);
-// Whoever keeps a palette (the designer) listens; the listener is called once per registered class.
+// Whoever keeps a palette (the designer) listens; the listener is called once per registered class,
+// on the thread that registers and outside the registry's lock.
 using TRegisterComponentsListener = std::function<void(const AnsiString& page, TComponentClass componentClass)>;
 PACKAGE void SetRegisterComponentsListener(TRegisterComponentsListener listener);
 

@@ -25,7 +25,7 @@ TMessage& AsMessage(void* message) { return *static_cast<TMessage*>(message); }
 std::string Describe(const TControl& control)
 {
     const std::string& name = control.GetName().str();
-    return control.ClassName().str() + (name.empty() ? "" : " '" + name + "'");
+    return control.ClassName().str() + (name.empty() ? "" : " " + Sysutils::Quoted(name));
 }
 
 void CheckSize(const TControl& control, int width, int height)

@@ -1,6 +1,15 @@
 #pragma once
 // Controls: position, size, colour, alignment and visibility (TControl), the window and children
 // (TWinControl), and the canvas with a virtual Paint (TCustomControl).
+//
+// Sections: alignment and cursor types; TControl; TWinControl; TCustomControl.
+//
+// Ownership: the owner (Classes::TComponent) frees a control; the parent only shows it. A parent
+// that goes first leaves its children detached and without windows, and a child that goes first
+// leaves its parent's list.
+//
+// Threads: controls are made, changed, painted and freed on the UI thread only (Windows), since
+// their windows are. Another thread asks for work with Windows::PostMessage to a window of its own.
 #include <memory>
 #include <vector>
 
@@ -23,6 +32,8 @@ PACKAGE const Typinfo::TTypeInfo* CursorTypeInfo();
 
 class TWinControl;
 
+// A new control: bounds (0, 0, 0, 0), no parent, Color clWindow taken from the parent
+// (ParentColor on), Visible, alNone, crDefault, no hint, help context 0.
 class PACKAGE TControl : public Classes::TComponent {
     QV_DECLARE_CLASS();
 
@@ -32,6 +43,8 @@ public:
     void Dispatch(void* message) override;
 
     TWinControl* GetParent() const { return parent_; }
+    // Moves the control onto the parent's list (null takes it off); the owner stays. A parent that
+    // lies on this control raises EInvalidOperation naming both, and nothing changes.
     virtual void SetParent(TWinControl* parent);
 
     int GetLeft() const { return left_; }
@@ -176,7 +189,8 @@ class PACKAGE TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(Classes::TComponent* owner);
     ~TCustomControl() override;
-    // Draws into the control's window; clips everything away while there is none.
+    // Draws into the control's window; clips everything away while there is none. The control
+    // keeps the canvas for its whole life.
     Graphics::TCanvas* GetCanvas() const { return &GetWindowCanvas(); }
 
 protected:

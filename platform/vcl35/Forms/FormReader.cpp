@@ -89,7 +89,7 @@ void ApplyLines(System::TObject& target, const TLines& lines, std::size_t segmen
     TLines pictureData;
     for (const TPropertyLine* line : lines) {
         const FormText::TPathSegment& name = line->Path[segment];
-        if (picture && Classes::SameText(name.Name, "Data")) {
+        if (picture && Sysutils::SameText(name.Name, "Data")) {
             pictureData.push_back(line);
             continue;
         }

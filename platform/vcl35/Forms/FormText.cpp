@@ -7,9 +7,10 @@ namespace Forms::FormText {
 
 namespace {
 
+using Sysutils::IsIdentChar;
+using Sysutils::IsIdentStart;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 int HexValue(char c)
@@ -52,7 +53,7 @@ public:
         if (AtEnd()) return "the end of the text";
         const auto c = static_cast<unsigned char>(Peek());
         if (c == '\n') return "the end of the line";
-        if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+        if (c >= 0x20 && c < 0x7F) return Sysutils::Quoted(std::string(1, static_cast<char>(c)));
         return "character #" + std::to_string(c);
     }
 
@@ -77,7 +78,7 @@ public:
     void Expect(char c)
     {
         SkipBlanks();
-        if (!At(c)) Fail(std::string("expected '") + c + "', found " + Describe());
+        if (!At(c)) Fail("expected " + Sysutils::Quoted(std::string(1, c)) + ", found " + Describe());
         Advance();
     }
 
@@ -234,7 +235,7 @@ private:
     TTextPos pos_;
 };
 
-bool IsKeyword(const TPathSegment& segment, const char* keyword) { return Classes::SameText(segment.Name, keyword); }
+bool IsKeyword(const TPathSegment& segment, const char* keyword) { return Sysutils::SameText(segment.Name, keyword); }
 
 // The object whose 'object' keyword has just been read.
 TObjectNode ObjectAfterKeyword(TScanner& scanner, const TPathSegment& keyword, int depth)

@@ -1,6 +1,13 @@
 #pragma once
 // The application object that runs the UI thread's message loop, and forms: top-level windows
 // with a caption and, at design time, a designer.
+//
+// Ownership: a form frees the components it owns (those made with the form as owner), the last
+// made first, whether or not they lie on it; its controls that another owner holds are only
+// detached. The form does not own its designer.
+//
+// Threads: everything here runs on the UI thread, except TApplication::Terminate and
+// GetTerminated.
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -37,7 +44,7 @@ private:
     std::atomic<bool> terminated_{false};
 };
 
-// Created by Initialize on the UI thread.
+// Created by the unit's Initialize on the UI thread and freed by its Finalize; no owner.
 PACKAGE extern TApplication* Application;
 
 // What a form designer offers the components on its form.
@@ -47,6 +54,7 @@ public:
     virtual void Modified() = 0;
 };
 
+// A new form has its window at once, an empty caption, Color clBtnFace and no designer.
 class PACKAGE TForm : public Controls::TWinControl {
     QV_DECLARE_CLASS();
 
@@ -63,7 +71,7 @@ public:
     void Close();
     // A character typed while the form has the keyboard, in the 8-bit code page.
     std::function<void(char key)> OnKeyPress;
-    // Empty at run time; the designer sets it on the forms it edits.
+    // Empty at run time; the designer sets it on the forms it edits, which must not outlive it.
     IDesigner* GetDesigner() const { return designer_; }
     void SetDesigner(IDesigner* designer) { designer_ = designer; }
     // The form and its visible children as one picture of the form's size, after their pending

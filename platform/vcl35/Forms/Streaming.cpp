@@ -9,9 +9,9 @@
 
 namespace Forms {
 
-namespace {
+using Sysutils::Quoted;
 
-std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+namespace {
 
 struct TPropertyTarget {
     System::TObject* Object;
@@ -25,15 +25,15 @@ TPropertyTarget ResolvePath(System::TObject& instance, const std::string& path)
     try {
         segments = FormText::ParsePath(path);
     } catch (const FormText::TFault& fault) {
-        throw Sysutils::EPropertyError("Property path \"" + path + "\" is invalid: " + fault.What);
+        throw Sysutils::EPropertyError("Property path " + Quoted(path) + " is invalid: " + fault.What);
     }
     TPropertyTarget target{&instance, nullptr};
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (i > 0) {
             System::TObject* held = target.Row->GetObject ? target.Row->GetObject(*target.Object) : nullptr;
             if (!held)
-                throw Sysutils::EPropertyError("Property " + segments[i - 1].Name + " in \"" + path +
-                                               "\" holds no object with properties");
+                throw Sysutils::EPropertyError("Property " + segments[i - 1].Name + " in " + Quoted(path) +
+                                               " holds no object with properties");
             target.Object = held;
         }
         target.Row = &Typinfo::GetPropInfo(*target.Object, segments[i].Name);
@@ -43,7 +43,7 @@ TPropertyTarget ResolvePath(System::TObject& instance, const std::string& path)
 
 bool IsNil(const FormText::TValue& value)
 {
-    return value.Kind == FormText::TValueKind::Identifier && Classes::SameText(value.Text, "nil");
+    return value.Kind == FormText::TValueKind::Identifier && Sysutils::SameText(value.Text, "nil");
 }
 
 bool HoldsPicture(const Typinfo::TPropInfo& row)

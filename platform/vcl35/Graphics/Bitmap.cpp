@@ -3,7 +3,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <utility>
 
 #include "BmpFormat.hpp"
@@ -13,16 +12,11 @@
 
 namespace Graphics {
 
+using Sysutils::Quoted;
+
 namespace {
 
-std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
-
-bool IsPngName(const std::string& fileName)
-{
-    constexpr std::string_view extension = ".png";
-    return fileName.size() >= extension.size() &&
-           strcasecmp(fileName.c_str() + fileName.size() - extension.size(), extension.data()) == 0;
-}
+bool IsPngName(const std::string& fileName) { return Sysutils::EndsWithText(fileName, ".png"); }
 
 // A name beside the target that no other save, in this process or another, is using.
 }  // namespace

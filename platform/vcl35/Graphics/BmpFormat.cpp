@@ -196,7 +196,7 @@ bool HasSignature(std::span<const std::uint8_t> bytes)
 
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
 {
-    if (!HasSignature(bytes)) Fail("signature \"BM\" is missing");
+    if (!HasSignature(bytes)) Fail("signature " + Sysutils::Quoted("BM") + " is missing");
     const THeader header = ReadHeader(bytes);
     const TRowFormat format{header.BitCount, ReadPalette(bytes, header), ReadChannels(bytes, header)};
     if (header.PixelOffset >= bytes.size())

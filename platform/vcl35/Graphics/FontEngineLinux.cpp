@@ -178,7 +178,7 @@ private:
 
     TFaceMatch Match(const TFontKey& key)
     {
-        const std::string subject = "font '" + key.Name + "'";
+        const std::string subject = "font " + Sysutils::Quoted(key.Name);
         TPattern pattern(FcPatternCreate());
         CheckFontconfig(pattern != nullptr, "FcPatternCreate", subject);
         const bool bold = key.Style & fsBold;

@@ -63,11 +63,12 @@ public:
         if (!dc_) Fail("CreateCompatibleDC", subject_);
         Select(font);
         if (!::GetTextMetricsW(dc_.get(), &metrics_)) Fail("GetTextMetrics", subject_);
-        const int margin = metrics_.tmHeight + metrics_.tmOverhang;
+        // Every glyph's pixels are read, so the room is what a slanted or accented glyph needs.
+        const int margin = std::max<int>(metrics_.tmHeight / 2, 2) + metrics_.tmOverhang;
         penX_ = margin;
         baseline_ = margin + metrics_.tmAscent;
-        width_ = 2 * margin + metrics_.tmMaxCharWidth + metrics_.tmOverhang;
-        height_ = 3 * metrics_.tmHeight + 2 * metrics_.tmOverhang;
+        width_ = 2 * margin + metrics_.tmMaxCharWidth;
+        height_ = 2 * margin + metrics_.tmHeight;
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width_;
@@ -178,14 +179,11 @@ std::vector<TRule> Rules(TGlyphCanvas& canvas, LOGFONTW description, TFontStyles
     return rules;
 }
 
-}  // namespace
-
-// GDI's own meaning of the height matches the key's: negative for the em, positive for the cell.
-std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key)
+std::shared_ptr<const TSizedFont> Rasterise(const TFontKey& key, int height)
 {
-    const std::string subject = "font '" + key.Name + "' of height " + std::to_string(key.Height);
+    const std::string subject = "font '" + key.Name + "' of height " + std::to_string(height);
     LOGFONTW description{};
-    description.lfHeight = key.Height == 0 ? -DefaultEmPixels : key.Height;
+    description.lfHeight = height;
     description.lfWeight = (key.Style & fsBold) ? FW_BOLD : FW_NORMAL;
     description.lfItalic = (key.Style & fsItalic) ? TRUE : FALSE;
     description.lfCharSet = ANSI_CHARSET;
@@ -203,6 +201,35 @@ std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key)
     std::vector<TRule> rules = Rules(canvas, description, key.Style, subject);
     return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent,
                                               metrics.tmDescent);
+}
+
+// The em GDI picks for a cell: the cell less its internal leading.
+int EmOfCell(const TFontKey& key, int cell)
+{
+    LOGFONTW description{};
+    description.lfHeight = cell;
+    description.lfCharSet = ANSI_CHARSET;
+    SetFace(description, key.Name);
+    const TGdiObject font = CreateFont(description, "font '" + key.Name + "'");
+    const std::unique_ptr<HDC__, TDcDeleter> dc(::CreateCompatibleDC(nullptr));
+    TEXTMETRICW metrics{};
+    ::SelectObject(dc.get(), font.get());
+    ::GetTextMetricsW(dc.get(), &metrics);
+    return std::max<int>(1, metrics.tmHeight - metrics.tmInternalLeading);
+}
+
+}  // namespace
+
+// Negative heights are the em in pixels and 0 is the default size. A positive height is the cell,
+// and the line must fit in it with the ink of every character: GDI's own em for the cell is a
+// guess, so the largest em whose whole line fits is looked for from just above it.
+std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key)
+{
+    if (key.Height <= 0) return Rasterise(key, key.Height == 0 ? -DefaultEmPixels : key.Height);
+    for (int em = EmOfCell(key, key.Height) + 2;; --em) {
+        std::shared_ptr<const TSizedFont> font = Rasterise(key, -em);
+        if (em == 1 || font->LineHeight() <= key.Height) return font;
+    }
 }
 
 }  // namespace Graphics::FontEngine

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <limits>
-#include <strings.h>
 
 #include <quorventa/UnitCounter.hpp>
 
@@ -123,7 +122,7 @@ std::uint32_t ColorToRGB(TColor color)
 bool IdentToColor(const std::string& ident, std::int64_t& color)
 {
     for (const TColorName& entry : kColorNames)
-        if (strcasecmp(entry.Name, ident.c_str()) == 0) {
+        if (Sysutils::SameText(entry.Name, ident)) {
             color = entry.Value;
             return true;
         }

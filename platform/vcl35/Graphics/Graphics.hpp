@@ -1,6 +1,16 @@
 #pragma once
 // Colours, fonts, brushes, pictures and the canvas that draws on them. Pixels are 32-bit
 // 0x00BBGGRR values in rows; hot paths work a row at a time.
+//
+// Sections: colours (TColor, the named and system colours, ColorToRGB); TGraphicsObject, TFont and
+// TBrush; TPixelBuffer; TGraphic (files and streams); TBitmap; TCanvas.
+//
+// Ownership: a bitmap keeps its canvas, a canvas its font and brush; the pointers they hand out
+// live as long as they do. Assign and the setters that take a font, brush or picture copy it, so
+// the caller keeps and frees what it passed.
+//
+// Threads: these objects are not tied to the UI thread; each is used by one thread at a time.
+// Drawing text is safe on any thread: the font engine behind it shares its faces under a lock.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -141,6 +151,7 @@ class PACKAGE TBrush : public TGraphicsObject {
     QV_DECLARE_CLASS();
 
 public:
+    // Defaults: solid clWhite.
     TBrush();
     ~TBrush() override;
     void Assign(const Classes::TPersistent* source) override;
@@ -215,6 +226,7 @@ class PACKAGE TBitmap : public TGraphic {
     QV_DECLARE_CLASS();
 
 public:
+    // Empty (0 x 0), not transparent, tmAuto.
     TBitmap();
     ~TBitmap() override;
     // Copies pixels and the transparency settings; a null source raises EConvertError.
@@ -265,11 +277,13 @@ class PACKAGE TCanvas : public Classes::TPersistent {
     QV_DECLARE_CLASS();
 
 public:
+    // A default TFont and TBrush.
     TCanvas();
     ~TCanvas() override;
 
     TFont* GetFont() { return font_.get(); }
     TBrush* GetBrush() { return brush_.get(); }
+    // Copy the attributes into the canvas's own font and brush.
     void SetFont(const TFont* font) { font_->Assign(font); }
     void SetBrush(const TBrush* brush) { brush_->Assign(brush); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace Graphics::Png {
 
@@ -33,6 +34,19 @@ void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_
     if (!CanHoldImageData(fileBytes, width, height))
         throw Sysutils::EInvalidGraphic("PNG data of " + std::to_string(fileBytes) + " bytes is too short for " +
                                         Detail::SizeText(width, height));
+}
+
+// After the signature: the header chunk's length and type, then its width and height, big-endian.
+void CheckHeaderSize(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t kWidthAt = 16;
+    if (!HasSignature(bytes) || bytes.size() < kWidthAt + 8) return;
+    if (std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) != "IHDR") return;
+    const auto word = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+               bytes[at + 3];
+    };
+    CheckDecodableSize(bytes.size(), word(kWidthAt), word(kWidthAt + 4));
 }
 
 }  // namespace Graphics::Png

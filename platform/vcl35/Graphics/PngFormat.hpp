@@ -17,5 +17,8 @@ std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int hei
 // Before a decoder takes memory for the picture: a size beyond the largest bitmap, or one whose
 // image data cannot fit in a file of fileBytes, raises EInvalidGraphic.
 void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_t height);
+// The same for the size the file's header chunk gives, for a decoder that takes memory before it
+// tells the size; a file too short for its header is left to the decoder.
+void CheckHeaderSize(std::span<const std::uint8_t> bytes);
 
 }  // namespace Graphics::Png

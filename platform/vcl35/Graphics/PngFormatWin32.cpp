@@ -67,6 +67,7 @@ TComPtr<IWICImagingFactory> Factory()
 
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
 {
+    CheckHeaderSize(bytes);
     const TComApartment apartment;
     const TComPtr<IWICImagingFactory> factory = Factory();
     const auto stream = Make<IWICStream>("CreateStream", [&](IWICStream** s) { return factory->CreateStream(s); });

@@ -48,7 +48,8 @@ TElfFile::TElfFile(const std::string& path) : path_(path), state_(std::make_uniq
     EnsureLibraryVersion();
     state_->Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (state_->Fd < 0)
-        throw Sysutils::EFOpenError("Cannot open '" + path + "': " + std::generic_category().message(errno));
+        throw Sysutils::EFOpenError("Cannot open " + Sysutils::Quoted(path) + ": " +
+                                    std::generic_category().message(errno));
     struct stat status {};
     if (fstat(state_->Fd, &status) != 0 || !S_ISREG(status.st_mode)) Fail("is not a regular file");
     state_->FileSize = static_cast<std::uint64_t>(status.st_size);
@@ -61,7 +62,7 @@ TElfFile::~TElfFile() = default;
 
 void TElfFile::Fail(const std::string& what) const
 {
-    throw Sysutils::EReadError("'" + path_ + "' " + what);
+    throw Sysutils::EReadError(Sysutils::Quoted(path_) + " " + what);
 }
 
 std::optional<std::vector<std::uint8_t>> TElfFile::ReadSection(const std::string& name) const

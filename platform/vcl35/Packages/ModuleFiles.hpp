@@ -39,6 +39,8 @@ private:
 // What separates the folders of QV_PACKAGE_PATH.
 extern const char PathListSeparator;
 
+// Where the modules are installed beside the running program; empty when it cannot be told.
+std::string ProgramPackageFolder();
 // Whether the text names a file rather than a package.
 bool IsPath(const std::string& nameOrPath);
 // The path of a module of that file name mapped into the process, by whoever mapped it.

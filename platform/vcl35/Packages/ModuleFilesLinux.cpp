@@ -36,6 +36,13 @@ std::vector<std::string> TModuleImage::Exports() const
 
 std::uint64_t TModuleImage::EntryAddress() const { return state_->File.EntryAddress(); }
 
+std::string ProgramPackageFolder()
+{
+    std::error_code error;
+    const fs::path program = fs::canonical("/proc/self/exe", error);
+    return error ? std::string() : (program.parent_path().parent_path() / "lib").string();
+}
+
 bool IsPath(const std::string& nameOrPath) { return nameOrPath.find('/') != std::string::npos; }
 
 std::optional<std::string> MappedModule(const std::string& fileName)

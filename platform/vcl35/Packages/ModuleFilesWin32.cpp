@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <utility>
 
 #include "../Sysutils/Utf16Win32.hpp"
@@ -28,19 +29,37 @@ std::vector<std::string> TModuleImage::Exports() const { return state_->Module.E
 // The system calls DllMain itself.
 std::uint64_t TModuleImage::EntryAddress() const { return 0; }
 
+namespace {
+
+// The file a mapped module (null: the program) was mapped from.
+std::optional<std::wstring> ModuleFileName(::HMODULE module)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::nullopt;
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+std::string ProgramPackageFolder()
+{
+    const std::optional<std::wstring> program = ModuleFileName(nullptr);
+    return program ? Utf16ToUtf8(std::filesystem::path(*program).parent_path().native()) : std::string();
+}
+
 bool IsPath(const std::string& nameOrPath) { return nameOrPath.find_first_of("/\\:") != std::string::npos; }
 
 std::optional<std::string> MappedModule(const std::string& fileName)
 {
     const ::HMODULE module = ::GetModuleHandleW(Utf8ToUtf16(fileName).c_str());
     if (!module) return std::nullopt;
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return std::nullopt;
-        if (length < path.size()) return Utf16ToUtf8(std::wstring_view(path.data(), length));
-        path.resize(path.size() * 2);
-    }
+    const std::optional<std::wstring> path = ModuleFileName(module);
+    if (!path) return std::nullopt;
+    return Utf16ToUtf8(*path);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 namespace Packages {
 
 using Sysutils::EPackageError;
+using Sysutils::Quoted;
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,8 +60,6 @@ std::string Hex(std::uint64_t value, int digits)
     std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
     return text;
 }
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string ErrorText(const std::exception_ptr& error)
 {
@@ -212,27 +211,18 @@ TModuleFile ReadModuleFile(const std::string& path)
 
 // ---- Finding packages
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // Letters, digits, '_', '-' and '.', not starting with '.': never a path, never "." or "..".
 bool IsPackageName(const std::string& name)
 {
     if (name.empty() || name[0] == '.') return false;
     for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-              c == '.'))
-            return false;
+        if (!(Sysutils::IsIdentChar(c) || c == '-' || c == '.')) return false;
     return true;
 }
 
 std::string PackageFileName(const std::string& name)
 {
-    std::string file = Lower(name);
+    std::string file = Sysutils::LowerCase(name);
     if (fs::path(file).extension().empty()) file += ".bpl";
     return file;
 }
@@ -351,7 +341,7 @@ std::vector<HMODULE> LoadRequirements(TPackageLoader& loader, const TModuleFile&
 
 [[noreturn]] void MissingEntry(const std::string& path, const char* entry)
 {
-    throw EPackageError("Package " + Quoted(path) + " has no entry '" + entry + "'");
+    throw EPackageError("Package " + Quoted(path) + " has no entry " + Quoted(entry));
 }
 
 // Before anything is mapped: the file's own dynamic symbols hold both package entries.
@@ -476,7 +466,7 @@ TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::st
     };
     const auto name = [&](const char* what) {
         std::string text = in.CString(what);
-        if (!IsIdentifier(text)) in.Fail(std::string(what) + " '" + text + "' is not an identifier");
+        if (!Sysutils::IsValidIdent(text)) in.Fail(std::string(what) + " " + Quoted(text) + " is not an identifier");
         return text;
     };
     TPackageInfo info;
@@ -556,6 +546,8 @@ std::vector<std::string> GetPackageFolders()
     for (std::string& folder : EnvironmentFolders()) folders.push_back(std::move(folder));
     return folders;
 }
+
+std::string ProgramPackageFolder() { return Detail::ProgramPackageFolder(); }
 
 std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder)
 {

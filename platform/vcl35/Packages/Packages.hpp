@@ -120,14 +120,6 @@ using TContainedUnit = TBasicContainedUnit<std::string>;
 using TPackageInfo = TBasicPackageInfo<std::string>;
 using TPackageDefinition = TBasicPackageInfo<std::string_view>;
 
-constexpr bool IsIdentifier(std::string_view name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-    for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
-    return true;
-}
-
 // Raises EReadError naming where, the fault and its offset for bytes that are not package
 // information (names must be identifiers; nothing may follow the contains list).
 PACKAGE TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::string& where);
@@ -184,6 +176,9 @@ PACKAGE void AddPackageFolder(const std::string& folder);
 PACKAGE void RemovePackageFolder(const std::string& folder);
 // The folders searched after the requiring module's own: the added ones, then QV_PACKAGE_PATH's.
 PACKAGE std::vector<std::string> GetPackageFolders();
+// Where the modules are installed beside the running program: its ../lib on Linux, its own folder
+// on Win32; empty when the program's file cannot be told.
+PACKAGE std::string ProgramPackageFolder();
 // The canonical path of the module a name or path stands for; EPackageError when there is none.
 PACKAGE std::string FindPackage(const std::string& nameOrPath, const std::string& requiringFolder = {});
 

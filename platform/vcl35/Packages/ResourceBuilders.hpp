@@ -52,7 +52,7 @@ public:
     {
         for (const char c : ascii) {
             if (static_cast<unsigned char>(c) >= 0x80)
-                throw Sysutils::EConvertError("Text '" + std::string(ascii) + "' is not ASCII");
+                throw Sysutils::EConvertError("Text " + Sysutils::Quoted(ascii) + " is not ASCII");
             U16(static_cast<std::uint16_t>(c));
         }
         U16(0);
@@ -225,7 +225,8 @@ constexpr std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
                                           std::to_string(width) + " pixels wide");
         const int index = row[x] == '.' ? -1 : Detail::HexDigit(row[x]);
         if (row[x] != '.' && index < 0)
-            throw Sysutils::EConvertError("Icon pixel '" + std::string(1, row[x]) + "' is neither a hex digit nor '.'");
+            throw Sysutils::EConvertError("Icon pixel " + Sysutils::Quoted(std::string(1, row[x])) +
+                                          " is neither a hex digit nor '.'");
         return index;
     };
     for (std::size_t y = 0; y < height; ++y) {
@@ -300,7 +301,7 @@ constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TBasicResou
             return;
         }
         if (id.Name.size() > 0xFFFF)
-            throw Sysutils::EConvertError("Resource name '" + std::string(id.Name) + "' is too long");
+            throw Sysutils::EConvertError("Resource name " + Sysutils::Quoted(id.Name) + " is too long");
         out.PatchU32(field, 0x80000000u | static_cast<std::uint32_t>(out.Size()));
         out.U16(static_cast<std::uint16_t>(id.Name.size()));
         out.Text(id.Name);
@@ -361,8 +362,9 @@ constexpr std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Tex
 {
     Resources::Detail::TByteWriter out;
     const auto name = [&](std::string_view text) {
-        if (!IsIdentifier(text))
-            throw Sysutils::EConvertError("Package information name '" + std::string(text) + "' is not an identifier");
+        if (!Sysutils::IsValidIdent(text))
+            throw Sysutils::EConvertError("Package information name " + Sysutils::Quoted(text) +
+                                          " is not an identifier");
         out.Text(text);
         out.U8(0);
     };

@@ -66,11 +66,7 @@ constexpr bool SameResourceId(const TBasicResourceId<A>& a, const TBasicResource
 {
     if (a.IsName() != b.IsName()) return false;
     if (!a.IsName()) return a.Id == b.Id;
-    if (a.Name.size() != b.Name.size()) return false;
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::size_t i = 0; i < a.Name.size(); ++i)
-        if (upper(a.Name[i]) != upper(b.Name[i])) return false;
-    return true;
+    return Sysutils::SameText(a.Name, b.Name);
 }
 
 template <class Text>

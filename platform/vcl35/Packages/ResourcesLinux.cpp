@@ -8,7 +8,7 @@ std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& m
 {
     const auto section = module.ReadSection(QV_RESOURCE_SECTION);
     if (!section) return std::nullopt;
-    return TResourceDirectory::Parse(*section, "resources of '" + module.Path() + "'");
+    return TResourceDirectory::Parse(*section, "resources of " + Sysutils::Quoted(module.Path()));
 }
 
 std::optional<TResourceDirectory> ReadModuleResources(const std::string& path)

@@ -18,7 +18,7 @@ TFileAside::TFileAside(std::string target) : target_(std::move(target)), tempora
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0)
-        throw EFOpenError("Cannot create a file beside \"" + target_ + "\": " + std::strerror(errno));
+        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
     temporary_.assign(name.data());
     // mkostemp makes the file private; the result gets the permissions of any new file.
     const mode_t mask = ::umask(0);
@@ -52,7 +52,7 @@ void TFileAside::Commit()
 
 void TFileAside::Fail(const char* what, int error) const
 {
-    throw EWriteError("Cannot save \"" + target_ + "\" (" + what + "): " + std::strerror(error));
+    throw EWriteError("Cannot save " + Quoted(target_) + " (" + what + "): " + std::strerror(error));
 }
 
 }  // namespace Sysutils

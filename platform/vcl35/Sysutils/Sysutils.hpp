@@ -1,5 +1,6 @@
 #pragma once
 // Exception classes of the layer. Messages are plain UTF-8 so that this unit depends on nothing else.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +40,53 @@ QV_EXCEPTION_CLASS(EFontError, Exception);
 QV_EXCEPTION_CLASS(EThread, Exception);
 QV_EXCEPTION_CLASS(EPackageError, Exception);
 QV_EXCEPTION_CLASS(EDisplayError, Exception);
+
+// A name or value as every message writes it: between single quotes, unchanged.
+constexpr std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// ASCII only: names of identifiers, resources and packages never fold other characters.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr std::string LowerCase(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded) c = AsciiLower(c);
+    return folded;
+}
+
+constexpr std::string UpperCase(std::string_view text)
+{
+    std::string folded(text);
+    for (char& c : folded) c = AsciiUpper(c);
+    return folded;
+}
+
+constexpr bool SameText(std::string_view left, std::string_view right)
+{
+    if (left.size() != right.size()) return false;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (AsciiLower(left[i]) != AsciiLower(right[i])) return false;
+    return true;
+}
+
+// File extensions and the like: whether text ends with suffix, regardless of ASCII case.
+constexpr bool EndsWithText(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Identifiers are ASCII: a letter or '_', then letters, digits and '_'.
+constexpr bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+constexpr bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
+
+constexpr bool IsValidIdent(std::string_view name)
+{
+    if (name.empty() || !IsIdentStart(name.front())) return false;
+    for (const char c : name.substr(1))
+        if (!IsIdentChar(c)) return false;
+    return true;
+}
 
 // A file written beside its target and renamed over it only once it is complete, so that readers
 // see the old file or the new one and a failure leaves the target as it was (or absent).

@@ -9,7 +9,7 @@
 
 namespace Typinfo {
 
-using Classes::SameText;
+using Sysutils::SameText;
 using Sysutils::EInvalidOperation;
 using Sysutils::EPropertyConvertError;
 using Sysutils::EPropertyError;
@@ -48,7 +48,9 @@ const TTypeInfo* ClassTypeInfo(const char* name, const System::TMetaClass* (*cla
         found = types.try_emplace(name).first;
         found->second = TTypeInfo{.Name = found->first.c_str(), .Kind = TTypeKind::Class, .ClassRef = classRef};
     }
-    if (found->second.ClassRef != classRef)
+    // Compared by the class each gives: a module may reach another module's routine through a stub
+    // of its own, so two addresses of one routine can differ.
+    if (found->second.ClassRef() != classRef())
         throw EInvalidOperation(std::string("Type ") + name + " is already described with another class reference");
     return &found->second;
 }

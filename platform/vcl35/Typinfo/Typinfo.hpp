@@ -1,6 +1,10 @@
 #pragma once
 // Run-time type information: the published-property table of each class and generic access to it.
 // The designer, form streaming and the tools use only this, never a class's members directly.
+//
+// Sections: type information (TTypeInfo and the built-in types); property rows and tables
+// (TPropInfo, TPropList, lookup); generic access by name; storing rules; building a class's rows
+// (MakeProp, StoredBy, NeverStored).
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -333,8 +333,8 @@ void SetWindowBackend(std::unique_ptr<TWindowBackend> backend)
     const auto surfaces =
         std::ranges::count_if(queue.Handles, [](const auto& window) { return window.second.Surface != nullptr; });
     if (surfaces > 0)
-        throw Sysutils::EInvalidOperation("SetWindowBackend: surfaces of backend '" +
-                                          std::string(queue.Backend->Name()) + "' are still in use by " +
+        throw Sysutils::EInvalidOperation("SetWindowBackend: surfaces of backend " +
+                                          Sysutils::Quoted(queue.Backend->Name()) + " are still in use by " +
                                           std::to_string(surfaces) + (surfaces == 1 ? " window" : " windows"));
     std::swap(queue.Backend, backend);
 }
@@ -352,8 +352,8 @@ TWindowSurface* CreateSurface(HWND window, bool topLevel)
     TWindowBackend& backend = GetWindowBackend();
     std::unique_ptr<TWindowSurface> surface = backend.CreateSurface(window, topLevel);
     if (!surface)
-        throw Sysutils::EInvalidOperation("CreateSurface: backend '" + std::string(backend.Name()) +
-                                          "' gave no surface for " + Describe(window));
+        throw Sysutils::EInvalidOperation("CreateSurface: backend " + Sysutils::Quoted(backend.Name()) +
+                                          " gave no surface for " + Describe(window));
     const std::lock_guard lock(queue.Mutex);
     TWindowEntry& entry = queue.Handles.at(window);
     entry.Surface = std::move(surface);

@@ -144,10 +144,10 @@ TEST(ComponentTest, NameMustBeAnIdentifierUniqueInTheOwner)
         {"_x9", nullptr},
         {"", nullptr},
         {"Self1", nullptr},  // its own name in another case is no clash
-        {"1x", "Component name \"1x\" is not a valid identifier"},
-        {"a b", "Component name \"a b\" is not a valid identifier"},
-        {"Led-1", "Component name \"Led-1\" is not a valid identifier"},
-        {"caf\xE9", "Component name \"caf\xE9\" is not a valid identifier"},
+        {"1x", "Component name '1x' is not a valid identifier"},
+        {"a b", "Component name 'a b' is not a valid identifier"},
+        {"Led-1", "Component name 'Led-1' is not a valid identifier"},
+        {"caf\xE9", "Component name 'caf\xE9' is not a valid identifier"},
         {"LedScroller1", "A component named LedScroller1 already exists"},
         {"LEDSCROLLER1", "A component named LEDSCROLLER1 already exists"},
     };

@@ -148,7 +148,7 @@ TEST(TextTest, DefaultFontMatchesGolden)
     canvas->GetFont()->SetColor(Graphics::clBlack);
     bitmap.SetSize(canvas->TextWidth("Ab1"), canvas->TextHeight("Ab1"));
     canvas->TextOut(0, 0, "Ab1");
-    EXPECT_TRUE(QvTest::MatchesGolden(bitmap, "text/default-Ab1.png"));
+    EXPECT_TRUE(QvTest::MatchesGolden(bitmap, QV_TEXT_GOLDEN "/default-Ab1.png"));
 }
 
 TEST(TextTest, BoldTwelvePointMatchesGolden)
@@ -160,19 +160,19 @@ TEST(TextTest, BoldTwelvePointMatchesGolden)
     font->SetColor(Graphics::clBlack);
     bitmap.SetSize(bitmap.GetCanvas()->TextWidth("Ab1"), bitmap.GetCanvas()->TextHeight("Ab1"));
     bitmap.GetCanvas()->TextOut(0, 0, "Ab1");
-    EXPECT_TRUE(QvTest::MatchesGolden(bitmap, "text/bold12-Ab1.png"));
+    EXPECT_TRUE(QvTest::MatchesGolden(bitmap, QV_TEXT_GOLDEN "/bold12-Ab1.png"));
 }
 
 TEST(TextTest, UnderlineAndStrikeOutRunAcrossTheText)
 {
     const TFontSpec ruled{-11, Graphics::fsUnderline | Graphics::fsStrikeOut, "Sans"};
-    EXPECT_TRUE(QvTest::MatchesGolden(*Rendered(ruled, "Ab"), "text/underline-strikeout-Ab.png"));
+    EXPECT_TRUE(QvTest::MatchesGolden(*Rendered(ruled, "Ab"), QV_TEXT_GOLDEN "/underline-strikeout-Ab.png"));
 }
 
 TEST(TextTest, SyntheticStylesMatchGolden)
 {
-    EXPECT_TRUE(QvTest::MatchesGolden(*Rendered(SyntheticBold, "Ab"), "text/synthetic-bold-Ab.png"));
-    EXPECT_TRUE(QvTest::MatchesGolden(*Rendered(SyntheticItalic, "jf"), "text/synthetic-italic-jf.png"));
+    EXPECT_TRUE(QvTest::MatchesGolden(*Rendered(SyntheticBold, "Ab"), QV_TEXT_GOLDEN "/synthetic-bold-Ab.png"));
+    EXPECT_TRUE(QvTest::MatchesGolden(*Rendered(SyntheticItalic, "jf"), QV_TEXT_GOLDEN "/synthetic-italic-jf.png"));
 }
 
 struct TMeasureCase {

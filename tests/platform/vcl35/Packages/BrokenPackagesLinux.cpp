@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BrokenPackages.hpp"
+#include "ModuleFormat.hpp"
 
 namespace QvTest {
 
@@ -41,7 +42,7 @@ std::vector<TBrokenPackage> TargetBrokenPackages()
 {
     return {
         {"text.bpl", [](const fs::path& p) { WriteFile(p, {'h', 'e', 'l', 'l', 'o'}); },
-         {"Not a package module", "not an ELF file"}},
+         {"Not a package module", kNotAModule}},
         {"plain.bpl", [](const fs::path& p) { fs::copy_file(fs::read_symlink("/proc/self/exe"), p); },
          {"Not a package module", "has no resource section"}},
         {"cut.bpl", CutResourceSection,

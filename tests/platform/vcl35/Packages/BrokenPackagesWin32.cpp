@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "BrokenPackages.hpp"
+#include "ModuleFormat.hpp"
 
 namespace QvTest {
 
@@ -30,7 +31,7 @@ std::vector<TBrokenPackage> TargetBrokenPackages()
 {
     return {
         {"text.bpl", [](const fs::path& p) { WriteFile(p, {'h', 'e', 'l', 'l', 'o'}); },
-         {"Not a package module", "not a PE module"}},
+         {"Not a package module", kNotAModule}},
         {"plain.bpl", [](const fs::path& p) { fs::copy_file(ThisProgram(), p); },
          {"Not a package module", "has no resource section .rsrc"}},
         {"noinfo.bpl",

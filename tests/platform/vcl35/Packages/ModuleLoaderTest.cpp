@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "BrokenPackages.hpp"
+#include "ModuleFormat.hpp"
 #include "Programs.hpp"
 
 #include <quorventa/Packages.hpp>
@@ -197,7 +198,9 @@ TEST_F(ModuleLoaderTest, FailuresWhileLoadingUndoEverythingDone)
 {
     const std::vector<TFailingPackage> cases = {
         {"noentry", {"has no entry 'Finalize'"}, {}},
-        {"refuses", {"Entry routine", "refused to attach"}, {"refuses: attach"}},
+        {"refuses",
+         {"Entry routine", "refused to attach"},
+         QvTest::kDetachAfterRefusal ? Events{"refuses: attach", "refuses: detach"} : Events{"refuses: attach"}},
         {"failinit",
          {"Initialization of", "failed: Probesecond cannot start"},
          {"failinit: attach", "failinit: init Probefirst", "failinit: fini Probefirst", "failinit: detach"}},

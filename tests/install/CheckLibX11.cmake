@@ -1,0 +1,21 @@
+# cmake -DQV_WITHOUT_X11=a|b -DQV_WITH_X11=c|d -P CheckLibX11.cmake: what ldd lists for each built
+# file, the libraries it needs directly or through others, holds libX11 exactly for the second list.
+cmake_minimum_required(VERSION 3.25)
+function(check_libx11 files wanted)
+  string(REPLACE "|" ";" files "${files}")
+  foreach(file IN LISTS files)
+    execute_process(COMMAND ldd ${file} RESULT_VARIABLE status OUTPUT_VARIABLE needed ERROR_VARIABLE needed)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "ldd ${file} ended with ${status}:\n${needed}")
+    endif()
+    string(REGEX MATCH "libX11\\.so" found "${needed}")
+    if(wanted AND NOT found)
+      message(SEND_ERROR "${file} should need libX11, but ldd lists:\n${needed}")
+    elseif(NOT wanted AND found)
+      message(SEND_ERROR "${file} must not need libX11, but ldd lists:\n${needed}")
+    endif()
+  endforeach()
+endfunction()
+
+check_libx11("${QV_WITHOUT_X11}" FALSE)
+check_libx11("${QV_WITH_X11}" TRUE)

@@ -1,0 +1,83 @@
+#include "CommandRun.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include <quorventa/Sysutils.hpp>
+
+namespace QuorventaTool {
+
+namespace {
+
+std::string MessageOfCurrentError()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+}  // namespace
+
+int StatusOfCurrentError()
+{
+    try {
+        throw;
+    } catch (const CLI::ParseError&) {
+        return ExitBadInput;
+    } catch (const Sysutils::EDisplayError&) {
+        return ExitFailure;
+    } catch (const Sysutils::EWriteError&) {
+        return ExitFailure;
+    } catch (const Sysutils::EFontError&) {
+        return ExitFailure;
+    } catch (const Sysutils::EOutOfResources&) {
+        return ExitFailure;
+    } catch (const Sysutils::EThread&) {
+        return ExitFailure;
+    } catch (const Sysutils::Exception&) {
+        return ExitBadInput;
+    } catch (...) {
+        return ExitFailure;
+    }
+}
+
+int ReportCurrentError(const std::string& tool, const std::string& where)
+{
+    const std::string message = MessageOfCurrentError();
+    std::cout.flush();
+    std::fprintf(stderr, "%s: %s%s%s\n", tool.c_str(), where.c_str(), where.empty() ? "" : ": ", message.c_str());
+    return StatusOfCurrentError();
+}
+
+void FlushOutput()
+{
+    std::cout.flush();
+    if (!std::cout) throw Sysutils::EWriteError("Cannot write to standard output");
+}
+
+int RunCommand(CLI::App& app, int argc, char** argv, const std::function<int()>& run)
+{
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
+        return ReportCurrentError(app.get_name());
+    }
+    try {
+        const int status = run();
+        // A failure was reported already; the output it left adds nothing.
+        if (status == ExitSuccess) FlushOutput();
+        return status;
+    } catch (...) {
+        return ReportCurrentError(app.get_name());
+    }
+}
+
+}  // namespace QuorventaTool
