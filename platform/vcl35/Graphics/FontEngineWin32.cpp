@@ -199,8 +199,7 @@ std::shared_ptr<const TSizedFont> Rasterise(const TFontKey& key, int height)
             glyphs[code] = canvas.Draw(unicode);
     const TEXTMETRICW metrics = canvas.Metrics();
     std::vector<TRule> rules = Rules(canvas, description, key.Style, subject);
-    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent,
-                                              metrics.tmDescent);
+    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent, metrics.tmDescent);
 }
 
 // The em GDI picks for a cell: the cell less its internal leading.

@@ -110,7 +110,9 @@ std::vector<std::string> TDataModule::Exports() const
     if (headers.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT) return {};
     const IMAGE_DATA_DIRECTORY place = headers.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (place.VirtualAddress == 0) return {};
-    const auto inside = [&](std::uint64_t rva, std::uint64_t size) { return rva <= imageSize && size <= imageSize - rva; };
+    const auto inside = [&](std::uint64_t rva, std::uint64_t size) {
+        return rva <= imageSize && size <= imageSize - rva;
+    };
     if (!inside(place.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY))) fail("lies outside the image");
     IMAGE_EXPORT_DIRECTORY table;
     std::memcpy(&table, base + place.VirtualAddress, sizeof table);
