@@ -61,9 +61,9 @@ private:
 HANDLE Inheritable(const std::string& path, bool write)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE file = ::CreateFileW(Wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(Wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
     return file;
 }
@@ -74,7 +74,8 @@ TScratchFolder::TScratchFolder()
 {
     static std::atomic<unsigned> count;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
             ("qv-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++count));
         if (std::filesystem::create_directory(path)) {
             path_ = path;

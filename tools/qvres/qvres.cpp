@@ -31,7 +31,8 @@ public:
     std::uint32_t Get(std::size_t at, int size) const
     {
         if (at > bytes_.size() || static_cast<std::size_t>(size) > bytes_.size() - at)
-            Fail(where_ + ": " + std::to_string(size) + " bytes at offset " + std::to_string(at) + " lie beyond the end");
+            Fail(where_ + ": " + std::to_string(size) + " bytes at offset " + std::to_string(at) +
+                 " lie beyond the end");
         std::uint32_t value = 0;
         for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes_[at + static_cast<std::size_t>(i)];
         return value;
@@ -41,7 +42,8 @@ public:
     TBytes Slice(std::size_t at, std::size_t size) const
     {
         if (at > bytes_.size() || size > bytes_.size() - at)
-            Fail(where_ + ": " + std::to_string(size) + " bytes at offset " + std::to_string(at) + " lie beyond the end");
+            Fail(where_ + ": " + std::to_string(size) + " bytes at offset " + std::to_string(at) +
+                 " lie beyond the end");
         return TBytes(bytes_.begin() + static_cast<std::ptrdiff_t>(at),
                       bytes_.begin() + static_cast<std::ptrdiff_t>(at + size));
     }

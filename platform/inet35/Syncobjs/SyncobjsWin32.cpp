@@ -70,13 +70,16 @@ struct TEvent::TState {
                 wait = static_cast<DWORD>(std::clamp<std::int64_t>(left, 0, INFINITE - 1));
             }
             switch (::WaitForMultipleObjects(2, handles, FALSE, wait)) {
-            case WAIT_OBJECT_0: return wrAbandoned;
-            case WAIT_OBJECT_0 + 1: return wrSignaled;
+            case WAIT_OBJECT_0:
+                return wrAbandoned;
+            case WAIT_OBJECT_0 + 1:
+                return wrSignaled;
             // The system's clock may end a wait a little early; a time-out comes no sooner than asked.
             case WAIT_TIMEOUT:
                 if (TClock::now() >= deadline) return wrTimeout;
                 break;
-            default: return wrError;
+            default:
+                return wrError;
             }
         }
     }

@@ -181,7 +181,7 @@ std::vector<TRule> Rules(TGlyphCanvas& canvas, LOGFONTW description, TFontStyles
 
 std::shared_ptr<const TSizedFont> Rasterise(const TFontKey& key, int height)
 {
-    const std::string subject = "font '" + key.Name + "' of height " + std::to_string(height);
+    const std::string subject = "font " + Sysutils::Quoted(key.Name) + " of height " + std::to_string(height);
     LOGFONTW description{};
     description.lfHeight = height;
     description.lfWeight = (key.Style & fsBold) ? FW_BOLD : FW_NORMAL;
@@ -199,8 +199,7 @@ std::shared_ptr<const TSizedFont> Rasterise(const TFontKey& key, int height)
             glyphs[code] = canvas.Draw(unicode);
     const TEXTMETRICW metrics = canvas.Metrics();
     std::vector<TRule> rules = Rules(canvas, description, key.Style, subject);
-    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent,
-                                              metrics.tmDescent);
+    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent, metrics.tmDescent);
 }
 
 // The em GDI picks for a cell: the cell less its internal leading.
@@ -210,7 +209,7 @@ int EmOfCell(const TFontKey& key, int cell)
     description.lfHeight = cell;
     description.lfCharSet = ANSI_CHARSET;
     SetFace(description, key.Name);
-    const TGdiObject font = CreateFont(description, "font '" + key.Name + "'");
+    const TGdiObject font = CreateFont(description, "font " + Sysutils::Quoted(key.Name));
     const std::unique_ptr<HDC__, TDcDeleter> dc(::CreateCompatibleDC(nullptr));
     TEXTMETRICW metrics{};
     ::SelectObject(dc.get(), font.get());

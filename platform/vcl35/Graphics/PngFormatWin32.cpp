@@ -100,15 +100,14 @@ std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int hei
 {
     const TComApartment apartment;
     const TComPtr<IWICImagingFactory> factory = Factory();
-    const auto stream = Make<IStream>("CreateStreamOnHGlobal",
-                                      [](IStream** s) { return ::CreateStreamOnHGlobal(nullptr, TRUE, s); });
+    const auto stream =
+        Make<IStream>("CreateStreamOnHGlobal", [](IStream** s) { return ::CreateStreamOnHGlobal(nullptr, TRUE, s); });
     const auto encoder = Make<IWICBitmapEncoder>("CreateEncoder", [&](IWICBitmapEncoder** e) {
         return factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, e);
     });
     Check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), "IWICBitmapEncoder::Initialize");
-    const auto frame = Make<IWICBitmapFrameEncode>("CreateNewFrame", [&](IWICBitmapFrameEncode** f) {
-        return encoder->CreateNewFrame(f, nullptr);
-    });
+    const auto frame = Make<IWICBitmapFrameEncode>(
+        "CreateNewFrame", [&](IWICBitmapFrameEncode** f) { return encoder->CreateNewFrame(f, nullptr); });
     Check(frame->Initialize(nullptr), "IWICBitmapFrameEncode::Initialize");
     Check(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)), "SetSize");
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <exception>
 
 #include "../Sysutils/Utf16Win32.hpp"
 
@@ -29,42 +30,64 @@ struct TSystemId {
     LPCWSTR Pointer;
 };
 
+// What the system's enumeration found. An error may not pass through the system's frames, so a
+// callback keeps it here and ends the enumeration, and the caller raises it.
 struct TCollector {
     HMODULE Module;
+    std::string Path;
     std::vector<TResource> Items;
     TResourceId Type;
     TResourceId Name;
+    std::exception_ptr Failure;
 };
+
+template <class Step>
+BOOL Collecting(LONG_PTR collector, Step step)
+{
+    auto& state = *reinterpret_cast<TCollector*>(collector);
+    try {
+        step(state);
+        return TRUE;
+    } catch (...) {
+        state.Failure = std::current_exception();
+        return FALSE;
+    }
+}
 
 BOOL CALLBACK CollectLanguage(HMODULE module, LPCWSTR, LPCWSTR, WORD language, LONG_PTR collector)
 {
-    auto& state = *reinterpret_cast<TCollector*>(collector);
-    const TSystemId type(state.Type);
-    const TSystemId name(state.Name);
-    const HRSRC found = ::FindResourceExW(module, type.Pointer, name.Pointer, language);
-    const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-    const auto* bytes = static_cast<const std::uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
-    const DWORD size = found ? ::SizeofResource(module, found) : 0;
-    TResource resource{state.Type, state.Name, language, {}};
-    if (bytes) resource.Data.assign(bytes, bytes + size);
-    state.Items.push_back(std::move(resource));
-    return TRUE;
+    return Collecting(collector, [&](TCollector& state) {
+        const TSystemId type(state.Type);
+        const TSystemId name(state.Name);
+        const HRSRC found = ::FindResourceExW(module, type.Pointer, name.Pointer, language);
+        const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+        const auto* bytes = static_cast<const std::uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
+        if (!bytes)
+            throw Sysutils::EReadError(Sysutils::Quoted(state.Path) + ": resource " + TypeText(state.Type) + " " +
+                                       NameText(state.Name) +
+                                       " cannot be loaded: " + SystemErrorText(::GetLastError()));
+        TResource resource{state.Type, state.Name, language, {}};
+        resource.Data.assign(bytes, bytes + ::SizeofResource(module, found));
+        state.Items.push_back(std::move(resource));
+    });
 }
 
 BOOL CALLBACK CollectName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR collector)
 {
-    auto& state = *reinterpret_cast<TCollector*>(collector);
-    state.Name = IdOf(name);
-    ::EnumResourceLanguagesExW(module, type, name, CollectLanguage, collector, 0, 0);
-    return TRUE;
+    return Collecting(collector, [&](TCollector& state) {
+        state.Name = IdOf(name);
+        ::EnumResourceLanguagesExW(module, type, name, CollectLanguage, collector, 0, 0);
+        if (state.Failure) std::rethrow_exception(state.Failure);
+    });
 }
 
 BOOL CALLBACK CollectType(HMODULE module, LPWSTR type, LONG_PTR collector)
 {
-    auto& state = *reinterpret_cast<TCollector*>(collector);
-    state.Type = IdOf(type);
-    ::EnumResourceNamesExW(module, type, CollectName, collector, 0, 0);
-    return TRUE;
+    return Collecting(collector, [&](TCollector& state) {
+        state.Type = IdOf(type);
+        ::EnumResourceNamesExW(module, type, CollectName, collector, 0, 0);
+        if (state.Failure) std::rethrow_exception(state.Failure);
+    });
 }
 
 // The mapped image's base: the system marks the handle of a module mapped as data in its low bits.
@@ -82,16 +105,17 @@ TDataModule::TDataModule(const std::string& path) : path_(path)
     if (module_) return;
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED)
-        throw Sysutils::EFOpenError("Cannot open '" + path + "': " + SystemErrorText(error));
-    throw Sysutils::EReadError("'" + path + "' is not a PE module: " + SystemErrorText(error));
+        throw Sysutils::EFOpenError("Cannot open " + Sysutils::Quoted(path) + ": " + SystemErrorText(error));
+    throw Sysutils::EReadError(Sysutils::Quoted(path) + " is not a PE module: " + SystemErrorText(error));
 }
 
 TDataModule::~TDataModule() { ::FreeLibrary(static_cast<HMODULE>(module_)); }
 
 std::optional<TResourceDirectory> TDataModule::Resources() const
 {
-    TCollector collector{static_cast<HMODULE>(module_), {}, {}, {}};
+    TCollector collector{static_cast<HMODULE>(module_), path_, {}, {}, {}, {}};
     ::EnumResourceTypesExW(collector.Module, CollectType, reinterpret_cast<LONG_PTR>(&collector), 0, 0);
+    if (collector.Failure) std::rethrow_exception(collector.Failure);
     if (collector.Items.empty()) return std::nullopt;
     return TResourceDirectory(std::move(collector.Items));
 }
@@ -100,7 +124,7 @@ std::vector<std::string> TDataModule::Exports() const
 {
     const std::uint8_t* base = ImageBase(module_);
     const auto fail = [&](const char* what) -> void {
-        throw Sysutils::EReadError("'" + path_ + "' has an export table that " + what);
+        throw Sysutils::EReadError(Sysutils::Quoted(path_) + " has an export table that " + what);
     };
     IMAGE_DOS_HEADER dos;
     std::memcpy(&dos, base, sizeof dos);
@@ -110,7 +134,9 @@ std::vector<std::string> TDataModule::Exports() const
     if (headers.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT) return {};
     const IMAGE_DATA_DIRECTORY place = headers.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (place.VirtualAddress == 0) return {};
-    const auto inside = [&](std::uint64_t rva, std::uint64_t size) { return rva <= imageSize && size <= imageSize - rva; };
+    const auto inside = [&](std::uint64_t rva, std::uint64_t size) {
+        return rva <= imageSize && size <= imageSize - rva;
+    };
     if (!inside(place.VirtualAddress, sizeof(IMAGE_EXPORT_DIRECTORY))) fail("lies outside the image");
     IMAGE_EXPORT_DIRECTORY table;
     std::memcpy(&table, base + place.VirtualAddress, sizeof table);

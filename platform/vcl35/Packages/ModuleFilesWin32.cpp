@@ -97,8 +97,8 @@ HMODULE MapModule(const std::string& path, const std::vector<std::string>& folde
     if (module) return module;
     const DWORD error = ::GetLastError();
     if (error == ERROR_DLL_INIT_FAILED)
-        throw Sysutils::EPackageError("Entry routine of '" + path + "' refused to attach");
-    throw Sysutils::EPackageError("Cannot map '" + path + "': " + SystemErrorText(error));
+        throw Sysutils::EPackageError("Entry routine of " + Sysutils::Quoted(path) + " refused to attach");
+    throw Sysutils::EPackageError("Cannot map " + Sysutils::Quoted(path) + ": " + SystemErrorText(error));
 }
 
 void UnmapModule(HMODULE module) { ::FreeLibrary(static_cast<::HMODULE>(module)); }

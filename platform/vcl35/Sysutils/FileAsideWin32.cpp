@@ -32,12 +32,11 @@ TFileAside::TFileAside(std::string target) : target_(std::move(target))
 {
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = TemporaryName(target_);
-        fd_ = ::_wopen(Detail::Utf8ToUtf16(temporary_).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
+        fd_ = ::_wopen(Detail::Utf8ToUtf16(temporary_).c_str(),
+                       _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0)
-        throw EFOpenError("Cannot create a file beside \"" + target_ + "\": " + std::strerror(errno));
+    if (fd_ < 0) throw EFOpenError("Cannot create a file beside \"" + target_ + "\": " + std::strerror(errno));
 }
 
 TFileAside::~TFileAside()

@@ -41,9 +41,11 @@ void CopyOfQuorventa(const fs::path& path, const std::string& pattern, std::size
 std::vector<TBrokenPackage> BrokenPackages()
 {
     std::vector<TBrokenPackage> cases = {
-        {"kind.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
+        {"kind.bpl",
+         [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
          {"Not a package module", "0x80000001", "module kind 2"}},
-        {"orphan.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 18, "X"); },
+        {"orphan.bpl",
+         [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 18, "X"); },
          {"requires 'INXT35'", "Package 'INXT35' (inxt35.bpl) not found"}},
     };
     for (TBrokenPackage& own : TargetBrokenPackages()) cases.push_back(std::move(own));

@@ -30,9 +30,13 @@ std::string SectionName(const std::string& name)
 std::vector<TBrokenPackage> TargetBrokenPackages()
 {
     return {
-        {"text.bpl", [](const fs::path& p) { WriteFile(p, {'h', 'e', 'l', 'l', 'o'}); },
+        {"text.bpl",
+         [](const fs::path& p) {
+             WriteFile(p, {'h', 'e', 'l', 'l', 'o'});
+         },
          {"Not a package module", kNotAModule}},
-        {"plain.bpl", [](const fs::path& p) { fs::copy_file(ThisProgram(), p); },
+        {"plain.bpl",
+         [](const fs::path& p) { fs::copy_file(ThisProgram(), p); },
          {"Not a package module", "has no resource section .rsrc"}},
         {"noinfo.bpl",
          [](const fs::path& p) { CopyOfQuorventa(p, SectionName("PACKAGEINFO"), 2 * 11, std::string("X\0", 2)); },
