@@ -1,5 +1,8 @@
 #include "DesktopEvents.hpp"
 
+#include <quorventa/Windows.hpp>
+
+// Last: the system's macros must not meet the layer's headers.
 #include <windows.h>
 
 #include <stdexcept>
@@ -22,7 +25,7 @@ TDesktopEvents::TDesktopEvents()
 
 TDesktopEvents::~TDesktopEvents() { Drain(); }
 
-int TDesktopEvents::Descriptor() const { return 0; }
+int TDesktopEvents::Descriptor() const { return Windows::TWindowBackend::ThreadMessages; }
 
 void TDesktopEvents::Notify()
 {

@@ -1,10 +1,11 @@
 // The Win32 backend on the desktop system itself (under wine, on an X display): a form's window
 // has the form's caption and size and shows the form composed as the layer paints it; the
-// desktop's resizes, typed characters and close button reach the form; and a message posted from
-// another thread is drawn through the system's message loop while the desktop sends nothing,
-// with the UI thread asleep while it waits.
+// desktop's resizes, typed characters and close button reach the form, and what their handlers
+// raise reaches the application; and a message posted from another thread is drawn through the
+// system's message loop while the desktop sends nothing, with the UI thread asleep while it waits.
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -152,6 +153,29 @@ TEST_F(Win32BackendTest, TypedCharactersReachTheFormInItsCodePageAndTheCloseButt
     EXPECT_TRUE(QvTest::RunMessagesUntil([] { return Forms::Application->GetTerminated(); }));
     Forms::Application->Run();  // returns at once, and takes the request back
     EXPECT_TRUE(window.Exists()) << "closing is the application's business; the form's window stays";
+}
+
+// What a handler raises must not pass through the system's own frames; it reaches the
+// application's handler once the system has dispatched the message.
+TEST_F(Win32BackendTest, WhatAHandlerRaisesReachesTheApplicationsHandler)
+{
+    form->SetBounds(0, 0, 20, 10);
+    form->OnKeyPress = [](char key) { throw Sysutils::EConvertError(std::string("refused ") + key); };
+    std::string reported;
+    Forms::Application->OnException = [&reported](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Sysutils::Exception& refused) {
+            reported += refused.Message() + ";";
+        }
+    };
+    const TDesktopWindow window = WindowOfTheForm("exception test");
+    ASSERT_TRUE(window.Exists());
+
+    window.Type(L'x');
+    window.Type(L'y');
+    EXPECT_TRUE(QvTest::RunMessagesUntil([&] { return reported == "refused x;refused y;"; })) << reported;
+    Forms::Application->OnException = nullptr;
 }
 
 constexpr std::uint32_t CM_TURNRED = Messages::WM_USER + 17;
