@@ -76,8 +76,8 @@ TDesktopWindow::TDesktopWindow(const std::string& titleUtf8)
 std::string TDesktopWindow::Title() const
 {
     std::wstring title(static_cast<std::size_t>(::GetWindowTextLengthW(AsWindow(window_))) + 1, L'\0');
-    title.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(AsWindow(window_), title.data(), static_cast<int>(title.size()))));
+    title.resize(
+        static_cast<std::size_t>(::GetWindowTextW(AsWindow(window_), title.data(), static_cast<int>(title.size()))));
     return Utf8(title);
 }
 

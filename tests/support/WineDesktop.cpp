@@ -37,7 +37,8 @@ std::string MakePrefix()
     // The registry reaches its files once the session ends.
     RunWine({"wineserver", "--wait"});
     if (std::filesystem::exists(Prefix + "/system.reg")) return "";
-    return "wineboot could not make the prefix " + Prefix + " (status " + std::to_string(made.ExitCode) + "): " + made.Errors;
+    return "wineboot could not make the prefix " + Prefix + " (status " + std::to_string(made.ExitCode) +
+           "): " + made.Errors;
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ private:
 };
 
 // In a test body or SetUp: skips the test, with the reason, when the desktop did not start.
-#define QV_SKIP_WITHOUT_WINE_DESKTOP(desktop)                                            \
-    do {                                                                                 \
+#define QV_SKIP_WITHOUT_WINE_DESKTOP(desktop)                                                \
+    do {                                                                                     \
         if (!(desktop).Started()) GTEST_SKIP() << "no wine desktop: " << (desktop).Reason(); \
     } while (false)
 

@@ -79,7 +79,10 @@ private:
 
 class TWineBoardDesktop final : public TBoardDesktop {
 public:
-    std::string SkipReason() const override { return desktop_.Started() ? "" : "no wine desktop: " + desktop_.Reason(); }
+    std::string SkipReason() const override
+    {
+        return desktop_.Started() ? "" : "no wine desktop: " + desktop_.Reason();
+    }
     std::string Display() const override { return desktop_.Display(); }
     std::unique_ptr<TXProgram> StartBoard(const std::vector<std::string>& arguments) const override
     {
@@ -175,7 +178,8 @@ TEST_P(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelAgainOnceUncoveredU
     {
         TXProgram cover(desktop->Display(), "xlogo", {"-geometry", "300x30+0+0", "-bg", "black"});
         ASSERT_FALSE(FindWindow(desktop->Display(), "xlogo", std::chrono::seconds(20)).empty());
-        ASSERT_TRUE(Eventually([&] { return !ShowsNow(window, expected); })) << "the other window never covered the board";
+        ASSERT_TRUE(Eventually([&] { return !ShowsNow(window, expected); }))
+            << "the other window never covered the board";
     }
     EXPECT_TRUE(Shows(window, expected));
 

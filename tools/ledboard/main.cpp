@@ -35,9 +35,10 @@ int Run(const QuorventaTool::TBoardOptions& options, const Ledboard::TDesktopCho
 
 int main(int argc, char** argv)
 {
-    CLI::App app("An LED message board in a window of its own: space pauses and resumes, + and - speed the "
-                 "marquee up and down, q or the close button quit.",
-                 "ledboard");
+    CLI::App app(
+        "An LED message board in a window of its own: space pauses and resumes, + and - speed the "
+        "marquee up and down, q or the close button quit.",
+        "ledboard");
     QuorventaTool::TBoardOptions options;
     QuorventaTool::DefineBoardOptions(app, options, "the window");
     Ledboard::TDesktopChoice desktop(app);

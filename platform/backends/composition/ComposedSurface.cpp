@@ -102,8 +102,8 @@ void TComposedSurface::Compose(const TRect& clip, int x, int y, TComposedSurface
     const TRect area = Offset(ClientRect(), x, y).Intersect(clip);
     if (area.IsEmpty()) return;
     const auto covering = std::find_if(children_.rbegin(), children_.rend(), [&](const TComposedSurface* child) {
-        return child->visible_ && Offset(child->ClientRect(), x + child->bounds_.Left, y + child->bounds_.Top)
-                                          .Intersect(area) == area;
+        return child->visible_ &&
+               Offset(child->ClientRect(), x + child->bounds_.Left, y + child->bounds_.Top).Intersect(area) == area;
     });
     auto first = covering.base();
     if (covering == children_.rend()) {
@@ -114,8 +114,7 @@ void TComposedSurface::Compose(const TRect& clip, int x, int y, TComposedSurface
         --first;
     }
     for (auto child = first; child != children_.end(); ++child)
-        if ((*child)->visible_)
-            (*child)->Compose(area, x + (*child)->bounds_.Left, y + (*child)->bounds_.Top, root);
+        if ((*child)->visible_) (*child)->Compose(area, x + (*child)->bounds_.Left, y + (*child)->bounds_.Top, root);
 }
 
 void TComposedSurface::DesktopResized(int width, int height)

@@ -20,7 +20,10 @@ constexpr wchar_t WindowClassName[] = L"QuorventaForm";
 // The largest side a window takes, as on the layer's other desktops.
 constexpr int MaxSide = 32767;
 
-std::string SystemError(const char* call) { return std::string(call) + " failed with error " + std::to_string(::GetLastError()); }
+std::string SystemError(const char* call)
+{
+    return std::string(call) + " failed with error " + std::to_string(::GetLastError());
+}
 
 HWND AsWindow(void* window) { return static_cast<HWND>(window); }
 
@@ -54,9 +57,10 @@ HINSTANCE Module()
 }
 
 // Registered once for the process; the class lives as long as the process, as the module does.
+// Empty when registered, else why not.
 const wchar_t* WindowClass()
 {
-    static const ATOM registered = [] {
+    static const std::string refusal = [] {
         WNDCLASSEXW windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = WindowProcedure;
@@ -64,9 +68,9 @@ const wchar_t* WindowClass()
         windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
         windowClass.hIcon = ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
         windowClass.lpszClassName = WindowClassName;
-        return ::RegisterClassExW(&windowClass);
+        return ::RegisterClassExW(&windowClass) ? std::string() : SystemError("RegisterClassEx");
     }();
-    if (!registered) throw Sysutils::EDisplayError("The desktop's window class: " + SystemError("RegisterClassEx"));
+    if (!refusal.empty()) throw Sysutils::EDisplayError("The desktop's window class: " + refusal);
     return WindowClassName;
 }
 
@@ -151,8 +155,8 @@ TDesktopWindow::TDesktopWindow(IDesktopEvents& events) : events_(events)
     const SIZE size = OuterSize(1, 1);
     const wchar_t* const windowClass = WindowClass();
     Unreported([&] {
-        window_ = ::CreateWindowExW(WindowExStyle, windowClass, L"", WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    size.cx, size.cy, nullptr, nullptr, Module(), this);
+        window_ = ::CreateWindowExW(WindowExStyle, windowClass, L"", WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx,
+                                    size.cy, nullptr, nullptr, Module(), this);
     });
     if (!window_) throw Sysutils::EDisplayError("A form's window: " + SystemError("CreateWindowEx"));
 }

@@ -119,7 +119,8 @@ void TX11Window::Typed(XKeyEvent& key)
     const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
     // A handler may free this surface; the handle stays safe to send to.
     const Windows::HWND handle = Handle();
-    for (int i = 0; i < length; ++i) Windows::SendMessage(handle, Messages::WM_CHAR, static_cast<unsigned char>(text[i]));
+    for (int i = 0; i < length; ++i)
+        Windows::SendMessage(handle, Messages::WM_CHAR, static_cast<unsigned char>(text[i]));
 }
 
 void TX11Window::CloseRequested() { Windows::SendMessage(Handle(), Messages::WM_CLOSE); }

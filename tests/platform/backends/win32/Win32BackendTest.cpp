@@ -34,7 +34,8 @@ protected:
         try {
             Windows::SetWindowBackend(Win32::CreateBackend());
         } catch (const Sysutils::EDisplayError& error) {
-            GTEST_SKIP() << error.what() << " (under wine it needs an X display; the tools' tests run these on a "
+            GTEST_SKIP() << error.what()
+                         << " (under wine it needs an X display; the tools' tests run these on a "
                             "private Xvfb)";
         }
         form = std::make_unique<Forms::TForm>(nullptr);
@@ -116,9 +117,13 @@ TEST_F(Win32BackendTest, TheWindowHasTheFormsCaptionAndSizeAndTheDesktopsResizeS
     TFilledControl& client = Add(form.get(), Classes::Rect(0, 0, 1, 1), Graphics::clRed);
     client.SetAlign(Controls::alClient);
     // Windows-1252 on the form, UTF-16 on the desktop.
-    const TDesktopWindow window = WindowOfTheForm("Pr\xc3\xbc" "fung \xe2\x82\xac");
+    const TDesktopWindow window = WindowOfTheForm(
+        "Pr\xc3\xbc"
+        "fung \xe2\x82\xac");
     ASSERT_TRUE(window.Exists());
-    EXPECT_EQ(form->GetCaption(), "Pr\xfc" "fung \x80");
+    EXPECT_EQ(form->GetCaption(),
+              "Pr\xfc"
+              "fung \x80");
     EXPECT_EQ(window.ClientWidth(), 30);
     EXPECT_EQ(window.ClientHeight(), 20);
 
