@@ -19,7 +19,7 @@ TEST(Win32BackendUnderWine, ItsTestsPassInRealWindows)
     const TProgramRun run =
         desktop.Run("platform_tests.exe", {"--gtest_filter=Win32BackendTest.*"}, std::chrono::seconds(240));
     EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
-    EXPECT_NE(run.Output.find("[  PASSED  ]"), std::string::npos) << run.Output << run.Errors;
+    EXPECT_NE(run.Output.find("[       OK ] Win32BackendTest."), std::string::npos) << run.Output << run.Errors;
     EXPECT_EQ(run.Output.find("[  SKIPPED ]"), std::string::npos) << run.Output;
     EXPECT_EQ(run.Output.find("[  FAILED  ]"), std::string::npos) << run.Output;
 }
