@@ -26,6 +26,26 @@ inline bool SamePixels(const Graphics::TBitmap& a, const Graphics::TBitmap& b)
     return true;
 }
 
+// Drawn with transparency onto a picture of the marker, every pixel shows either the marker (a
+// clear pixel, or one of the transparent colour) or its own colour, which is then not that one.
+inline void RequireDrawnOpaque(Graphics::TBitmap& picture)
+{
+    Graphics::TBitmap board;
+    board.SetSize(picture.GetWidth(), picture.GetHeight());
+    for (int y = 0; y < board.GetHeight(); ++y)
+        for (int x = 0; x < board.GetWidth(); ++x) board.ScanLine(y)[x] = Marker;
+    picture.SetTransparent(true);
+    board.GetCanvas()->Draw(0, 0, &picture);
+    picture.SetTransparent(false);
+    const auto key = static_cast<std::uint32_t>(picture.GetTransparentColor());
+    for (int y = 0; y < board.GetHeight(); ++y)
+        for (int x = 0; x < board.GetWidth(); ++x) {
+            const std::uint32_t drawn = board.ScanLine(y)[x];
+            Require(drawn == Marker || (drawn == picture.ScanLine(y)[x] && drawn != key),
+                    "a pixel drawn with transparency is neither undrawn nor its own");
+        }
+}
+
 inline void RequirePlainPixels(const Graphics::TBitmap& picture)
 {
     for (int y = 0; y < picture.GetHeight(); ++y)
@@ -45,6 +65,7 @@ inline void FuzzPictureReader(const std::uint8_t* data, std::size_t size, TLoad 
         return;
     }
     RequirePlainPixels(picture);
+    RequireDrawnOpaque(picture);
     std::stringstream written;
     (picture.*save)(written);
     Graphics::TBitmap again;

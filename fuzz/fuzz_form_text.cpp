@@ -1,5 +1,6 @@
 // The form text reader on any text naming a form with LED boards. A form it accepts, written
-// and read again, is written the same.
+// and read again, is written the same; a form asking for more pictures than the reader's budget
+// is refused before they are made, so no input takes more memory than that and the text.
 #include <memory>
 #include <sstream>
 #include <string>

@@ -1,5 +1,6 @@
 // The module resource directory, and the resource formats a package carries inside it: every
-// resource of an accepted directory is also read as text, version and package information.
+// resource of an accepted directory is also read as text, version and package information, and
+// no two of its pieces share bytes.
 // An accepted directory, written again, reads back the same.
 #include <cstdint>
 #include <span>
@@ -47,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (QvFuzz::Refuses<Sysutils::EReadError>(
             [&] { directory = Resources::TResourceDirectory::Parse(bytes, "fuzz directory"); }))
         return 0;
+    // Pieces never share a byte, so together they fit in the section.
+    std::size_t pieces = 12 + 20 * directory.Items().size();
+    for (const TResource& resource : directory.Items())
+        pieces += resource.Data.size() + (resource.Type.IsName() ? 2 + resource.Type.Name.size() : 0) +
+                  (resource.Name.IsName() ? 2 + resource.Name.Name.size() : 0);
+    QvFuzz::Require(pieces <= size, "the directory's pieces hold more bytes than the section: some overlap");
     for (const TResource& resource : directory.Items()) {
         const TResource* found = directory.Find(resource.Type, resource.Name, resource.Language);
         QvFuzz::Require(found == &resource, "Find does not return the one resource of its key");

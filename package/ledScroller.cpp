@@ -9,6 +9,8 @@
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/UnitCounter.hpp>
 
+#include "StripPlan.hpp"
+
 namespace Ledscroller {
 
 using Classes::Rect;
@@ -16,24 +18,15 @@ using Graphics::TBitmap;
 
 namespace {
 
-// Posted by a scroll thread to its own utility window.
-constexpr std::uint32_t CM_SCROLLSTEP = Messages::WM_USER + 1;
-
 constexpr Graphics::TColor DefaultLedOnColor = 0x00FFFF00;
 constexpr Graphics::TColor DefaultLedOffColor = 0x00FF0000;
 constexpr int DefaultPictureSide = 2;
 
-// Edges, sizes and steps may be any int: their sums and products are worked out in 64 bits, so
-// that nothing wraps before the bitmap's limits and the clipping see it.
-using TPixels = std::int64_t;
+// How often a scroll thread whose interval is negative looks at ScrollTimer again.
+constexpr std::uint32_t NegativeIntervalRecheckMs = 250;
 
-// An LED picture's side plus its edge; a pitch below 1 would make the grid run backwards or
-// divide by zero, so it counts as 1.
-int Pitch(int pictureSide, int edge)
-{
-    const TPixels pitch = TPixels{pictureSide} + edge;
-    return pitch < 1 ? 1 : static_cast<int>(std::min<TPixels>(pitch, std::numeric_limits<int>::max()));
-}
+// What makes a strip too wide, unless a setter knows better.
+const char* const TextTooLong = "the text is too long";
 
 // A size to ask the bitmap for: one beyond int is one it can only refuse, as it refuses the largest int.
 int BitmapSide(TPixels side)
@@ -95,10 +88,8 @@ TScrollThread::TScrollThread(TLedScroller* scroller) : Classes::TThread(true), S
 {
     TimeOutEvent = new Syncobjs::TEvent(nullptr, false, false, "TScrollerTimeOutEvent");
     try {
-        StepTaken = new Syncobjs::TEvent(nullptr, false, false, "TScrollerStepTaken");
         StepWindow = Windows::AllocateHWnd(this);
     } catch (...) {
-        delete StepTaken;
         delete TimeOutEvent;
         throw;
     }
@@ -109,7 +100,6 @@ TScrollThread::~TScrollThread()
     Stop();
     WaitFor();
     Windows::DeallocateHWnd(StepWindow);
-    delete StepTaken;
     delete TimeOutEvent;
 }
 
@@ -118,15 +108,13 @@ TScrollThread::~TScrollThread()
 void TScrollThread::Stop()
 {
     Terminate();
-    StepPending.store(false);
-    StepTaken->SetEvent();
+    {
+        // Under the lock, so that a wait for the step that is about to block sees the end.
+        const std::lock_guard lock(StepMutex);
+        StepPending = false;
+    }
+    StepTaken.notify_one();
     TimeOutEvent->SetEvent();
-}
-
-std::uint32_t TScrollThread::NextInterval() const
-{
-    const int interval = Scroller->ScrollTimer.load(std::memory_order_relaxed);
-    return interval < 0 ? Windows::INFINITE : static_cast<std::uint32_t>(interval);
 }
 
 void TScrollThread::Execute()
@@ -134,28 +122,59 @@ void TScrollThread::Execute()
     for (;;) {
         WaitWhileSuspended();
         if (Terminated()) return;
-        if (TimeOutEvent->WaitFor(NextInterval()) != Syncobjs::wrTimeout) continue;
+        if (!WaitInterval()) continue;
+        WaitUntilStepTaken();
         WaitWhileSuspended();
         if (Terminated()) return;
-        PostStep();
+        QueueStep();
     }
 }
 
-void TScrollThread::PostStep()
+// True when the interval ran out. A negative interval takes no step, but is read again every
+// NegativeIntervalRecheckMs, so that a corrected one takes effect.
+bool TScrollThread::WaitInterval()
 {
-    // A step still queued takes the place of this one; waiting for it keeps an interval of 0
-    // from spinning while the UI thread is busy. A signal left from a step taken earlier ends the
-    // wait at once, and the next time-out looks again.
-    if (StepPending.exchange(true)) {
-        StepTaken->WaitFor(Windows::INFINITE);
-        return;
+    const int interval = Scroller->ScrollTimer.load(std::memory_order_relaxed);
+    if (interval < 0) {
+        TimeOutEvent->WaitFor(NegativeIntervalRecheckMs);
+        return false;
     }
-    Windows::PostMessage(StepWindow, CM_SCROLLSTEP);
+    return TimeOutEvent->WaitFor(static_cast<std::uint32_t>(interval)) == Syncobjs::wrTimeout;
+}
+
+// At most one step is ever queued: a step still queued keeps the next one back until the UI
+// thread has taken it, so an interval of 0 neither floods the queue nor spins.
+void TScrollThread::WaitUntilStepTaken()
+{
+    std::unique_lock lock(StepMutex);
+    StepTaken.wait(lock, [this] { return !StepPending || Terminated(); });
+}
+
+// A step is the paint of the step window: the queue holds one paint of a window however often it
+// is asked for, and gives it its turn after the posted messages and the paints asked for before
+// it, so that steps never hold back the other windows' paints.
+void TScrollThread::QueueStep()
+{
+    {
+        const std::lock_guard lock(StepMutex);
+        StepPending = true;
+    }
+    Windows::InvalidateWindow(StepWindow);
+}
+
+// The UI thread is done with the queued step; the scroll thread may queue the next.
+void TScrollThread::HandBackStep()
+{
+    {
+        const std::lock_guard lock(StepMutex);
+        StepPending = false;
+    }
+    StepTaken.notify_one();
 }
 
 void TScrollThread::Dispatch(void* message)
 {
-    if (static_cast<Messages::TMessage*>(message)->Msg == CM_SCROLLSTEP) {
+    if (static_cast<Messages::TMessage*>(message)->Msg == Messages::WM_PAINT) {
         RunStep();
         return;
     }
@@ -164,8 +183,7 @@ void TScrollThread::Dispatch(void* message)
 
 void TScrollThread::RunStep()
 {
-    StepPending.store(false);
-    StepTaken->SetEvent();
+    HandBackStep();
     // A step that was queued before a pause or before the end is dropped.
     if (GetSuspended() || Terminated()) return;
     try {
@@ -194,6 +212,7 @@ TLedScroller::TLedScroller(Classes::TComponent* owner) : Controls::TCustomContro
         ImageLedOn = new TBitmap();
         ImageLedOff = new TBitmap();
         ScrollBitmap = new TBitmap();
+        UnlitEdge = new TBitmap();
         ScrollThread = new TScrollThread(this);
     } catch (...) {
         DestroyOwned();
@@ -214,6 +233,13 @@ void TLedScroller::DestroyOwned()
     DeleteOwned(ImageLedOn);
     DeleteOwned(ImageLedOff);
     DeleteOwned(ScrollBitmap);
+    DeleteOwned(UnlitEdge);
+}
+
+std::string TLedScroller::Described() const
+{
+    const std::string& name = GetName().str();
+    return ClassName().str() + (name.empty() ? "" : " " + Sysutils::Quoted(name));
 }
 
 void TLedScroller::SetActive(bool value)
@@ -234,68 +260,182 @@ void TLedScroller::Loaded()
 
 void TLedScroller::SetFont(Graphics::TFont* value)
 {
-    Font->Assign(value);
+    if (!value) throw Sysutils::EConvertError(Described() + ": SetFont needs a font, not nil");
+    TLook look = CurrentLook();
+    look.Font = value;
+    ChangeLook(look, TextTooLong, false);
     GetCanvas()->GetFont()->Assign(value);
-    RenderScrollBitmap();
 }
 
 void TLedScroller::SetBottomEdge(int value)
 {
-    BottomEdge = value;
-    RenderScrollBitmap();
+    TLook look = CurrentLook();
+    look.BottomEdge = value;
+    ChangeLook(look, TextTooLong, false);
 }
 
 void TLedScroller::SetRightEdge(int value)
 {
-    RightEdge = value;
-    RenderScrollBitmap();
+    TLook look = CurrentLook();
+    look.RightEdge = value;
+    ChangeLook(look, "the right edge of " + std::to_string(value) + " pixels makes the LEDs too wide", false);
 }
 
-void TLedScroller::SetImageLedOn(TBitmap* value) { SetLedPicture(ImageLedOn, value, DefaultLedOnColor); }
+void TLedScroller::SetImageLedOn(TBitmap* value) { SetLedPicture(true, value); }
 
-void TLedScroller::SetImageLedOff(TBitmap* value) { SetLedPicture(ImageLedOff, value, DefaultLedOffColor); }
+void TLedScroller::SetImageLedOff(TBitmap* value) { SetLedPicture(false, value); }
 
-// No picture stands for a solid square of the default colour. The platform's copy refuses a
-// null source, and everything it would leave is overwritten here, so the copy is skipped.
-void TLedScroller::SetLedPicture(TBitmap* picture, TBitmap* value, Graphics::TColor defaultColor)
+// No picture stands for a solid square of the LED's default colour.
+void TLedScroller::SetLedPicture(bool lit, TBitmap* value)
 {
-    if (value)
-        picture->Assign(value);
-    else
-        ApplyDefaultPicture(picture, defaultColor);
-    RenderScrollBitmap();
+    TLook look = CurrentLook();
+    TBitmap*& picture = lit ? look.LedOn : look.LedOff;
+    std::unique_ptr<TBitmap> square;
+    if (!value) {
+        square = DefaultPicture(*picture, lit ? DefaultLedOnColor : DefaultLedOffColor);
+        look.TransparentBitmaps = false;
+    }
+    picture = value ? value : square.get();
+    ChangeLook(look,
+               lit ? TextTooLong
+                   : "the unlit LED picture, " + std::to_string(picture->GetWidth()) +
+                         " pixels wide, makes the LEDs too wide",
+               false);
+    if (!value) NotifyDesigner();
 }
 
-void TLedScroller::ApplyDefaultPicture(TBitmap* picture, Graphics::TColor color)
+// The square keeps the transparency settings of the picture it replaces.
+std::unique_ptr<TBitmap> TLedScroller::DefaultPicture(const TBitmap& current, Graphics::TColor color)
 {
-    picture->SetWidth(DefaultPictureSide);
-    picture->SetHeight(DefaultPictureSide);
-    Graphics::TCanvas* canvas = picture->GetCanvas();
+    auto square = std::make_unique<TBitmap>();
+    square->Assign(&current);
+    square->SetSize(DefaultPictureSide, DefaultPictureSide);
+    Graphics::TCanvas* canvas = square->GetCanvas();
     canvas->GetBrush()->SetColor(color);
     canvas->FillRect(Rect(0, 0, DefaultPictureSide, DefaultPictureSide));
-    TransparentBitmaps = false;
+    return square;
+}
+
+void TLedScroller::NotifyDesigner()
+{
     if (Forms::TForm* form = dynamic_cast<Forms::TForm*>(GetOwner()))
         if (Forms::IDesigner* designer = form->GetDesigner()) designer->Modified();
 }
 
 void TLedScroller::SetScrolled(bool value)
 {
-    Scrolled = value;
-    ScrollThread->Step = 0;
-    RenderScrollBitmap();
+    TLook look = CurrentLook();
+    look.Scrolled = value;
+    ChangeLook(look, TextTooLong, true);
 }
 
 void TLedScroller::SetText(AnsiString value)
 {
-    Text = std::move(value);
-    ScrollThread->Step = 0;
-    RenderScrollBitmap();
+    TLook look = CurrentLook();
+    look.Text = std::move(value);
+    ChangeLook(look, TextTooLong, true);
 }
 
 void TLedScroller::SetTransparentBitmaps(bool value)
 {
-    TransparentBitmaps = value;
-    RenderScrollBitmap();
+    TLook look = CurrentLook();
+    look.TransparentBitmaps = value;
+    ChangeLook(look, TextTooLong, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A change of look, whole or not at all
+
+TLook TLedScroller::CurrentLook() const
+{
+    return {Font, ImageLedOn, ImageLedOff, BottomEdge, RightEdge, Scrolled, Text, TransparentBitmaps};
+}
+
+TBoard TLedScroller::Board() const { return {GetWidth(), GetHeight(), UseFont, Described()}; }
+
+// Copies the look's objects into the control's own, unless they are the control's own.
+void TLedScroller::ApplyLook(const TLook& look)
+{
+    if (look.Font != Font) Font->Assign(look.Font);
+    if (look.LedOn != ImageLedOn) ImageLedOn->Assign(look.LedOn);
+    if (look.LedOff != ImageLedOff) ImageLedOff->Assign(look.LedOff);
+    BottomEdge = look.BottomEdge;
+    RightEdge = look.RightEdge;
+    Scrolled = look.Scrolled;
+    Text = look.Text;
+    TransparentBitmaps = look.TransparentBitmaps;
+}
+
+// What a change of look replaces, kept until its rebuild is done: copies of the objects it
+// replaces, the values, the position and the pitch.
+class TLedScroller::TLookBackup {
+public:
+    TLookBackup(TLedScroller& control, const TLook& next)
+        : control_(control), look_(control.CurrentLook()), step_(control.ScrollThread->Step),
+          cellWidth_(control.CellWidth), cellHeight_(control.CellHeight), messageEnd_(control.MessageEnd)
+    {
+        Keep(next.Font != look_.Font, look_.Font, font_);
+        Keep(next.LedOn != look_.LedOn, look_.LedOn, ledOn_);
+        Keep(next.LedOff != look_.LedOff, look_.LedOff, ledOff_);
+    }
+
+    // Puts the old look back and rebuilds its strip. A rebuild that fails again is left as it
+    // is: the error to report is the first one.
+    void Restore() noexcept
+    {
+        try {
+            control_.ApplyLook(look_);
+            control_.ScrollThread->Step = step_;
+            TStripPlan plan = PlanStrip(look_, control_.Board(), TextTooLong);
+            control_.Render(plan);
+        } catch (...) {
+        }
+        control_.CellWidth = cellWidth_;
+        control_.CellHeight = cellHeight_;
+        control_.MessageEnd = messageEnd_;
+        // Before the first rebuild there was no strip.
+        if (cellWidth_ == 0) {
+            control_.ScrollBitmap->SetSize(0, 0);
+            control_.UnlitEdge->SetSize(0, 0);
+        }
+    }
+
+private:
+    template <class T>
+    static void Keep(bool replaced, T*& object, std::unique_ptr<T>& copy)
+    {
+        if (!replaced) return;
+        copy = std::make_unique<T>();
+        copy->Assign(object);
+        object = copy.get();
+    }
+
+    TLedScroller& control_;
+    TLook look_;
+    int step_;
+    int cellWidth_;
+    int cellHeight_;
+    TPixels messageEnd_;
+    std::unique_ptr<Graphics::TFont> font_;
+    std::unique_ptr<TBitmap> ledOn_;
+    std::unique_ptr<TBitmap> ledOff_;
+};
+
+// The new strip is worked out first, so that a look it cannot be made for raises with nothing
+// changed; tooLong says, in the user's terms, what makes the strip too wide. Should the rebuild
+// fail all the same, the old look and its strip come back before the error passes on.
+void TLedScroller::ChangeLook(const TLook& next, const std::string& tooLong, bool restart)
+{
+    TStripPlan plan = PlanStrip(next, Board(), tooLong);
+    TLookBackup backup(*this, next);
+    try {
+        ApplyLook(next);
+        if (restart) ScrollThread->Step = 0;
+        Render(plan);
+    } catch (...) {
+        backup.Restore();
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,63 +446,55 @@ int TLedScroller::GetPosition() const { return ScrollThread->Step; }
 void TLedScroller::SetPosition(int position)
 {
     const int last = GetLastPosition();
-    if (position < 0 || position > last) {
-        const std::string& name = GetName().str();
-        throw Sysutils::ERangeError("Scroll position " + std::to_string(position) + " of " + ClassName().str() +
-                                    (name.empty() ? "" : " '" + name + "'") + " is outside 0.." +
-                                    std::to_string(last));
-    }
+    if (position < 0 || position > last)
+        throw Sysutils::ERangeError("Scroll position " + std::to_string(position) + " of " + Described() +
+                                    " is outside 0.." + std::to_string(last));
     ScrollThread->Step = position;
     Invalidate();
 }
 
-// Whole LED columns of the strip beyond those the control shows.
+// Laid out for scrolling, a cycle ends at the first position whose window starts past the
+// message, so that the message leaves the board whole before it enters again. An unscrolled strip
+// ends where the window reaches its end: whole LED columns of the strip beyond those the control
+// shows.
 int TLedScroller::GetLastPosition() const
 {
     if (CellWidth == 0) return 0;
+    if (Scrolled) return static_cast<int>((MessageEnd + CellWidth - 1) / CellWidth);
     return std::max(0, ScrollBitmap->GetWidth() / CellWidth - GetWidth() / CellWidth);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The strip
 
-TPixels TLedScroller::LeadIn() const { return TPixels{GetWidth()} + CellWidth - GetWidth() % CellWidth; }
-
-TPixels TLedScroller::GlyphStart() const { return Scrolled ? LeadIn() : 0; }
-
-void TLedScroller::SetPitch()
-{
-    CellWidth = Pitch(ImageLedOff->GetWidth(), RightEdge);
-    CellHeight = Pitch(ImageLedOff->GetHeight(), BottomEdge);
-}
-
 void TLedScroller::RenderScrollBitmap()
 {
+    TStripPlan plan = PlanStrip(CurrentLook(), Board(), TextTooLong);
+    Render(plan);
+}
+
+void TLedScroller::Render(TStripPlan& plan)
+{
     if (UseFont)
-        RenderFontGlyphs();
+        RenderFontGlyphs(plan);
     else
-        RenderDotGlyphs();
+        RenderDotGlyphs(plan);
     Invalidate();
 }
 
-void TLedScroller::RenderFontGlyphs()
+void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
 {
     for (TBitmap* picture : {ImageLedOn, ImageLedOff}) {
         picture->SetTransparent(TransparentBitmaps);
         picture->SetTransparentMode(Graphics::tmAuto);
     }
-    const auto textBitmap = std::make_unique<TBitmap>();
-    Graphics::TCanvas* textCanvas = textBitmap->GetCanvas();
-    textCanvas->GetFont()->Assign(Font);
-    textCanvas->GetFont()->SetColor(Graphics::clBlack);
-    textBitmap->SetWidth(textCanvas->TextWidth(Text));
-    textBitmap->SetHeight(textCanvas->TextHeight(Text));
-    textCanvas->TextOut(0, 0, Text);
+    TBitmap* const textBitmap = plan.TextPicture.get();
+    textBitmap->SetSize(static_cast<int>(plan.GlyphColumns), static_cast<int>(plan.GlyphRows));
+    textBitmap->GetCanvas()->TextOut(0, 0, Text);
 
-    SetPitch();
-    SetStripSize(textBitmap->GetWidth());
-    StampUnlitGrid();
-    const TPixels start = GlyphStart();
+    LayOutStrip(plan);
+    StampUnlitGrid(plan);
+    const TPixels start = plan.Start;
     // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
     for (int x = 0; x < textBitmap->GetWidth(); ++x)
         for (int y = 0; y < textBitmap->GetHeight(); ++y)
@@ -370,12 +502,11 @@ void TLedScroller::RenderFontGlyphs()
                 DrawLitLed(x, y, start);
 }
 
-void TLedScroller::RenderDotGlyphs()
+void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
 {
-    SetPitch();
-    SetStripSize(TPixels{DotFontColumns} * Text.Length());
-    StampUnlitGrid();
-    const TPixels start = GlyphStart();
+    LayOutStrip(plan);
+    StampUnlitGrid(plan);
+    const TPixels start = plan.Start;
     for (int k = 0; k < Text.Length(); ++k) {
         const auto code = static_cast<unsigned char>(Text[k + 1]);
         for (int row = 0; row < DotFontRows; ++row) {
@@ -386,11 +517,13 @@ void TLedScroller::RenderDotGlyphs()
     }
 }
 
-// One strip pixel column of LEDs per glyph column, plus two control widths when scrolling.
-void TLedScroller::SetStripSize(TPixels glyphColumns)
+void TLedScroller::LayOutStrip(const TStripPlan& plan)
 {
-    ScrollBitmap->SetWidth(BitmapSide(glyphColumns * CellWidth + (Scrolled ? 2 * TPixels{GetWidth()} : 0)));
-    ScrollBitmap->SetHeight(GetHeight());
+    CellWidth = plan.CellWidth;
+    CellHeight = plan.CellHeight;
+    MessageEnd = plan.MessageEnd;
+    ScrollBitmap->SetSize(plan.Width, plan.Height);
+    UnlitEdge->SetSize(plan.EdgeWidth, plan.Height);
 }
 
 // An LED that starts beyond the strip would be clipped away whole.
@@ -402,41 +535,53 @@ void TLedScroller::DrawLitLed(TPixels column, int row, TPixels start)
     ScrollBitmap->GetCanvas()->Draw(static_cast<int>(left), static_cast<int>(top), ImageLedOn);
 }
 
-// One column of unlit LEDs on Color, stamped across the strip; the last stamp is cut at the
-// strip's right edge, so a band narrower than a cell shows what the rest of the strip shows.
-void TLedScroller::StampUnlitGrid()
+// One column of unlit LEDs on Color, stamped across the strip and across the grid kept for the
+// board's edges; the last stamp is cut at the right edge, so a band narrower than a cell shows
+// what the rest of the strip shows.
+void TLedScroller::StampUnlitGrid(const TStripPlan& plan)
 {
     const auto column = std::make_unique<TBitmap>();
-    // Pixels of the column past the strip's right edge would never show.
-    column->SetWidth(std::min(CellWidth, ScrollBitmap->GetWidth()));
-    column->SetHeight(GetHeight());
+    column->SetSize(plan.ColumnWidth, GetHeight());
     Graphics::TCanvas* columnCanvas = column->GetCanvas();
     columnCanvas->GetBrush()->SetColor(GetColor());
     columnCanvas->FillRect(Rect(0, 0, column->GetWidth(), column->GetHeight()));
     for (int i = 0; i < GetHeight() / CellHeight; ++i) columnCanvas->Draw(0, i * CellHeight, ImageLedOff);
-    Graphics::TCanvas* stripCanvas = ScrollBitmap->GetCanvas();
-    for (TPixels x = 0; x < ScrollBitmap->GetWidth(); x += CellWidth)
-        stripCanvas->Draw(static_cast<int>(x), 0, column.get());
+    for (TBitmap* grid : {ScrollBitmap, UnlitEdge}) {
+        Graphics::TCanvas* gridCanvas = grid->GetCanvas();
+        for (TPixels x = 0; x < grid->GetWidth(); x += CellWidth) gridCanvas->Draw(static_cast<int>(x), 0, column.get());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Painting, sizing, messages
 
-// A window that starts beyond the strip holds none of its pixels.
-// Where the window reaches past the strip's end the control shows Color, the strip's own
-// background, so that a board wider than its strip looks the same whatever was there before.
-// The strip is always as high as the control.
+// The strip's own pixels, and where the window reaches past the strip's end the unlit grid going
+// on at the same pitch, as an LED board has LEDs to its edges. The strip is always as high as the
+// control.
 void TLedScroller::CopyWindow(int step)
 {
     const TPixels left = TPixels{step} * CellWidth;
     const int shownWidth = BitmapSide(std::min<TPixels>(ScrollBitmap->GetWidth() - left, GetWidth()));
-    Graphics::TCanvas* const canvas = GetCanvas();
     if (shownWidth > 0)
-        canvas->CopyRect(Rect(0, 0, shownWidth, GetHeight()), ScrollBitmap->GetCanvas(),
-                         Rect(static_cast<int>(left), 0, static_cast<int>(left) + shownWidth, GetHeight()));
-    if (shownWidth == GetWidth()) return;
+        GetCanvas()->CopyRect(Rect(0, 0, shownWidth, GetHeight()), ScrollBitmap->GetCanvas(),
+                              Rect(static_cast<int>(left), 0, static_cast<int>(left) + shownWidth, GetHeight()));
+    if (shownWidth < GetWidth()) ShowUnlitEdge(left + shownWidth, shownWidth);
+}
+
+// From control x on, the grid that strip x would show. The kept grid starts at a cell's left
+// edge, so it is read from the same place within a cell; Color shows where it does not reach (a
+// board resized without a rebuild, or before the first).
+void TLedScroller::ShowUnlitEdge(TPixels stripX, int x)
+{
+    Graphics::TCanvas* const canvas = GetCanvas();
+    const TPixels within = CellWidth > 0 ? stripX % CellWidth : 0;
+    const int shown = BitmapSide(std::min<TPixels>(UnlitEdge->GetWidth() - within, GetWidth() - x));
+    if (shown > 0)
+        canvas->CopyRect(Rect(x, 0, x + shown, GetHeight()), UnlitEdge->GetCanvas(),
+                         Rect(static_cast<int>(within), 0, static_cast<int>(within) + shown, GetHeight()));
+    if (x + shown == GetWidth()) return;
     canvas->GetBrush()->SetColor(GetColor());
-    canvas->FillRect(Rect(shownWidth, 0, GetWidth(), GetHeight()));
+    canvas->FillRect(Rect(x + shown, 0, GetWidth(), GetHeight()));
 }
 
 void TLedScroller::Paint()
@@ -445,10 +590,15 @@ void TLedScroller::Paint()
     CopyWindow(ScrollThread->Step);
 }
 
+// A size whose strip cannot be made keeps the old strip and position; the application's
+// exception handler says why, as the size has changed all the same.
 void TLedScroller::WMSize(Messages::TMessage&)
 {
-    ScrollThread->Step = 0;
-    RenderScrollBitmap();
+    try {
+        ChangeLook(CurrentLook(), TextTooLong, true);
+    } catch (...) {
+        Forms::Application->HandleException(std::current_exception());
+    }
 }
 
 void TLedScroller::Dispatch(void* message)

@@ -10,7 +10,7 @@
 //
 // Threading. Every member is for the UI thread only (the thread that initialized the units),
 // except ScrollTimer, which any thread may write. The scroll thread only keeps time: after each
-// ScrollTimer milliseconds it posts a step to the UI thread, and the step runs there, in the
+// ScrollTimer milliseconds it queues a step for the UI thread, and the step runs there, in the
 // message loop: it draws the window at the position and advances the position. A step therefore
 // never overlaps a paint, a setter or a rebuild, and a board scrolls only while the program runs
 // its messages (Application->Run, HandleMessage or ProcessMessages). Deleting the control stops
@@ -23,10 +23,20 @@
 // LedPictures.h draws round ones.
 //
 // Drawing. The whole message is rendered once into the strip ScrollBitmap whenever something that
-// shapes it changes; painting and scrolling only copy a control-sized window out of it.
+// shapes it changes; painting and scrolling only copy a control-sized window out of it. Where the
+// window reaches past the strip's end, the unlit LEDs go on at the same pitch to the board's edge.
+//
+// Failures. A setter that changes the look works out the new strip before it stores anything: a
+// value whose strip would exceed the bitmap limits raises EOutOfResources, saying in the user's
+// terms what is too large, and leaves the control exactly as it was. A new size that cannot be
+// rebuilt keeps the old strip and position and goes to Application->HandleException.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include <quorventa/Classes.hpp>
 #include <quorventa/Controls.hpp>
@@ -40,6 +50,9 @@ namespace Ledscroller {
 using System::AnsiString;
 
 class TScrollThread;
+struct TLook;
+struct TBoard;
+struct TStripPlan;
 
 class PACKAGE TLedScroller : public Controls::TCustomControl {
     QV_DECLARE_CLASS();
@@ -50,12 +63,14 @@ public:
 
     void Dispatch(void* message) override;
     // Renders the strip again from the present properties and asks for a repaint; the setters do
-    // this themselves, a change made to GetFont() or a picture in place needs it.
+    // this themselves, a change made to GetFont() or a picture in place needs it. A strip that
+    // cannot be made raises EOutOfResources before anything is drawn.
     void RenderScrollBitmap();
     void WMSize(Messages::TMessage& message);
 
     // With Scrolled on, starts (true) or pauses (false) the scroll thread.
     void SetActive(bool value);
+    // Null raises EConvertError.
     void SetFont(Graphics::TFont* value);
     void SetBottomEdge(int value);
     void SetRightEdge(int value);
@@ -92,13 +107,16 @@ public:
     // Raises ERangeError naming the position outside 0..GetLastPosition(), changing nothing;
     // otherwise moves there and asks for a repaint.
     void SetPosition(int position);
-    // The last position of the cycle, after which a step wraps to 0; 0 when the strip is no
-    // wider than the control.
+    // The last position of the cycle, after which a step wraps to 0. Scrolled, the first at which
+    // no lit LED of the message is left on the board, so that it slides out whole before it
+    // enters again; unscrolled, the one whose window reaches the strip's end, 0 when the strip is
+    // no wider than the control.
     int GetLastPosition() const;
 
     // Milliseconds between scroll steps, written straight into the member: the scroll thread
     // reads it afresh before each wait, so a new value applies from the next wait on. A negative
-    // interval waits for ever.
+    // interval takes no step; while it lasts the thread looks at it again every 250 ms, so a
+    // corrected value takes effect within that time.
     std::atomic<int> ScrollTimer{100};
     // Glyph source of the next rebuild: the Font when true, the built-in dot font when false.
     bool UseFont = true;
@@ -114,19 +132,26 @@ protected:
 
 private:
     friend class TScrollThread;
+    class TLookBackup;
 
     QV_INTERNAL void DestroyOwned();
-    QV_INTERNAL void SetLedPicture(Graphics::TBitmap* picture, Graphics::TBitmap* value, Graphics::TColor defaultColor);
-    QV_INTERNAL void ApplyDefaultPicture(Graphics::TBitmap* picture, Graphics::TColor color);
-    QV_INTERNAL void CopyWindow(int step);
-    QV_INTERNAL void RenderFontGlyphs();
-    QV_INTERNAL void RenderDotGlyphs();
-    QV_INTERNAL void SetPitch();
-    QV_INTERNAL void SetStripSize(std::int64_t glyphColumns);
-    QV_INTERNAL void StampUnlitGrid();
+    QV_INTERNAL std::string Described() const;
+    QV_INTERNAL void SetLedPicture(bool lit, Graphics::TBitmap* value);
+    QV_INTERNAL static std::unique_ptr<Graphics::TBitmap> DefaultPicture(const Graphics::TBitmap& current,
+                                                                         Graphics::TColor color);
+    QV_INTERNAL void NotifyDesigner();
+    QV_INTERNAL TLook CurrentLook() const;
+    QV_INTERNAL TBoard Board() const;
+    QV_INTERNAL void ApplyLook(const TLook& look);
+    QV_INTERNAL void ChangeLook(const TLook& next, const std::string& tooLong, bool restart);
+    QV_INTERNAL void Render(TStripPlan& plan);
+    QV_INTERNAL void RenderFontGlyphs(TStripPlan& plan);
+    QV_INTERNAL void RenderDotGlyphs(const TStripPlan& plan);
+    QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
+    QV_INTERNAL void StampUnlitGrid(const TStripPlan& plan);
     QV_INTERNAL void DrawLitLed(std::int64_t column, int row, std::int64_t start);
-    QV_INTERNAL std::int64_t LeadIn() const;
-    QV_INTERNAL std::int64_t GlyphStart() const;
+    QV_INTERNAL void CopyWindow(int step);
+    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x);
 
     bool Active = false;
     Graphics::TFont* Font = nullptr;
@@ -141,6 +166,10 @@ private:
     int CellHeight = 0;
     Graphics::TBitmap* ScrollBitmap = nullptr;
     TScrollThread* ScrollThread = nullptr;
+    // Set with the strip: the x just past the message's last lit pixels, and the unlit grid, one
+    // board wide, that shows where the window reaches past the strip's end.
+    std::int64_t MessageEnd = 0;
+    Graphics::TBitmap* UnlitEdge = nullptr;
 };
 
 // Paces a control's scrolling. Internal to the package.
@@ -151,7 +180,7 @@ public:
     explicit TScrollThread(TLedScroller* scroller);
     // Ends a pause and the wait in progress at once, joins, and drops a step not yet run.
     ~TScrollThread() override;
-    // Runs the step posted by the scroll thread; the step's own work is on the UI thread.
+    // Runs the step queued for the UI thread; the step's own work is on the UI thread.
     void Dispatch(void* message) override;
 
     // The control's scroll position; read and written on the UI thread only.
@@ -162,19 +191,21 @@ protected:
 
 private:
     void Stop();
-    void PostStep();
+    bool WaitInterval();
+    void WaitUntilStepTaken();
+    void QueueStep();
+    void HandBackStep();
     void RunStep();
-    std::uint32_t NextInterval() const;
 
     TLedScroller* const Scroller;
     Syncobjs::TEvent* TimeOutEvent = nullptr;
-    // The utility window the steps are posted to; it lives and dies with this object.
+    // The utility window the steps are queued for; it lives and dies with this object.
     Windows::HWND StepWindow = 0;
-    // True from posting a step until the UI thread takes it: at most one step is ever queued.
-    std::atomic<bool> StepPending{false};
-    // Set when the UI thread takes a step (or the worker must stop), for the worker that waits for
-    // it; an event, not an atomic wait, which not every target's library can be woken from.
-    Syncobjs::TEvent* StepTaken = nullptr;
+    // This board's own handshake with the UI thread, so that handing a step back wakes this
+    // thread alone. StepPending is true from queueing a step until the UI thread hands it back.
+    std::mutex StepMutex;
+    std::condition_variable StepTaken;
+    bool StepPending = false;
 };
 
 // The built-in 6 x 8 dot font: codes 0x20 to 0x39, 8 row bytes each, column j is bit 0x40 >> j.

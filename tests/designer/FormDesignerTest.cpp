@@ -111,6 +111,43 @@ TEST_F(FormDesigner, AFaultyPathOrValueNamesItAndChangesNothing)
     EXPECT_EQ(QvTest::TextOf(*designer_.GetForm()), before);
 }
 
+TEST_F(FormDesigner, AValueWhoseStripCannotBeMadeIsReportedAndLeavesTheFormUnmodified)
+{
+    designer_.NewForm();
+    auto& led = dynamic_cast<Ledscroller::TLedScroller&>(*designer_.Add("TLedScroller"));
+    designer_.SetProperty("LedScroller1.Text", "'Hello'");
+    // With no unlit picture the pitch is the right edge: this one leaves the default 2 x 2 square
+    // no room.
+    const int columns = led.GetScrollBitmap()->GetWidth();
+    const int edge = Graphics::MaxBitmapSide / columns - 1;
+    designer_.SetProperty("LedScroller1.RightEdge", std::to_string(edge));
+    designer_.Save(folder_.File("form.txt"));
+    const std::string before = QvTest::TextOf(*designer_.GetForm());
+    const int count = designer_.GetModifiedCount();
+    const struct {
+        const char* Path;
+        std::string Value;
+        std::string Error;
+    } cases[] = {
+        {"LedScroller1.RightEdge", "100000",
+         "the right edge of 100000 pixels makes the LEDs too wide for one strip: " + std::to_string(columns) +
+             " LED columns of 100000 pixels make a strip of " + std::to_string(columns * 100000LL) +
+             " pixels; the most is 65536"},
+        {"LedScroller1.ImageLedOff", "nil", "the unlit LED picture, 2 pixels wide, makes the LEDs too wide"},
+    };
+    for (const auto& refused : cases) {
+        try {
+            designer_.SetProperty(refused.Path, refused.Value);
+            ADD_FAILURE() << refused.Path << ": no error";
+        } catch (const Sysutils::Exception& error) {
+            EXPECT_NE(error.Message().find(refused.Error), std::string::npos) << error.Message();
+        }
+        EXPECT_EQ(designer_.GetModifiedCount(), count) << refused.Path;
+        EXPECT_FALSE(designer_.GetDirty()) << refused.Path;
+        EXPECT_EQ(QvTest::TextOf(*designer_.GetForm()), before) << refused.Path;
+    }
+}
+
 TEST_F(FormDesigner, SavingReplacesTheFileWholeOrNotAtAll)
 {
     designer_.NewForm();

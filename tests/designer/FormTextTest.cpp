@@ -219,6 +219,35 @@ TEST_F(FormText, EveryPropertyChangedFromItsDefaultComesBack)
     EXPECT_EQ(TextOf(*reloaded), text);
 }
 
+TEST_F(FormText, ColourReadsBackAsSavedWhateverTheParentsColour)
+{
+    struct Case {
+        bool parentColor;
+        Graphics::TColor color;  // set when ParentColor is off
+        Graphics::TColor formColor;
+    };
+    using namespace Graphics;
+    for (const Case& c : {Case{false, clWindow, clRed}, Case{false, clWindow, clBtnFace}, Case{false, clWindow, clWindow},
+                          Case{false, clRed, clBtnFace}, Case{false, clRed, clRed}, Case{false, clBtnFace, clRed},
+                          Case{true, 0, clRed}, Case{true, 0, clWindow}, Case{true, 0, clBtnFace}}) {
+        SCOPED_TRACE(testing::Message() << "ParentColor " << c.parentColor << ", Color " << std::hex << c.color
+                                        << ", form " << c.formColor);
+        auto form = NewForm();
+        form->SetColor(c.formColor);
+        TLedScroller& led = *AddScroller(*form, "Board");
+        if (c.parentColor)
+            led.SetParentColor(true);
+        else
+            led.SetColor(c.color);
+        const std::string text = TextOf(*form);
+        const auto reloaded = ReadForm(text);
+        const auto& copy = dynamic_cast<const TLedScroller&>(*reloaded->FindComponent("Board"));
+        EXPECT_EQ(copy.GetParentColor(), c.parentColor);
+        EXPECT_EQ(copy.GetColor(), c.parentColor ? c.formColor : c.color);
+        EXPECT_EQ(TextOf(*reloaded), text);
+    }
+}
+
 TEST_F(FormText, AReloadedFormWithActiveAndScrolledOnScrolls)
 {
     // Scrolled comes first in the file: the table's order applies Active before it all the same.

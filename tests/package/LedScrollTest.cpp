@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -56,21 +57,22 @@ std::vector<int> ExpectedSteps(int limit, int count)
 
 TEST(LedScroll, StepsRunThroughEveryPositionAndWrap)
 {
-    // A 350-pixel strip over a 100-pixel control with a pitch of 5: 70 - 20 = 50.
+    // A 350-pixel strip over a 100-pixel control with a pitch of 5: the message's 30 LED columns
+    // run from x = 105 to 255, and the window at position 51 is the first that starts past them.
     TLedScroller scroller(nullptr);
     MakeDotBoard(scroller, "12345");
     ASSERT_EQ(scroller.GetScrollBitmap()->GetWidth(), 350);
-    ASSERT_EQ(scroller.GetLastPosition(), 50);
+    ASSERT_EQ(scroller.GetLastPosition(), 51);
     scroller.ScrollTimer = 0;
     scroller.SetActive(true);
-    EXPECT_EQ(StepsAfterEachMessage(scroller, 103), ExpectedSteps(50, 103));
+    EXPECT_EQ(StepsAfterEachMessage(scroller, 105), ExpectedSteps(51, 105));
 }
 
 TEST(LedScroll, LimitOfOneAlternates)
 {
-    // A 10-pixel strip is 2 columns, the 5-pixel control 1.
+    // A 3-pixel control under a pitch of 5 has a lead-in of one cell: position 1 starts past it.
     TLedScroller scroller(nullptr);
-    scroller.SetWidth(5);
+    scroller.SetWidth(3);
     MakeDotBoard(scroller, "");
     ASSERT_EQ(scroller.GetLastPosition(), 1);
     scroller.ScrollTimer = 0;
@@ -175,6 +177,21 @@ TEST(LedScroll, NegativeIntervalWaitsUntilDestroyed)
     EXPECT_LT(Clock::now() - started, milliseconds(2000));
 }
 
+TEST(LedScroll, NegativeIntervalCorrectedWhileWaitingTakesEffect)
+{
+    TLedScroller scroller(nullptr);
+    MakeDotBoard(scroller, "1");
+    scroller.ScrollTimer = -1;
+    scroller.SetActive(true);
+    EXPECT_FALSE(Forms::Application->HandleMessage(600)) << "a negative interval takes no step";
+    const auto corrected = Clock::now();
+    scroller.ScrollTimer = 0;
+    RunOneStep();
+    // The worker looks again every 250 ms; the bound is generous for a loaded machine.
+    EXPECT_LT(Clock::now() - corrected, milliseconds(5000));
+    EXPECT_EQ(scroller.GetPosition(), 1);
+}
+
 std::string Shown(TLedScroller& scroller, const std::string& legend, const std::vector<Graphics::TColor>& colors)
 {
     std::string row;
@@ -209,7 +226,7 @@ TEST(LedPaint, PaintCopiesTheWindowAtTheCurrentStep)
     EXPECT_EQ(snapshot.GetCanvas()->GetPixel(1, 0), 0x00800000);
 }
 
-TEST(LedPaint, PaintWithANarrowStripShowsTheBoardColourPastItsEnd)
+TEST(LedPaint, PaintWithANarrowStripShowsTheUnlitGridPastItsEnd)
 {
     QvTest::TScrollerOnForm board;
     TLedScroller& scroller = board.Scroller();
@@ -227,7 +244,7 @@ TEST(LedPaint, PaintWithANarrowStripShowsTheBoardColourPastItsEnd)
     scroller.SetBottomEdge(0);
     scroller.SetText("1");  // unscrolled: 6 columns; digit 1's top row lights column 3
     Forms::Application->ProcessMessages();
-    EXPECT_EQ(Shown(scroller, "BRy", {0x00FF0000, 0x000000FF, 0x0000FFFF}), "BBBRBByy");
+    EXPECT_EQ(Shown(scroller, "BRy", {0x00FF0000, 0x000000FF, 0x0000FFFF}), "BBBRBBBB");
 }
 
 TEST(LedPaint, SizeMessageRestartsAndRebuildsForTheNewSize)
@@ -251,20 +268,21 @@ TEST(LedPaint, OtherMessagesReachTheBaseClasses)
     EXPECT_EQ(scroller.GetColor(), 0x00123456) << "the parent's colour message is the base's to handle";
 }
 
-TEST(LedPaint, APositionLeftFarBeyondAShortenedCycleShowsTheBoardColour)
+TEST(LedPaint, APositionLeftFarBeyondAShortenedCycleShowsTheUnlitGrid)
 {
     QvTest::TScrollerOnForm board;
     TLedScroller& scroller = board.Scroller();
     scroller.SetColor(0x0000FFFF);
     MakeDotBoard(scroller, "");
     scroller.SetPosition(scroller.GetLastPosition());
-    ASSERT_EQ(scroller.GetPosition(), 20);
-    // A pitch near the largest int keeps the position and puts its window billions of pixels out.
+    ASSERT_EQ(scroller.GetPosition(), 21);
+    // A pitch near the largest int keeps the position and puts its window billions of pixels out,
+    // where the board shows one cell's unlit LED and the rest of that cell.
     scroller.SetRightEdge(std::numeric_limits<int>::max() - 10);
-    ASSERT_EQ(scroller.GetPosition(), 20);
-    EXPECT_EQ(scroller.GetLastPosition(), 0);
+    ASSERT_EQ(scroller.GetPosition(), 21);
+    EXPECT_EQ(scroller.GetLastPosition(), 1);
     scroller.Perform(Messages::WM_PAINT);
-    EXPECT_EQ(Shown(scroller, "y", {0x0000FFFF}), std::string(scroller.GetWidth(), 'y'));
+    EXPECT_EQ(Shown(scroller, "by", {0x00800000, 0x0000FFFF}), "bbbb" + std::string(scroller.GetWidth() - 4, 'y'));
 }
 
 TEST(LedPaint, SetPositionRepaintsTheControl)
@@ -295,14 +313,14 @@ TEST(LedPaint, APositionOutsideTheCycleIsRefusedAndChangesNothing)
     TLedScroller scroller(nullptr);
     MakeDotBoard(scroller, "12345");
     scroller.SetPosition(7);
-    for (const int position : {-1, 51, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+    for (const int position : {-1, 52, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
         EXPECT_THAT([&] { scroller.SetPosition(position); },
                     testing::ThrowsMessage<Sysutils::ERangeError>(
-                        testing::AllOf(testing::HasSubstr(std::to_string(position)), testing::HasSubstr("0..50"))));
+                        testing::AllOf(testing::HasSubstr(std::to_string(position)), testing::HasSubstr("0..51"))));
         EXPECT_EQ(scroller.GetPosition(), 7);
     }
-    scroller.SetPosition(50);
-    EXPECT_EQ(scroller.GetPosition(), 50);
+    scroller.SetPosition(51);
+    EXPECT_EQ(scroller.GetPosition(), 51);
 }
 
 TEST(LedPaint, PaintBeforeAnyRebuildDrawsNothing)

@@ -1,5 +1,6 @@
 #pragma once
 // Scratch folders and runs of the built programs, as a user would start them.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,17 +30,47 @@ struct TProgramRun {
     int ExitCode = -1;  // 128 + the signal for a program a signal ended
     std::string Output;
     std::string Errors;
+    // The most memory the program held at once.
+    std::uint64_t PeakMemoryBytes = 0;
+};
+
+// Bounds for a program fed hostile input: one that runs too long is killed (and its run shows
+// SIGKILL), one that takes too much address space fails to allocate. Sanitized builds reserve vast
+// address space for their own bookkeeping, so there only the peak memory tells.
+struct TProgramLimits {
+    int Seconds = 0;
+    std::uint64_t AddressSpaceBytes = 0;
 };
 
 // Runs the program with the arguments in the folder (the current one when empty), standard input
 // read from the file (empty when none is given), its output and errors caught.
 TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& workingFolder = "", const std::string& input = "");
+                       const std::string& workingFolder = "", const std::string& input = "",
+                       const TProgramLimits& limits = {});
 
 // The process's environment, as the platform reads it.
 void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
 // What separates the folders of a list such as QV_PACKAGE_PATH.
 extern const char kPathListSeparator;
+
+// A program started in the background, for tests that signal it while it runs; stdout and stderr
+// go to files of its own. The destructor kills and reaps one still running. Linux only: the
+// signals are POSIX ones.
+class TRunningProgram {
+public:
+    TRunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+    ~TRunningProgram();
+    TRunningProgram(const TRunningProgram&) = delete;
+    TRunningProgram& operator=(const TRunningProgram&) = delete;
+
+    void Signal(int signal) const;
+    // Waits for the end; the run as RunProgram gives it.
+    TProgramRun Wait();
+
+private:
+    TScratchFolder capture_;
+    int pid_ = -1;
+};
 
 }  // namespace QvTest

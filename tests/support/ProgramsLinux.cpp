@@ -1,13 +1,17 @@
 #include "Programs.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -20,37 +24,122 @@ TScratchFolder::TScratchFolder()
     path_ = pattern;
 }
 
-TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& workingFolder, const std::string& input)
-{
-    const TScratchFolder capture;
-    const std::string output = capture.File("stdout");
-    const std::string errors = capture.File("stderr");
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+namespace {
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot run " + program + ": " + std::strerror(spawned));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Everything the child needs, made before fork: after it only async-signal-safe calls run.
+struct TLaunch {
+    std::vector<std::string> Words;
+    std::vector<char*> Argv;
+    std::string WorkingFolder;
+    std::string Input;
+    std::string Output;
+    std::string Errors;
+    std::uint64_t AddressSpaceBytes = 0;
+};
+
+[[noreturn]] void RunChild(const TLaunch& launch)
+{
+    if (launch.AddressSpaceBytes != 0 && !kSanitized) {
+        const rlimit limit{launch.AddressSpaceBytes, launch.AddressSpaceBytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    if (!launch.WorkingFolder.empty() && chdir(launch.WorkingFolder.c_str()) != 0) _exit(126);
+    const int in = open(launch.Input.c_str(), O_RDONLY);
+    const int out = open(launch.Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(launch.Errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    // The test's own signal mask and handlers are not the program's.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(launch.Argv[0], launch.Argv.data(), environ);
+    _exit(127);
+}
+
+int Launch(TLaunch& launch, const std::string& program, const std::vector<std::string>& arguments)
+{
+    launch.Words.push_back(program);
+    launch.Words.insert(launch.Words.end(), arguments.begin(), arguments.end());
+    for (std::string& word : launch.Words) launch.Argv.push_back(word.data());
+    launch.Argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot run " + program + ": " + std::strerror(errno));
+    if (pid == 0) RunChild(launch);
+    return pid;
+}
+
+// Waits for the child, killing it once the seconds are up (0: no limit).
+TProgramRun Reap(int pid, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(pid, &status, seconds > 0 ? WNOHANG : 0, &usage);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) throw std::runtime_error(std::string("wait4: ") + std::strerror(errno));
+        if (seconds > 0 && std::chrono::steady_clock::now() > deadline) kill(pid, SIGKILL);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     TProgramRun run;
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.PeakMemoryBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    return run;
+}
+
+}  // namespace
+
+TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder, const std::string& input, const TProgramLimits& limits)
+{
+    const TScratchFolder capture;
+    TLaunch launch;
+    launch.WorkingFolder = workingFolder;
+    launch.Input = input.empty() ? "/dev/null" : input;
+    launch.Output = capture.File("stdout");
+    launch.Errors = capture.File("stderr");
+    launch.AddressSpaceBytes = limits.AddressSpaceBytes;
+    TProgramRun run = Reap(Launch(launch, program, arguments), limits.Seconds);
     run.Output = capture.Read("stdout");
     run.Errors = capture.Read("stderr");
     return run;
 }
+
+TRunningProgram::TRunningProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    TLaunch launch;
+    launch.Input = "/dev/null";
+    launch.Output = capture_.File("stdout");
+    launch.Errors = capture_.File("stderr");
+    pid_ = Launch(launch, program, arguments);
+}
+
+TRunningProgram::~TRunningProgram()
+{
+    if (pid_ < 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+void TRunningProgram::Signal(int signal) const { kill(pid_, signal); }
+
+TProgramRun TRunningProgram::Wait()
+{
+    TProgramRun run = Reap(std::exchange(pid_, -1), 0);
+    run.Output = capture_.Read("stdout");
+    run.Errors = capture_.Read("stderr");
+    return run;
+}
+
 
 const char kPathListSeparator = ':';
 

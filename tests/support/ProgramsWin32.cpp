@@ -86,7 +86,7 @@ TScratchFolder::TScratchFolder()
 }
 
 TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& workingFolder, const std::string& input)
+                       const std::string& workingFolder, const std::string& input, const TProgramLimits& limits)
 {
     const TScratchFolder capture;
     const std::string empty = capture.Write("stdin", "");
@@ -110,7 +110,13 @@ TProgramRun RunProgram(const std::string& program, const std::vector<std::string
             Fail("cannot run " + program);
         const THandle child(process.hProcess);
         const THandle thread(process.hThread);
-        ::WaitForSingleObject(child.Get(), INFINITE);
+        // The address space bound and the peak memory are not kept here: the hostile-input tests
+        // that use them are Linux's.
+        const DWORD wait = limits.Seconds > 0 ? static_cast<DWORD>(limits.Seconds) * 1000 : INFINITE;
+        if (::WaitForSingleObject(child.Get(), wait) == WAIT_TIMEOUT) {
+            ::TerminateProcess(child.Get(), 128 + 9);
+            ::WaitForSingleObject(child.Get(), INFINITE);
+        }
         DWORD code = 0;
         ::GetExitCodeProcess(child.Get(), &code);
         run.ExitCode = static_cast<int>(code);

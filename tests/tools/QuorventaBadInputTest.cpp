@@ -43,7 +43,7 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--color", "#12345G", "--out", "OUT.png"}, "#12345G"},
         {{"render", "--out", "OUT.png", "Stra\xC3\x9F" "e \xD0\x96"}, "U+0416"},
         {{"render", "--out", "OUT.jpg"}, "OUT.jpg"},
-        {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "13", "--out", "OUT.png", "7"},
+        {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "14", "--out", "OUT.png", "7"},
          "--step"},
         {{"render", "--step", "1", "--out", "OUT.gif"}, "--step"},
         {{"render", "--led-size", "3", "--right-edge", "-4", "--out", "OUT.png"}, "--right-edge"},
@@ -65,6 +65,37 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         EXPECT_EQ(std::count(result.Errors.begin(), result.Errors.end(), '\n'), 1) << shown << ": " << result.Errors;
         EXPECT_EQ(result.Output, "") << shown;
         EXPECT_TRUE(folder.Entries().empty()) << shown;
+    }
+}
+
+}  // namespace QvTest
+
+namespace QvTest {
+
+namespace {
+
+// The upper end of an option's range as the help gives it: "... (1 to N)".
+int HelpMaximum(const std::string& help, const std::string& option)
+{
+    const std::size_t at = help.find(option + " ");
+    const std::size_t to = help.find(" to ", at);
+    return std::stoi(help.substr(to + 4));
+}
+
+}  // namespace
+
+TEST(QuorventaBadInput, TheLargestBoardWidthsTheHelpAllowsRender)
+{
+    const std::string help = RunQuorventa({"render", "--help"}).Output;
+    for (const char* option : {"--width", "--columns"}) {
+        TScratchFolder folder;
+        const std::string most = std::to_string(HelpMaximum(help, option));
+        const TProgramRun run = RunQuorventa({"render", option, most, "--out", folder.File("board.png")});
+        EXPECT_EQ(run.ExitCode, 0) << option << " " << most << ": " << run.Errors;
+        EXPECT_EQ(RunQuorventa({"render", option, std::to_string(std::stoi(most) + 1), "--out", folder.File("x.png")})
+                      .ExitCode,
+                  2)
+            << option;
     }
 }
 

@@ -13,10 +13,11 @@ namespace QvTest {
 
 namespace {
 
-// A 6-column board of 3-pixel LEDs (pitch 4) showing one dot-font digit: the strip is the digit's 6
-// columns plus twice the board, 72 pixels, so the wrap limit is 72/4 - 24/4 = 12.
+// A 6-column board of 3-pixel LEDs (pitch 4) showing one dot-font digit: the strip is 18 LED
+// columns, 72 pixels: a lead-in of 7, the digit's 6, a tail of 5. The last position, 13, is the
+// first whose window starts past the digit, so a cycle has 14 frames.
 const std::vector<std::string> DigitBoard{"--dot-font", "--led-size", "3", "--columns", "6"};
-constexpr int DigitBoardFrames = 13;
+constexpr int DigitBoardFrames = 14;
 
 std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more)
 {
@@ -116,11 +117,11 @@ TEST(QuorventaRender, FrameCountIsTheWrapLimitPlusOne)
         std::vector<std::string> Args;
         std::size_t Frames;
     };
-    // Two digits scrolled: 12 glyph columns, 48 + 48 pixels of strip, limit 24 - 6 = 18.
-    // Unscrolled, one digit's strip is as wide as the board, a single position; two digits' strip
-    // of 48 pixels gives 12 - 6 = 6.
+    // Two digits scrolled: 12 glyph columns after a lead-in of 7 columns, so the last position is
+    // 19. Unscrolled, one digit's strip is as wide as the board, a single position; two digits'
+    // strip of 48 pixels gives 12 - 6 = 6.
     const std::vector<TCase> cases{
-        {Args(DigitBoard, {"12"}), 19},
+        {Args(DigitBoard, {"12"}), 20},
         {Args(DigitBoard, {"--still", "7"}), 1},
         {Args(DigitBoard, {"--still", "77"}), 7},
     };

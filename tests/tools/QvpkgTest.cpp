@@ -1,5 +1,7 @@
 // qvpkg run on the built modules, and on bad input: one line naming the problem, exit status 2.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +112,53 @@ TEST(QvpkgTest, BadInputGivesOneLineNamingTheProblemAndStatusTwo)
         EXPECT_NE(run.Errors.find("qvpkg: "), std::string::npos) << run.Errors;
         EXPECT_NE(run.Errors.find(bad.Problem), std::string::npos) << run.Errors;
     }
+}
+
+std::string ModuleBytes()
+{
+    std::ifstream in(kModule, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A copy of the module with one change, in a folder of the test's own.
+class BrokenModule {
+public:
+    explicit BrokenModule(std::string bytes) : path_(folder_.Write("broken.bpl", bytes)) {}
+    const std::string& Path() const { return path_; }
+
+private:
+    QvTest::TScratchFolder folder_;
+    std::string path_;
+};
+
+TEST(QvpkgTest, AModuleCutShortIsDamagedNotOtherThanAPackage)
+{
+    std::string bytes = ModuleBytes();
+    bytes.pop_back();
+    const BrokenModule module(bytes);
+    for (const char* command : {"info", "resources", "exports", "units"}) {
+        const QvTest::TProgramRun run = Qvpkg({command, module.Path()});
+        EXPECT_EQ(run.ExitCode, 2) << command;
+        EXPECT_EQ(run.Output, "") << command;
+        EXPECT_NE(run.Errors.find(module.Path() + "' is damaged or cut short: its headers promise"), std::string::npos)
+            << run.Errors;
+        EXPECT_EQ(run.Errors.find("Not a package"), std::string::npos) << run.Errors;
+    }
+}
+
+TEST(QvpkgTest, InfoPrintsNothingButTheErrorWhenAPartCannotBeRead)
+{
+    std::string bytes = ModuleBytes();
+    const std::string key("V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0_\0I\0N\0F\0O", 29);
+    const std::size_t at = bytes.find(key);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'W';
+    const BrokenModule module(bytes);
+    const QvTest::TProgramRun run = Qvpkg({"info", module.Path()});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(Lines(run.Errors).size(), 1u) << run.Errors;
+    EXPECT_NE(run.Errors.find("WS_VERSION_INFO"), std::string::npos) << run.Errors;
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace QuorventaTool {
 class TBoard {
 public:
     // Creates the form and the control on the active window backend, sets the properties and
-    // sizes the board; Scrolled is set last, and Active is left off.
+    // sizes the board; Scrolled is set last, and Active is left off. A board or strip beyond the
+    // largest picture raises an error naming the options it comes from.
     explicit TBoard(const TBoardSettings& settings);
     ~TBoard();
     TBoard(const TBoard&) = delete;

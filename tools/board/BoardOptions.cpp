@@ -11,8 +11,13 @@ namespace {
 
 constexpr int MaxEdge = 64;
 constexpr int MaxFontSize = 200;
-constexpr int MaxColumns = 4096;
 constexpr int MaxLedSize = 64;
+// A scrolling board's strip is twice its width and the text: half the largest picture's side is
+// the lead-in and the tail, half is left for the text.
+constexpr int MaxBoardWidth = Graphics::MaxBitmapSide / 4;
+// The built-in LEDs' pitch is at most 10 pixels unless --led-size asks for more, so this many
+// columns fit the widest board.
+constexpr int MaxColumns = MaxBoardWidth / 10;
 
 CLI::Option* AddNumber(CLI::App& app, const std::string& name, std::optional<int>& value, const std::string& unit,
                        const std::string& help, int low, int high)
@@ -45,8 +50,7 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const std::string& 
     app.add_option("--color", board.Color, "Board colour: a name such as clBlack, or #RRGGBB")
         ->type_name("COLOR");
     CLI::Option* const width = AddNumber(app, "--width", board.Width, "PX",
-                                         "Board width in pixels, by default as wide as " + place, 1,
-                                         Graphics::MaxBitmapSide);
+                                         "Board width in pixels, by default as wide as " + place, 1, MaxBoardWidth);
     AddNumber(app, "--height", board.Height, "PX", "Board height in pixels, by default the text's LED rows", 1,
               Graphics::MaxBitmapSide);
     AddNumber(app, "--columns", board.Columns, "N", "Board width in LED columns", 1, MaxColumns)->excludes(width);

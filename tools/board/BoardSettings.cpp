@@ -37,7 +37,11 @@ int HexByte(const std::string& text, std::size_t offset)
 Graphics::TColor ParseColor(const std::string& text)
 {
     std::int64_t named = 0;
-    if (Graphics::IdentToColor(text, named)) return static_cast<Graphics::TColor>(named);
+    if (Graphics::IdentToColor(text, named)) {
+        if (named == Graphics::clNone)
+            Refuse("--color", "'" + text + "' is no colour a board can show; give a colour such as clBlack or #RRGGBB");
+        return static_cast<Graphics::TColor>(named);
+    }
     const bool hex = text.size() == 7 && text[0] == '#' &&
                      std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); });
     if (!hex) Refuse("--color", Sysutils::Quoted(text) + " is neither a colour name such as clBlack nor #RRGGBB");
@@ -65,13 +69,18 @@ std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const 
     return picture;
 }
 
-int MeasureTextRows(const TBoardSettings& settings)
+void MeasureText(TBoardSettings& settings)
 {
-    if (!settings.UseFont) return Ledscroller::DotFontRows;
+    if (!settings.UseFont) {
+        settings.TextLedRows = Ledscroller::DotFontRows;
+        settings.TextLedColumns = std::int64_t{Ledscroller::DotFontColumns} * settings.Text.Length();
+        return;
+    }
     Graphics::TBitmap scratch;
     Graphics::TCanvas* const canvas = scratch.GetCanvas();
     canvas->SetFont(settings.Font.get());
-    return std::max(1, canvas->TextHeight(settings.Text));
+    settings.TextLedRows = std::max(1, canvas->TextHeight(settings.Text));
+    settings.TextLedColumns = canvas->TextWidth(settings.Text);
 }
 
 // Without a size of their own, the built-in LEDs are as large as lets the text's rows fill the
@@ -104,7 +113,7 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
     settings.RightEdge = options.RightEdge.value_or(PublishedDefault("RightEdge"));
     settings.BottomEdge = options.BottomEdge.value_or(PublishedDefault("BottomEdge"));
     settings.Interval = options.Interval.value_or(PublishedDefault("ScrollTimer"));
-    settings.TextLedRows = MeasureTextRows(settings);
+    MeasureText(settings);
 
     const bool builtInPair = !options.LedOnFile && !options.LedOffFile;
     settings.TransparentBitmaps = options.Transparent || builtInPair;

@@ -31,6 +31,8 @@ struct TBoardSettings {
     int Interval = 0;
     // Rows of LEDs that the text needs: its pixel height in the font, or the dot font's 8.
     int TextLedRows = 1;
+    // Columns of LEDs that the text needs: its pixel width in the font, or 6 a character.
+    std::int64_t TextLedColumns = 0;
     // The board's size: Width, else Columns LED columns, else DefaultWidth pixels; Height, else
     // TextLedRows rows of LEDs.
     std::optional<int> Width;

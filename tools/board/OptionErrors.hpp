@@ -8,9 +8,15 @@
 
 namespace QuorventaTool {
 
+// An error that already names the options it comes from.
+class EOptionError : public Sysutils::EConvertError {
+public:
+    using Sysutils::EConvertError::EConvertError;
+};
+
 [[noreturn]] inline void Refuse(const std::string& option, const std::string& what)
 {
-    throw Sysutils::EConvertError(option + ": " + what);
+    throw EOptionError(option + ": " + what);
 }
 
 // Runs a platform call whose error message names the value but not the option it came from. An
@@ -20,6 +26,8 @@ auto ForOption(const std::string& option, Action action)
 {
     try {
         return action();
+    } catch (const EOptionError&) {
+        throw;
     } catch (const Sysutils::Exception& error) {
         if (StatusOfCurrentError() != ExitBadInput) throw;
         Refuse(option, error.Message());

@@ -52,7 +52,8 @@ int ReportCurrentError(const std::string& tool, const std::string& where)
 {
     const std::string message = MessageOfCurrentError();
     std::cout.flush();
-    std::fprintf(stderr, "%s: %s%s%s\n", tool.c_str(), where.c_str(), where.empty() ? "" : ": ", message.c_str());
+    const std::string line = where.empty() ? message : where + ": " + message;
+    std::fprintf(stderr, "%s: %s\n", tool.c_str(), Sysutils::PrintableText(line).c_str());
     return StatusOfCurrentError();
 }
 

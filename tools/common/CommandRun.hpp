@@ -3,7 +3,8 @@
 // line that does not parse, or a file, name or value that it gives which is wrong. Status 1: a
 // failure at run time with good input, such as a display that cannot be opened or output that
 // cannot be written. Help goes to standard output with status 0; an error is one line
-// "NAME: message" on standard error.
+// "NAME: message" on standard error, its control characters escaped (Sysutils::PrintableText) so
+// that an argument echoed there cannot reach the terminal raw.
 #include <functional>
 #include <string>
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -17,6 +19,36 @@ namespace QuorventaTool {
 namespace {
 
 enum class TOutputKind { Png, Gif };
+
+constexpr std::array<int, 3> EndingSignals{SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void OnEndingSignal(int signal)
+{
+    Sysutils::TFileAside::RemovePendingTemporaries();
+    ::_exit(128 + signal);
+}
+
+// While rendering, a signal that ends the command takes the half-written file with it: the
+// target stays as it was and the status is 128 + the signal.
+class TTemporariesRemovedOnSignals {
+public:
+    TTemporariesRemovedOnSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = OnEndingSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < EndingSignals.size(); ++i) ::sigaction(EndingSignals[i], &action, &saved_[i]);
+    }
+    ~TTemporariesRemovedOnSignals()
+    {
+        for (std::size_t i = 0; i < EndingSignals.size(); ++i) ::sigaction(EndingSignals[i], &saved_[i], nullptr);
+    }
+    TTemporariesRemovedOnSignals(const TTemporariesRemovedOnSignals&) = delete;
+    TTemporariesRemovedOnSignals& operator=(const TTemporariesRemovedOnSignals&) = delete;
+
+private:
+    std::array<struct sigaction, EndingSignals.size()> saved_{};
+};
 
 TOutputKind OutputKind(const TCommandLine& line)
 {
@@ -55,6 +87,7 @@ void RenderGif(TBoard& board, const std::string& fileName)
 
 int Render(const TCommandLine& line)
 {
+    const TTemporariesRemovedOnSignals removedOnSignals;
     const TOutputKind kind = OutputKind(line);
     const TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(QueryTerminalSize(STDOUT_FILENO)));
     TBoard board = ForOption("the board", [&] { return TBoard(settings); });

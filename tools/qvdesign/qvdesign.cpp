@@ -1,11 +1,9 @@
 // qvdesign: the form designer without a screen. Runs designer commands, one a line, from a script
 // file or standard input; blank lines and lines starting with '#' are skipped. The first command
-// that fails prints its error with the script's line and ends the run.
+// that fails prints its error with the script's line and ends the run. A script holds at most
+// MaxScriptBytes; a script file is read as every file from outside (Sysutils::ReadRegularFile).
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -134,16 +132,47 @@ bool IsSkipped(const std::string& line)
     return first == std::string::npos || line[first] == '#';
 }
 
-int RunScript(std::istream& script, const std::string& source)
+// Scripts name their pictures and forms by file, so they stay small; this bounds what is read.
+constexpr std::size_t MaxScriptBytes = std::size_t{16} << 20;
+
+// The lines of a script, at most MaxScriptBytes of them in all: from standard input as they come,
+// so that commands run as they are typed.
+class TScriptLines {
+public:
+    TScriptLines(std::istream& in, std::string source) : in_(in), source_(std::move(source)) {}
+
+    const std::string& Source() const { return source_; }
+
+    bool Next(std::string& line)
+    {
+        line.clear();
+        std::streambuf& buffer = *in_.rdbuf();
+        for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+            if (++read_ > MaxScriptBytes)
+                throw Sysutils::EReadError(source_ + " holds more than " + std::to_string(MaxScriptBytes) +
+                                           " bytes, the most a script may hold");
+            if (c == '\n') return true;
+            line += static_cast<char>(c);
+        }
+        return !line.empty();
+    }
+
+private:
+    std::istream& in_;
+    std::string source_;
+    std::size_t read_ = 0;
+};
+
+int RunScript(TScriptLines&& script)
 {
     TSession session;
     std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
+    for (int number = 1; script.Next(line); ++number) {
         if (IsSkipped(line)) continue;
         try {
             RunLine(session, line);
         } catch (...) {
-            return QuorventaTool::ReportCurrentError("qvdesign", source + ":" + std::to_string(number));
+            return QuorventaTool::ReportCurrentError("qvdesign", script.Source() + ":" + std::to_string(number));
         }
     }
     return QuorventaTool::ExitSuccess;
@@ -176,11 +205,8 @@ int main(int argc, char** argv)
         const Packages::TInitializedUnits units(Inet35::Units);
         AddOwnPackageFolder();
         for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
-        if (scriptName == "-") return RunScript(std::cin, "<stdin>");
-        std::ifstream script(scriptName);
-        if (!script)
-            throw Sysutils::EFOpenError("Cannot open script " + Sysutils::Quoted(scriptName) + ": " +
-                                        std::strerror(errno));
-        return RunScript(script, scriptName);
+        if (scriptName == "-") return RunScript(TScriptLines(std::cin, "<stdin>"));
+        std::istringstream script(Sysutils::ReadRegularFile(scriptName, MaxScriptBytes, "script"));
+        return RunScript(TScriptLines(script, scriptName));
     });
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ Resources::TResourceDirectory ReadResources(const std::string& file)
     return std::move(*directory);
 }
 
+std::string Lines(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += item + '\n';
+    return text;
+}
+
 std::string Hex(unsigned value, int digits)
 {
     char text[16];
@@ -32,15 +40,19 @@ std::string Hex(unsigned value, int digits)
     return text;
 }
 
-void ListResources(const std::string& file)
+// Each command gives its whole output, which is printed only once it is complete: an error
+// halfway prints nothing but itself.
+std::string ListResources(const std::string& file)
 {
     const Resources::TResourceDirectory directory = ReadResources(file);
+    std::ostringstream out;
     for (const Resources::TResource& resource : directory.Items())
-        std::cout << Resources::TypeText(resource.Type) << ' ' << Resources::NameText(resource.Name) << ' '
-                  << Hex(resource.Language, 4) << ' ' << resource.Data.size() << '\n';
+        out << Resources::TypeText(resource.Type) << ' ' << Resources::NameText(resource.Name) << ' '
+            << Hex(resource.Language, 4) << ' ' << resource.Data.size() << '\n';
+    return out.str();
 }
 
-void WriteResource(const std::string& file, const std::string& type, const std::string& name,
+std::string WriteResource(const std::string& file, const std::string& type, const std::string& name,
                    std::optional<unsigned> language)
 {
     if (language && *language > 0xFFFF)
@@ -50,20 +62,19 @@ void WriteResource(const std::string& file, const std::string& type, const std::
         directory.Find(Resources::TypeFromText(type), Resources::NameFromText(name),
                        language ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*language)) : std::nullopt);
     if (!resource) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no resource " + type + " " + name);
-    std::cout.write(reinterpret_cast<const char*>(resource->Data.data()),
-                    static_cast<std::streamsize>(resource->Data.size()));
+    return std::string(resource->Data.begin(), resource->Data.end());
 }
 
-void ListExports(const std::string& file)
+std::string ListExports(const std::string& file)
 {
     std::vector<std::string> names;
     for (const std::string& name : Packages::ReadPackageFile(file).Exports) names.push_back(Elffile::Demangle(name));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const std::string& name : names) std::cout << name << '\n';
+    return Lines(names);
 }
 
-void ListUnits(const std::string& file)
+std::string ListUnits(const std::string& file)
 {
     const Packages::HMODULE module = Packages::LoadPackage(file);
     std::vector<std::string> names;
@@ -75,7 +86,7 @@ void ListUnits(const std::string& file)
         throw;
     }
     Packages::UnloadPackage(module);
-    for (const std::string& name : names) std::cout << name << '\n';
+    return Lines(names);
 }
 
 std::string Joined(const std::vector<std::string>& items)
@@ -93,16 +104,14 @@ std::string VersionLine(const Packages::TPackageFile& package)
         Resources::ParseVersionInfo(resource->Data, "version of " + Sysutils::Quoted(package.Path)).FileVersion);
 }
 
-void ShowInfo(const std::string& file)
+std::string ShowInfo(const std::string& file)
 {
     const Packages::TPackageFile package = Packages::ReadPackageFile(file);
     std::vector<std::string> units;
     for (const Packages::TContainedUnit& unit : package.Info.Contains)
         units.push_back(unit.Flags ? unit.Name + " (flags " + Hex(unit.Flags, 2) + ")" : unit.Name);
-    std::cout << "Description: " << package.Description << '\n'
-              << "Version: " << VersionLine(package) << '\n'
-              << "Requires: " << Joined(package.Info.Requires) << '\n'
-              << "Contains: " << Joined(units) << '\n';
+    return "Description: " + package.Description + "\nVersion: " + VersionLine(package) +
+           "\nRequires: " + Joined(package.Info.Requires) + "\nContains: " + Joined(units) + "\n";
 }
 
 // CLI11 would only say that a command is missing when the first word is not one.
@@ -147,11 +156,13 @@ int main(int argc, char** argv)
     return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // FILE is a file: the loader would look a bare name up as a package name instead.
         file = std::filesystem::absolute(file).string();
-        if (resources->parsed()) ListResources(file);
-        if (resource->parsed()) WriteResource(file, type, name, language);
-        if (exports->parsed()) ListExports(file);
-        if (units->parsed()) ListUnits(file);
-        if (info->parsed()) ShowInfo(file);
+        std::string output;
+        if (resources->parsed()) output = ListResources(file);
+        if (resource->parsed()) output = WriteResource(file, type, name, language);
+        if (exports->parsed()) output = ListExports(file);
+        if (units->parsed()) output = ListUnits(file);
+        if (info->parsed()) output = ShowInfo(file);
+        std::cout << output;
         return QuorventaTool::ExitSuccess;
     });
 }

@@ -121,7 +121,9 @@ public:
     {
         std::unique_ptr<Classes::TComponent> created(Create(root, rootClass, owner));
         Fill(*created, root, false);
-        for (Classes::TComponent* component : loaded_) component->EndLoading();
+        FormText::AtPosition(root.Name.Pos, [&] {
+            for (Classes::TComponent* component : loaded_) component->EndLoading();
+        });
         return created.release();
     }
 
@@ -150,8 +152,11 @@ private:
     {
         component.BeginLoading();
         FormText::AtPosition(node.Name.Pos, [&] { component.SetName(node.Name.Name); });
-        if (owned) PlaceOnOwner(component, node);
         ApplyLines(component, LinesOf(node), 0);
+        // Placed once its own values are in: placed before, a control would take its parent's
+        // colour while ParentColor is still at its default, and a stored ParentColor = False
+        // would then keep that colour instead of the Color it was saved with.
+        if (owned) PlaceOnOwner(component, node);
         for (const TObjectNode& child : node.Children)
             Fill(*Create(child, Classes::TComponent::StaticClass(), &component), child, true);
         loaded_.push_back(&component);
@@ -185,6 +190,7 @@ Classes::TComponent* ReadComponentText(std::string_view text, Classes::TComponen
             throw TFault{PositionOf(text, MaxFormTextBytes),
                          "form text is larger than " + std::to_string(MaxFormTextBytes) + " bytes"};
         const TObjectNode root = FormText::ParseForm(text);
+        const Graphics::TPixelBudget budget(MaxFormPixelBytes);
         return TFormBuilder().Build(root, rootClass ? rootClass : Classes::TComponent::StaticClass(), owner);
     } catch (const TFault& fault) {
         throw Sysutils::EReadError("line " + std::to_string(fault.Pos.Line) + ", column " +

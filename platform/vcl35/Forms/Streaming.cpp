@@ -1,8 +1,5 @@
 #include <quorventa/Streaming.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "FormText.hpp"
@@ -78,10 +75,10 @@ void SaveComponentToFile(const std::string& fileName, const Classes::TComponent&
 Classes::TComponent* LoadComponentFromFile(const std::string& fileName, Classes::TComponentClass rootClass,
                                            Classes::TComponent* owner)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw Sysutils::EFOpenError("Cannot open form file " + Quoted(fileName) + ": " + std::strerror(errno));
+    // One byte past the limit is enough for the text's reader to refuse it, naming the place.
+    const std::string text = Sysutils::ReadRegularFileHead(fileName, MaxFormTextBytes + 1, "form file");
     try {
-        return ReadComponentText(file, rootClass, owner);
+        return ReadComponentText(text, rootClass, owner);
     } catch (const Sysutils::EReadError& error) {
         throw Sysutils::EReadError(fileName + ": " + error.Message());
     }

@@ -22,13 +22,15 @@
 //
 // Reading first parses the whole text, then creates a new root of the stored class and applies
 // each object's lines in the order of its class's property table, whatever their order in the
-// text, through the write accesses. The objects that class-typed properties hold (a font, a
+// text, through the write accesses; a control is put on its container after its own lines and
+// before its components are read. The objects that class-typed properties hold (a font, a
 // picture) are filled in place through their own rows and persistence, never handed to the
 // owner's setter. Every component is marked loading (BeginLoading) while it is read; once the
 // whole form has been read, EndLoading runs Loaded once per component, the owned components
 // before their owner. Any fault raises EReadError "line L, column C: what" and frees everything
 // that was created, so the caller's open form is never touched: it is replaced only on success.
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -41,6 +43,11 @@ namespace Forms {
 // paths with more segments.
 constexpr std::size_t MaxFormTextBytes = std::size_t{16} << 20;
 constexpr int MaxFormNesting = 32;
+// The pictures a form's reading may ask for in all, 4 bytes a pixel: windows of its controls,
+// pictures from its data, whatever the controls build for themselves, each counted when it is
+// made (Graphics::TPixelBudget). The one that would pass it raises EReadError at the line that
+// asked for it, before its memory is taken.
+constexpr std::uint64_t MaxFormPixelBytes = std::uint64_t{1} << 30;
 
 // A component without a name raises EWriteError naming its class.
 PACKAGE void WriteComponentText(std::ostream& out, const Classes::TComponent& root);
@@ -54,8 +61,9 @@ PACKAGE Classes::TComponent* ReadComponentText(std::istream& in, Classes::TCompo
 
 // Written aside and renamed into place, so a failure leaves the old file whole.
 PACKAGE void SaveComponentToFile(const std::string& fileName, const Classes::TComponent& root);
-// A file that cannot be opened raises EFOpenError; faults of its text raise EReadError naming the
-// file before the line and column.
+// A file that cannot be opened or is no regular file raises EFOpenError naming it and the reason
+// (Sysutils::OpenRegularFile); at most one byte more than MaxFormTextBytes is read, and faults of
+// its text raise EReadError naming the file before the line and column.
 PACKAGE Classes::TComponent* LoadComponentFromFile(const std::string& fileName, Classes::TComponentClass rootClass,
                                                    Classes::TComponent* owner);
 

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <utility>
 
 #include "BmpFormat.hpp"
@@ -18,7 +18,6 @@ namespace {
 
 bool IsPngName(const std::string& fileName) { return Sysutils::EndsWithText(fileName, ".png"); }
 
-// A name beside the target that no other save, in this process or another, is using.
 }  // namespace
 
 namespace Detail {
@@ -45,10 +44,21 @@ TGraphic::~TGraphic() = default;
 
 void TGraphic::SetTransparent(bool transparent) { transparent_ = transparent; }
 
+namespace {
+
+// The bytes of a string as an input stream, without a copy.
+class TBytesBuffer : public std::streambuf {
+public:
+    explicit TBytesBuffer(std::string& bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
+};
+
+}  // namespace
+
 void TGraphic::LoadFromFile(const std::string& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw Sysutils::EFOpenError("Cannot open file " + Quoted(fileName) + ": " + std::strerror(errno));
+    std::string bytes = Sysutils::ReadRegularFile(fileName, MaxPictureFileBytes, "picture file");
+    TBytesBuffer buffer(bytes);
+    std::istream file(&buffer);
     try {
         LoadFromStream(file);
     } catch (const Sysutils::EInvalidGraphic& error) {
@@ -82,6 +92,7 @@ void TBitmap::Assign(const Classes::TPersistent* source)
     std::vector<std::uint32_t> pixels = Detail::AllocatePixels(bitmap->width_, bitmap->height_, 0);
     std::copy(bitmap->pixels_.begin(), bitmap->pixels_.end(), pixels.begin());
     pixels_.swap(pixels);
+    clear_ = bitmap->clear_;
     width_ = bitmap->width_;
     height_ = bitmap->height_;
     transparentMode_ = bitmap->transparentMode_;
@@ -105,6 +116,7 @@ void TBitmap::Resize(int width, int height)
         std::memcpy(pixels.data() + std::ptrdiff_t{y} * width, pixels_.data() + std::ptrdiff_t{y} * width_,
                     static_cast<std::size_t>(keptWidth) * sizeof(std::uint32_t));
     pixels_.swap(pixels);
+    clear_.clear();
     width_ = width;
     height_ = height;
 }
@@ -146,6 +158,7 @@ std::uint32_t* TBitmap::ScanLine(int y) { return const_cast<std::uint32_t*>(std:
 void TBitmap::TakePixels(Detail::TRasterImage&& image)
 {
     pixels_.swap(image.Pixels);
+    clear_.swap(image.Clear);
     width_ = image.Width;
     height_ = image.Height;
 }
@@ -201,16 +214,18 @@ void TBitmap::Draw(TCanvas& canvas, int x, int y) const
     const int sourceX = static_cast<int>(area.Left - std::int64_t{x});
     const int sourceY = static_cast<int>(area.Top - std::int64_t{y});
     const TColor transparentColor = GetTransparent() ? GetTransparentColor() : clNone;
-    if (transparentColor == clNone) {
+    if (!GetTransparent() || (transparentColor == clNone && clear_.empty())) {
         Detail::CopyRows(target, area, pixels_.data(), width_, sourceX, sourceY);
         return;
     }
-    const std::uint32_t key = ColorToRGB(transparentColor);
+    // No pixel is 0xFFFFFFFF, so without a colour every pixel drawn is one that is not clear.
+    const std::uint32_t key = transparentColor == clNone ? 0xFFFFFFFFu : ColorToRGB(transparentColor);
     for (int row = 0; row < area.Height(); ++row) {
-        const std::uint32_t* source = pixels_.data() + std::ptrdiff_t{sourceY + row} * width_ + sourceX;
+        const std::ptrdiff_t first = std::ptrdiff_t{sourceY + row} * width_ + sourceX;
+        const std::uint32_t* source = pixels_.data() + first;
         std::uint32_t* dest = target.Row(area.Top + row) + area.Left;
         for (int i = 0; i < area.Width(); ++i)
-            if (source[i] != key) dest[i] = source[i];
+            if (source[i] != key && (clear_.empty() || !clear_[static_cast<std::size_t>(first + i)])) dest[i] = source[i];
     }
 }
 

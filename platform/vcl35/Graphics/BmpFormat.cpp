@@ -207,7 +207,7 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
     const std::int64_t stride = RowStride(width, header.BitCount);
     Require(bytes, header.PixelOffset + stride * rows, "pixel data");
 
-    Detail::TRasterImage image{width, rows, Detail::AllocatePixels(width, rows, 0)};
+    Detail::TRasterImage image{width, rows, Detail::AllocatePixels(width, rows, 0), {}};
     const bool bottomUp = header.Height > 0;
     for (int row = 0; row < rows; ++row) {
         const int y = bottomUp ? rows - 1 - row : row;

@@ -198,7 +198,8 @@ public:
 
     // Reads BMP or PNG, told apart by their signatures; a malformed file raises EInvalidGraphic
     // naming the file and what is wrong, and leaves the picture as it was. A file that cannot be
-    // opened raises EFOpenError naming it.
+    // opened, is no regular file or holds more than MaxPictureFileBytes raises EFOpenError naming
+    // it and the reason (Sysutils::OpenRegularFile).
     virtual void LoadFromFile(const std::string& fileName);
     // Writes PNG for a ".png" name (any case), else a 32-bit BMP; written aside, then renamed into
     // place, so that a failure leaves the old file whole.
@@ -221,6 +222,33 @@ private:
 // Largest picture side and area; a size beyond them raises EOutOfResources naming it.
 constexpr int MaxBitmapSide = 1 << 16;
 constexpr std::int64_t MaxBitmapPixels = std::int64_t{1} << 28;
+// Whether a picture of that size can be had, and the limits in words for messages.
+PACKAGE bool FitsBitmapLimits(std::int64_t width, std::int64_t height);
+PACKAGE std::string BitmapLimitsText();
+// The most a picture file is read to: what the formats need for the largest picture, a PNG of
+// 16-bit RGBA stored without compression taking the most (8 bytes a pixel, a filter byte a row,
+// the stream's and the chunks' own bytes), with room for the headers.
+constexpr std::uint64_t MaxPictureFileBytes = 10 * static_cast<std::uint64_t>(MaxBitmapPixels) + (1u << 16);
+
+// While one lives on a thread, every picture that thread sizes or decodes has its pixels counted,
+// 4 bytes each, at every allocation (pixels given back count on); the allocation that would pass
+// the total raises EOutOfResources saying so, before any memory is taken. Budgets nest, each
+// counting what is taken inside it. Reading a form holds one (Streaming.hpp).
+class PACKAGE TPixelBudget {
+public:
+    explicit TPixelBudget(std::uint64_t bytes);
+    ~TPixelBudget();
+    TPixelBudget(const TPixelBudget&) = delete;
+    TPixelBudget& operator=(const TPixelBudget&) = delete;
+
+    // Counts width x height pixels against every budget of this thread; the picture allocator's.
+    QV_INTERNAL static void Charge(std::int64_t width, std::int64_t height);
+
+private:
+    std::uint64_t total_;
+    std::uint64_t taken_ = 0;
+    TPixelBudget* outer_;
+};
 
 class PACKAGE TBitmap : public TGraphic {
     QV_DECLARE_CLASS();
@@ -242,6 +270,9 @@ public:
     TTransparentMode GetTransparentMode() const { return transparentMode_; }
     void SetTransparentMode(TTransparentMode mode);
     // tmAuto: the colour of the bottom-left pixel (clNone for an empty picture); tmFixed: as set.
+    // With Transparent on, the pixels of that colour are not drawn, nor are the clear pixels: those
+    // to which the PNG it was read from gave an alpha below one half. Clear pixels stay clear until
+    // the picture is read anew, resized, or assigned from one without them.
     TColor GetTransparentColor() const;
     void SetTransparentColor(TColor color);
 
@@ -267,6 +298,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    // One flag a pixel, or empty when no pixel is clear.
+    std::vector<bool> clear_;
     TTransparentMode transparentMode_ = tmAuto;
     TColor transparentColor_ = clNone;
     std::unique_ptr<TCanvas> canvas_;

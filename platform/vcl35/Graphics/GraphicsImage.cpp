@@ -14,23 +14,58 @@ std::string SizeText(std::int64_t width, std::int64_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
-{
-    return width <= MaxBitmapSide && height <= MaxBitmapSide && width * height <= MaxBitmapPixels;
-}
-
 std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
 {
     const auto fail = [&] {
         return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
     };
     if (!FitsBitmapLimits(width, height)) throw fail();
+    TPixelBudget::Charge(width, height);
     try {
         return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
     } catch (const std::bad_alloc&) {
         throw fail();
     }
 }
+
+}  // namespace Graphics::Detail
+
+namespace Graphics {
+
+namespace {
+
+thread_local TPixelBudget* innermostBudget = nullptr;
+
+}  // namespace
+
+bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
+{
+    return width <= MaxBitmapSide && height <= MaxBitmapSide && width * height <= MaxBitmapPixels;
+}
+
+std::string BitmapLimitsText()
+{
+    return std::to_string(MaxBitmapSide) + " pixels a side, " + std::to_string(MaxBitmapPixels) + " in all";
+}
+
+TPixelBudget::TPixelBudget(std::uint64_t bytes) : total_(bytes), outer_(innermostBudget) { innermostBudget = this; }
+
+TPixelBudget::~TPixelBudget() { innermostBudget = outer_; }
+
+void TPixelBudget::Charge(std::int64_t width, std::int64_t height)
+{
+    const auto bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(std::uint32_t);
+    for (const TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_)
+        if (bytes > budget->total_ - budget->taken_)
+            throw Sysutils::EOutOfResources("A bitmap of " + Detail::SizeText(width, height) + " pixels would pass the " +
+                                            std::to_string(budget->total_) + " bytes of pictures allowed here (" +
+                                            std::to_string(budget->taken_) + " are taken)");
+    for (TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_) budget->taken_ += bytes;
+}
+
+}  // namespace Graphics
+
+namespace Graphics::Detail {
 
 TRect ClipToBounds(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int width, int height)
 {

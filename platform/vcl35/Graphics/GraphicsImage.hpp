@@ -15,13 +15,15 @@ struct TRasterImage {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint32_t> Pixels;
+    // Pixels whose alpha was below one half, one flag each; empty when none was.
+    std::vector<bool> Clear;
 };
 
 // "W x H", as size errors name a picture.
 std::string SizeText(std::int64_t width, std::int64_t height);
-bool FitsBitmapLimits(std::int64_t width, std::int64_t height);
-// Width x Height pixels of fill; a size beyond the limits, or memory that cannot be had, raises
-// EOutOfResources naming the size.
+using Graphics::FitsBitmapLimits;
+// Width x Height pixels of fill; a size beyond the limits or the thread's pixel budget, or memory
+// that cannot be had, raises EOutOfResources naming the size.
 std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill);
 
 // The part of (left, top, right, bottom) inside (0, 0, width, height); all zero when none is.

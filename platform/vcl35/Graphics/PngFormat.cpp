@@ -49,4 +49,16 @@ void CheckHeaderSize(std::span<const std::uint8_t> bytes)
     CheckDecodableSize(bytes.size(), word(kWidthAt), word(kWidthAt + 4));
 }
 
+void DropAlpha(Detail::TRasterImage& image)
+{
+    for (std::size_t i = 0; i < image.Pixels.size(); ++i) {
+        std::uint32_t& pixel = image.Pixels[i];
+        if (pixel >> 24 < 0x80) {
+            if (image.Clear.empty()) image.Clear.resize(image.Pixels.size());
+            image.Clear[i] = true;
+        }
+        pixel &= 0x00FFFFFFu;
+    }
+}
+
 }  // namespace Graphics::Png

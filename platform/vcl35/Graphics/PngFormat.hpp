@@ -10,7 +10,8 @@
 namespace Graphics::Png {
 
 bool HasSignature(std::span<const std::uint8_t> bytes);
-// Alpha is dropped; a malformed file raises EInvalidGraphic with the decoder's reason.
+// Alpha is dropped, but for marking the pixels below one half clear; a malformed file raises
+// EInvalidGraphic with the decoder's reason.
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height);
 
@@ -20,5 +21,7 @@ void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_
 // The same for the size the file's header chunk gives, for a decoder that takes memory before it
 // tells the size; a file too short for its header is left to the decoder.
 void CheckHeaderSize(std::span<const std::uint8_t> bytes);
+// Decoded 0xAABBGGRR pixels lose their alpha; those below one half are marked clear.
+void DropAlpha(Detail::TRasterImage& image);
 
 }  // namespace Graphics::Png

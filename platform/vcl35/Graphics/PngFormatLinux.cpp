@@ -38,10 +38,10 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
     CheckDecodableSize(bytes.size(), image.width, image.height);
     const auto width = static_cast<int>(image.width);
     const auto height = static_cast<int>(image.height);
-    Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0)};
+    Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0), {}};
     image.format = kNativeRgba;
     if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) Fail(image);
-    for (std::uint32_t& pixel : result.Pixels) pixel &= 0x00FFFFFFu;
+    DropAlpha(result);
     return result;
 }
 

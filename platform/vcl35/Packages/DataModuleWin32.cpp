@@ -2,8 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "../Sysutils/Utf16Win32.hpp"
 
@@ -96,10 +101,48 @@ const std::uint8_t* ImageBase(void* module)
     return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
 }
 
+// A file cut short loses its COFF symbols and their names first, as they come last; then its
+// sections' data. EDamagedFile when the headers promise more than the file holds; a file too
+// short for its headers is left to the system's loader to refuse.
+void CheckWhole(const std::string& path)
+{
+    std::ifstream file(std::filesystem::path(Sysutils::Detail::Utf8ToUtf16(path)), std::ios::binary);
+    const auto at = [&](std::uint64_t offset, std::size_t size) {
+        std::uint32_t value = 0;
+        file.seekg(static_cast<std::streamoff>(offset));
+        file.read(reinterpret_cast<char*>(&value), static_cast<std::streamsize>(size));
+        return file ? value : 0;
+    };
+    file.seekg(0, std::ios::end);
+    const auto fileSize = static_cast<std::uint64_t>(file.tellg());
+    if (!file || fileSize < 0x40 || at(0, 2) != IMAGE_DOS_SIGNATURE) return;
+    const std::uint64_t pe = at(0x3C, 4);
+    if (at(pe, 4) != IMAGE_NT_SIGNATURE) return;
+    const std::uint64_t coff = pe + 4;
+    const std::uint32_t sections = at(coff + 2, 2);
+    const std::uint64_t symbols = at(coff + 8, 4);
+    const std::uint64_t symbolCount = at(coff + 12, 4);
+    const std::uint64_t sectionTable = coff + IMAGE_SIZEOF_FILE_HEADER + at(coff + 16, 2);
+    std::uint64_t promised = sectionTable + std::uint64_t{sections} * IMAGE_SIZEOF_SECTION_HEADER;
+    for (std::uint32_t i = 0; i < sections && promised <= fileSize; ++i) {
+        const std::uint64_t header = sectionTable + std::uint64_t{i} * IMAGE_SIZEOF_SECTION_HEADER;
+        promised = std::max(promised, std::uint64_t{at(header + 20, 4)} + at(header + 16, 4));
+    }
+    if (symbols != 0 && promised <= fileSize) {
+        const std::uint64_t names = symbols + symbolCount * IMAGE_SIZEOF_SYMBOL;
+        promised = std::max(promised, names + 4);
+        if (promised <= fileSize) promised = std::max(promised, names + at(names, 4));
+    }
+    if (promised > fileSize)
+        throw Sysutils::EDamagedFile(Sysutils::Quoted(path) + " is damaged or cut short: its headers promise " +
+                                     std::to_string(promised) + " bytes, the file holds " + std::to_string(fileSize));
+}
+
 }  // namespace
 
 TDataModule::TDataModule(const std::string& path) : path_(path)
 {
+    CheckWhole(path);
     module_ = ::LoadLibraryExW(Sysutils::Detail::Utf8ToUtf16(path).c_str(), nullptr,
                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (module_) return;

@@ -19,10 +19,15 @@ struct PACKAGE TDynamicSymbol {
     bool Defined = false;
 };
 
+// The largest module file that is read.
+constexpr std::uint64_t MaxModuleFileBytes = std::uint64_t{1} << 30;
+
 class PACKAGE TElfFile {
 public:
-    // Raises EFOpenError naming the file when it cannot be opened, EReadError naming the file and
-    // the fault when it is not a readable ELF file.
+    // Raises EFOpenError naming the file when it cannot be opened, is no regular file or holds
+    // more than MaxModuleFileBytes (Sysutils::OpenRegularFile); EDamagedFile when its headers
+    // promise more bytes than it holds; EReadError naming the file and the fault when it is not a
+    // readable ELF file.
     explicit TElfFile(const std::string& path);
     ~TElfFile();
     TElfFile(const TElfFile&) = delete;
@@ -38,6 +43,7 @@ public:
 
 private:
     struct TState;
+    void CheckWhole() const;
     [[noreturn]] void Fail(const std::string& what) const;
 
     std::string path_;

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 
 namespace Elffile {
 
@@ -46,16 +46,35 @@ struct TElfFile::TState {
 TElfFile::TElfFile(const std::string& path) : path_(path), state_(std::make_unique<TState>())
 {
     EnsureLibraryVersion();
-    state_->Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (state_->Fd < 0)
-        throw Sysutils::EFOpenError("Cannot open " + Sysutils::Quoted(path) + ": " +
-                                    std::generic_category().message(errno));
+    state_->Fd = Sysutils::OpenRegularFile(path, MaxModuleFileBytes, "module file");
     struct stat status {};
-    if (fstat(state_->Fd, &status) != 0 || !S_ISREG(status.st_mode)) Fail("is not a regular file");
+    fstat(state_->Fd, &status);
     state_->FileSize = static_cast<std::uint64_t>(status.st_size);
     state_->Handle = elf_begin(state_->Fd, ELF_C_READ, nullptr);
     if (!state_->Handle || elf_kind(state_->Handle) != ELF_K_ELF) Fail("is not an ELF file");
     if (!gelf_getehdr(state_->Handle, &state_->Header)) Fail("has an unreadable ELF header: " + LastErrorText());
+    CheckWhole();
+}
+
+// A file cut short loses its section headers first, as they come last; then its segments.
+void TElfFile::CheckWhole() const
+{
+    const GElf_Ehdr& header = state_->Header;
+    std::uint64_t promised = std::uint64_t{header.e_phoff} + std::uint64_t{header.e_phnum} * header.e_phentsize;
+    if (header.e_shoff != 0)
+        promised = std::max(promised, std::uint64_t{header.e_shoff} +
+                                          std::uint64_t{std::max<std::uint16_t>(header.e_shnum, 1)} * header.e_shentsize);
+    if (promised <= state_->FileSize) {
+        for (int i = 0; i < header.e_phnum; ++i) {
+            GElf_Phdr segment{};
+            if (!gelf_getphdr(state_->Handle, i, &segment)) break;
+            promised = std::max(promised, std::uint64_t{segment.p_offset} + segment.p_filesz);
+        }
+    }
+    if (promised > state_->FileSize)
+        throw Sysutils::EDamagedFile(Sysutils::Quoted(path_) + " is damaged or cut short: its headers promise " +
+                                     std::to_string(promised) + " bytes, the file holds " +
+                                     std::to_string(state_->FileSize));
 }
 
 TElfFile::~TElfFile() = default;

@@ -1,5 +1,7 @@
 #include <quorventa/Packages.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -136,8 +138,12 @@ std::string AbsolutePath(const std::string& path)
 {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
-    if (error || !fs::is_regular_file(absolute, error))
+    struct stat status {};
+    if (error || ::stat(absolute.string().c_str(), &status) != 0)
         throw EPackageError("Package file " + Quoted(path) + " not found");
+    if (!S_ISREG(status.st_mode))
+        throw EPackageError("Package file " + Quoted(path) + " is " + Sysutils::FileKindText(status.st_mode) +
+                            ", not a regular file");
     return absolute.string();
 }
 
@@ -194,6 +200,8 @@ TModuleFile ReadModuleFile(const std::string& path)
         module.emplace(path);
     } catch (const Sysutils::EFOpenError& error) {
         throw EPackageError(error.Message());
+    } catch (const Sysutils::EDamagedFile& error) {
+        throw EPackageError("Damaged package module: " + error.Message());
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }

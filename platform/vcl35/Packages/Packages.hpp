@@ -155,8 +155,9 @@ struct PACKAGE TPackageFile {
 };
 
 // Found as LoadPackage finds it, never run. Raises EPackageError naming the file and the reason:
-// not found, not a package module (not a module of the target, no resources, no PACKAGEINFO,
-// another module kind) or unreadable resources.
+// not found or not a regular file, a damaged package module (one cut short: its headers promise
+// more than it holds), not a package module (not a module of the target, no resources, no
+// PACKAGEINFO, another module kind) or unreadable resources.
 PACKAGE TPackageFile ReadPackageFile(const std::string& nameOrPath);
 
 // ---- Loading

@@ -1,5 +1,6 @@
 #include <quorventa/Resources.hpp>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -24,7 +25,28 @@ std::string IdKey(const TResourceId& id)
     return id.IsName() ? "$" + Sysutils::UpperCase(id.Name) : std::to_string(id.Id);
 }
 
-TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const std::string& where, const char* what)
+// A piece of the section that one entry or the directory itself owns.
+struct TPiece {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    std::string What;
+};
+
+// Each byte of the section belongs to one piece at most: pieces that overlap would show one
+// resource's bytes as another's.
+void CheckApart(std::vector<TPiece> pieces, TByteReader& in)
+{
+    std::erase_if(pieces, [](const TPiece& piece) { return piece.Begin == piece.End; });
+    std::sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) { return a.Begin < b.Begin; });
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        if (pieces[i].Begin < pieces[i - 1].End) {
+            in.Seek(pieces[i].Begin);
+            in.Fail(pieces[i].What + " overlaps " + pieces[i - 1].What);
+        }
+}
+
+TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const std::string& where, const char* what,
+                   std::vector<TPiece>& pieces)
 {
     const std::uint32_t raw = in.U32(what);
     if ((raw & 0x80000000u) == 0) {
@@ -37,7 +59,9 @@ TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const s
     const std::uint16_t length = text.U16("name length");
     if (length == 0) text.Fail(std::string(what) + " is an empty string");
     const auto chars = text.Take(length, "name");
-    return std::string(chars.begin(), chars.end());
+    std::string name(chars.begin(), chars.end());
+    pieces.push_back({raw & 0x7FFFFFFFu, text.Offset(), std::string(what) + " string '" + name + "'"});
+    return name;
 }
 
 void AppendUtf8(std::string& out, char32_t code)
@@ -188,10 +212,11 @@ TResourceDirectory TResourceDirectory::Parse(std::span<const std::uint8_t> bytes
     if (count > in.Remaining() / 20) in.Fail(std::to_string(count) + " entries do not fit in the directory");
     TResourceDirectory directory;
     std::set<std::tuple<std::string, std::string, std::uint16_t>> keys;
+    std::vector<TPiece> pieces{{0, in.Offset() + std::size_t{20} * count, "the directory's header and entries"}};
     for (std::uint32_t i = 0; i < count; ++i) {
         TResource resource;
-        resource.Type = ReadId(in, bytes, where, "type");
-        resource.Name = ReadId(in, bytes, where, "name");
+        resource.Type = ReadId(in, bytes, where, "type", pieces);
+        resource.Name = ReadId(in, bytes, where, "name", pieces);
         const std::uint32_t language = in.U32("language");
         if (language > 0xFFFF) in.Fail("language " + std::to_string(language) + " is not a 16-bit id");
         resource.Language = static_cast<std::uint16_t>(language);
@@ -201,10 +226,13 @@ TResourceDirectory TResourceDirectory::Parse(std::span<const std::uint8_t> bytes
         data.Seek(offset);
         const auto content = data.Take(size, "resource data");
         resource.Data.assign(content.begin(), content.end());
+        const std::string named = "resource " + TypeText(resource.Type) + " " + NameText(resource.Name);
         if (!keys.emplace(IdKey(resource.Type), IdKey(resource.Name), resource.Language).second)
-            in.Fail("resource " + TypeText(resource.Type) + " " + NameText(resource.Name) + " appears twice");
+            in.Fail(named + " appears twice");
+        pieces.push_back({offset, std::size_t{offset} + size, "the data of " + named});
         directory.items_.push_back(std::move(resource));
     }
+    CheckApart(std::move(pieces), in);
     return directory;
 }
 

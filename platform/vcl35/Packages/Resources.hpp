@@ -15,7 +15,8 @@
 //   data                 each resource's bytes, starting on a 4-byte boundary
 // A type or name below 0x80000000 is an integer id (1 to 0xFFFF); with bit 31 set, its other bits
 // are the offset of a string. A language is a 16-bit id, 0 for language neutral. No two entries
-// share type, name and language; strings are compared ignoring ASCII case.
+// share type, name and language; strings are compared ignoring ASCII case. No two pieces (the
+// header with the entries, each string, each resource's data) share a byte.
 #include <array>
 #include <cstdint>
 #include <optional>

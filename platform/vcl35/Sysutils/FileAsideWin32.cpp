@@ -26,10 +26,20 @@ std::string TemporaryName(const std::string& target)
     return target + "." + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++count) + ".tmp";
 }
 
+// Only a regular file or none may be replaced.
+void CheckReplaceable(const std::string& target)
+{
+    struct _stat64 status {};
+    if (::_wstat64(Detail::Utf8ToUtf16(target).c_str(), &status) == 0 && !(status.st_mode & _S_IFREG))
+        throw EFOpenError("Cannot write " + Quoted(target) + ": it is " +
+                          ((status.st_mode & _S_IFDIR) ? "a folder" : "a special file") + ", not a regular file");
+}
+
 }  // namespace
 
-TFileAside::TFileAside(std::string target) : target_(std::move(target))
+TFileAside::TFileAside(std::string target) : target_(std::move(target)), replaced_(target_)
 {
+    CheckReplaceable(target_);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = TemporaryName(target_);
         fd_ = ::_wopen(Detail::Utf8ToUtf16(temporary_).c_str(),
@@ -65,6 +75,10 @@ void TFileAside::Commit()
         throw EWriteError("Cannot save \"" + target_ + "\" (rename): " + Detail::SystemErrorText(::GetLastError()));
     committed_ = true;
 }
+
+// Temporaries are removed by their objects alone here: the C runtime's signal handlers run on a
+// thread of their own, where nothing can be done safely for the others.
+void TFileAside::RemovePendingTemporaries() {}
 
 void TFileAside::Fail(const char* what, int error) const
 {

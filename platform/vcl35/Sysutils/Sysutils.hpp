@@ -1,6 +1,8 @@
 #pragma once
-// Exception classes of the layer. Messages are plain UTF-8 so that this unit depends on nothing else.
+// Exception classes of the layer, the names its messages share, and the files it reads from and
+// writes to outside. Messages are plain UTF-8 so that this unit depends on nothing else.
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +38,8 @@ QV_EXCEPTION_CLASS(EStreamError, Exception);
 QV_EXCEPTION_CLASS(EReadError, EStreamError);
 QV_EXCEPTION_CLASS(EWriteError, EStreamError);
 QV_EXCEPTION_CLASS(EFOpenError, EStreamError);
+// A file whose own headers promise more bytes than it holds: damaged, or cut short.
+QV_EXCEPTION_CLASS(EDamagedFile, EReadError);
 QV_EXCEPTION_CLASS(EFontError, Exception);
 QV_EXCEPTION_CLASS(EThread, Exception);
 QV_EXCEPTION_CLASS(EPackageError, Exception);
@@ -88,11 +92,36 @@ constexpr bool IsValidIdent(std::string_view name)
     return true;
 }
 
+// ---- Files read from outside
+
+// Opens a file to read, or raises EFOpenError naming it as `what` ("picture file") and the reason:
+// missing or not readable, not a regular file (a folder, a device, a FIFO or a socket, which is
+// said; opening never waits on a FIFO's writer), or larger than maxBytes (its size and the limit
+// are said). The descriptor is the caller's to close.
+PACKAGE int OpenRegularFile(const std::string& fileName, std::uint64_t maxBytes, const std::string& what);
+// The whole of such a file; one that grows past maxBytes while it is read is refused as well.
+PACKAGE std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxBytes, const std::string& what);
+// At most maxBytes of such a file, whatever its size: for a reader that refuses longer input
+// itself, naming where it stops.
+PACKAGE std::string ReadRegularFileHead(const std::string& fileName, std::uint64_t maxBytes, const std::string& what);
+// "a folder", "a character device", ... for a file's st_mode.
+PACKAGE std::string FileKindText(unsigned mode);
+
+// Text for a terminal: control characters (C0, DEL, C1) and bytes that are not UTF-8 become
+// escapes such as \n, \t and \x1B, so that a name echoed in a message cannot move the cursor or
+// start an escape sequence.
+PACKAGE std::string PrintableText(std::string_view text);
+
+// ---- Files written aside
+
 // A file written beside its target and renamed over it only once it is complete, so that readers
-// see the old file or the new one and a failure leaves the target as it was (or absent).
+// see the old file or the new one and a failure leaves the target as it was (or absent). A target
+// that is a symbolic link has the file it leads to replaced, the link stays; a target that exists
+// keeps its permission bits, a new one gets those of any new file.
 class PACKAGE TFileAside {
 public:
-    // Creates the temporary file in the target's folder; EFOpenError names the target.
+    // Creates the temporary file in the folder of the file the target leads to; EFOpenError names
+    // the target, also when it exists but is no regular file (a folder, a device, ...).
     explicit TFileAside(std::string target);
     // Removes the temporary file unless Commit moved it into place.
     ~TFileAside();
@@ -106,12 +135,20 @@ public:
     // Flushes, closes and renames the finished file over the target; EWriteError names the target.
     void Commit();
 
+    // Removes every temporary file of this process not yet committed. Async-signal-safe, for a
+    // program's handler of the signals that end it; the objects' own cleanup is then skipped.
+    static void RemovePendingTemporaries();
+
 private:
     [[noreturn]] void Fail(const char* what, int error) const;
 
     std::string target_;
+    // The file that is replaced: the target, or the file its links lead to.
+    std::string replaced_;
     std::string temporary_;
     int fd_ = -1;
+    // Where the temporary's name is kept for RemovePendingTemporaries; -1 when there was no room.
+    int pendingSlot_ = -1;
     bool committed_ = false;
 };
 

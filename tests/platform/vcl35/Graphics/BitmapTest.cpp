@@ -473,3 +473,52 @@ TEST(BitmapGoldenTest, FillsDrawsAndCopiesComposeAsTheGoldenPicture)
 }
 
 }  // namespace
+
+namespace {
+
+// Red opaque, white at alpha 127 (just below one half), green at alpha 128.
+std::vector<std::uint32_t> DrawnOverBlue(Graphics::TBitmap& picture)
+{
+    Graphics::TBitmap board;
+    board.SetSize(3, 1);
+    for (int x = 0; x < 3; ++x) board.ScanLine(0)[x] = Graphics::clBlue;
+    board.GetCanvas()->Draw(0, 0, &picture);
+    return {board.ScanLine(0), board.ScanLine(0) + 3};
+}
+
+}  // namespace
+
+TEST(BitmapTransparencyTest, PixelsOfAlphaBelowOneHalfAreClearWhenTransparencyIsOn)
+{
+    using namespace Graphics;
+    TBitmap picture;
+    picture.LoadFromFile(std::string(QV_GOLDEN_DIR) + "/graphics/rgba8-half-clear-3x1.png");
+    EXPECT_EQ(DrawnOverBlue(picture), (std::vector<std::uint32_t>{clRed, clWhite, clLime}));
+    picture.SetTransparent(true);
+    EXPECT_EQ(DrawnOverBlue(picture), (std::vector<std::uint32_t>{clBlue, clBlue, clLime}));
+    picture.SetTransparentColor(clFuchsia);
+    EXPECT_EQ(DrawnOverBlue(picture), (std::vector<std::uint32_t>{clRed, clBlue, clLime}));
+    TBitmap copy;
+    copy.Assign(&picture);
+    EXPECT_EQ(DrawnOverBlue(copy), (std::vector<std::uint32_t>{clRed, clBlue, clLime}));
+    picture.SetWidth(4);
+    picture.SetWidth(3);
+    EXPECT_EQ(DrawnOverBlue(picture), (std::vector<std::uint32_t>{clRed, clWhite, clLime}));
+}
+
+TEST(PixelBudgetTest, AnAllocationBeyondTheBudgetIsRefusedBeforeItIsMade)
+{
+    Graphics::TBitmap picture;
+    const Graphics::TPixelBudget budget(4 * 150);
+    picture.SetSize(10, 10);
+    EXPECT_THAT([&] { picture.SetSize(10, 6); },
+                ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr("10 x 6 pixels would pass the 600 bytes")));
+    EXPECT_EQ(picture.GetWidth(), 10);
+    EXPECT_EQ(picture.GetHeight(), 10);
+    {
+        const Graphics::TPixelBudget inner(4 * 1000);
+        EXPECT_THROW(picture.SetSize(10, 6), Sysutils::EOutOfResources);
+    }
+    picture.SetSize(10, 5);
+    EXPECT_EQ(picture.GetHeight(), 5);
+}

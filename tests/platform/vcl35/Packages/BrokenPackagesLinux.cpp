@@ -1,6 +1,9 @@
 #include <elf.h>
+#include <sys/stat.h>
 
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "BrokenPackages.hpp"
 #include "ModuleFormat.hpp"
@@ -32,6 +35,14 @@ void CutResourceSection(const fs::path& path)
     WriteFile(path, module);
 }
 
+// A copy of quorventa.bpl with its last bytes cut off, as an interrupted copy leaves it.
+void CutShort(const fs::path& path, std::size_t bytes)
+{
+    Bytes module = ReadFile(kLibDir + "/quorventa.bpl");
+    module.resize(module.size() - bytes);
+    WriteFile(path, module);
+}
+
 // The resource directory's signature and format version; the entry count follows, then the entries
 // (type, name, language, data offset, data size).
 const std::string kDirectory("QVRS\x01\x00\x00\x00", 8);
@@ -52,6 +63,13 @@ std::vector<TBrokenPackage> TargetBrokenPackages()
         {"noinfo.bpl",
          [](const fs::path& p) { CopyOfQuorventa(p, std::string("\x0B\x00PACKAGEINFO", 13), 2, "PACKAGEINFX"); },
          {"Not a package module", "has no PACKAGEINFO resource"}},
+        {"short.bpl", [](const fs::path& p) { CutShort(p, 1); },
+         {"Damaged package module", "is damaged or cut short: its headers promise"}},
+        {"half.bpl", [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
+         {"Damaged package module", "is damaged or cut short"}},
+        {"folder.bpl", [](const fs::path& p) { fs::create_directory(p); }, {"is a folder, not a regular file"}},
+        {"fifo.bpl", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         {"is a FIFO (named pipe), not a regular file"}},
     };
 }
 

@@ -80,6 +80,35 @@ TEST(ModuleResourceFormatTest, ANameIsNeverEmptyAndAppearsOnce)
                                 "resource RCDATA ab appears twice"));
 }
 
+// Two RCDATA resources 1 and 2 whose data start where given, 4 bytes each, in 8 bytes after the
+// entries (which end at 52).
+Bytes TwoResourceDirectory(std::uint32_t firstData, std::uint32_t secondData)
+{
+    TBytes bytes;
+    bytes.Text("QVRS").U32(1).U32(2);
+    bytes.U32(10).U32(1).U32(0).U32(firstData).U32(4);
+    bytes.U32(10).U32(2).U32(0).U32(secondData).U32(4);
+    bytes.Text("abcdefgh");
+    return bytes.Data;
+}
+
+TEST(ModuleResourceFormatTest, PiecesThatShareBytesAreRefused)
+{
+    EXPECT_NO_THROW(Resources::TResourceDirectory::Parse(TwoResourceDirectory(52, 56), "here"));
+    const struct {
+        Bytes Input;
+        std::string Fault;
+    } cases[] = {
+        {TwoResourceDirectory(52, 54), "the data of resource RCDATA 2 overlaps the data of resource RCDATA 1"},
+        {TwoResourceDirectory(52, 52), "the data of resource RCDATA 2 overlaps the data of resource RCDATA 1"},
+        {TwoResourceDirectory(40, 56), "the data of resource RCDATA 1 overlaps the directory's header and entries"},
+        {OneResourceDirectory(kOffset, 33), "the data of resource RCDATA AB overlaps name string 'AB'"},
+    };
+    for (const auto& overlapping : cases)
+        EXPECT_TRUE(RaisesReadError([&] { Resources::TResourceDirectory::Parse(overlapping.Input, "here"); },
+                                    overlapping.Fault));
+}
+
 TEST(ModuleResourceFormatTest, WrittenDirectoriesReadBackAndFindNamesIgnoringCase)
 {
     const Bytes bytes = Resources::BuildDirectory({{Resources::RT_RCDATA, "Data", 0, {1, 2, 3}},

@@ -1,0 +1,109 @@
+#include "StripPlan.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <quorventa/ledScroller.h>
+
+namespace Ledscroller {
+
+namespace {
+
+using Graphics::MaxBitmapPixels;
+using Graphics::MaxBitmapSide;
+
+// An LED picture's side plus its edge; a pitch below 1 would make the grid run backwards or
+// divide by zero, so it counts as 1.
+int Pitch(int pictureSide, int edge)
+{
+    const TPixels pitch = TPixels{pictureSide} + edge;
+    return pitch < 1 ? 1 : static_cast<int>(std::min<TPixels>(pitch, std::numeric_limits<int>::max()));
+}
+
+// The widest picture of this height that the bitmap limits allow.
+TPixels WidestPicture(TPixels height)
+{
+    return height == 0 ? MaxBitmapSide : std::min<TPixels>(MaxBitmapSide, MaxBitmapPixels / height);
+}
+
+// "1 pixel", "3 pixels".
+std::string Count(TPixels count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+[[noreturn]] void Refuse(const TBoard& board, const std::string& what)
+{
+    throw Sysutils::EOutOfResources(board.Name + ": " + what);
+}
+
+void MeasureGlyphs(TStripPlan& plan, const TLook& look, bool useFont)
+{
+    if (!useFont) {
+        plan.GlyphColumns = TPixels{DotFontColumns} * look.Text.Length();
+        plan.GlyphRows = DotFontRows;
+        return;
+    }
+    plan.TextPicture = std::make_unique<Graphics::TBitmap>();
+    Graphics::TCanvas* canvas = plan.TextPicture->GetCanvas();
+    canvas->GetFont()->Assign(look.Font);
+    canvas->GetFont()->SetColor(Graphics::clBlack);
+    plan.GlyphColumns = canvas->TextWidth(look.Text);
+    plan.GlyphRows = canvas->TextHeight(look.Text);
+}
+
+// A strip laid out for scrolling also holds two board widths of unlit LEDs, so the most for the
+// text is what they leave.
+void CheckStrip(const TStripPlan& plan, const TBoard& board, TPixels margins, const std::string& tooLong)
+{
+    if (board.Height > MaxBitmapSide)
+        Refuse(board, "the board is too tall for one strip: " + Count(board.Height, "pixel") + "; the most is " +
+                          std::to_string(MaxBitmapSide));
+    const TPixels most = WidestPicture(board.Height);
+    if (margins > most)
+        Refuse(board, "the board is too wide to scroll: a board of " + Count(board.Width, "pixel") + " scrolls over " +
+                          Count(margins, "pixel") + " of strip besides its text; the most is " + std::to_string(most));
+    const TPixels text = plan.GlyphColumns * plan.CellWidth;
+    if (text > most - margins)
+        Refuse(board, tooLong + " for one strip: " + Count(plan.GlyphColumns, "LED column") + " of " +
+                          Count(plan.CellWidth, "pixel") + (plan.GlyphColumns == 1 ? " makes" : " make") +
+                          " a strip of " + Count(text, "pixel") + "; the most is " + std::to_string(most - margins));
+}
+
+void CheckTextPicture(const TStripPlan& plan, const TBoard& board)
+{
+    if (plan.GlyphRows > MaxBitmapSide)
+        Refuse(board, "the text is too tall to draw in its font: " + Count(plan.GlyphRows, "pixel") +
+                          "; the most is " + std::to_string(MaxBitmapSide));
+    const TPixels most = WidestPicture(plan.GlyphRows);
+    if (plan.GlyphColumns > most)
+        Refuse(board, "the text is too long to draw in its font: " + Count(plan.GlyphColumns, "pixel") + " at " +
+                          Count(plan.GlyphRows, "pixel") + " high; the most is " + std::to_string(most));
+}
+
+}  // namespace
+
+TStripPlan PlanStrip(const TLook& look, const TBoard& board, const std::string& tooLong)
+{
+    TStripPlan plan;
+    plan.CellWidth = Pitch(look.LedOff->GetWidth(), look.RightEdge);
+    plan.CellHeight = Pitch(look.LedOff->GetHeight(), look.BottomEdge);
+    MeasureGlyphs(plan, look, board.UseFont);
+    const TPixels width = board.Width;
+    const TPixels margins = look.Scrolled ? 2 * width : 0;
+    CheckStrip(plan, board, margins, tooLong);
+    if (plan.TextPicture) CheckTextPicture(plan, board);
+    // Scrolled, the text starts at the first multiple of the pitch past the board's width, so
+    // that position 0 shows none of it.
+    plan.Start = look.Scrolled ? width + plan.CellWidth - width % plan.CellWidth : 0;
+    // A lit LED wider than the pitch reaches past its cell.
+    const TPixels overhang = std::max(0, look.LedOn->GetWidth() - plan.CellWidth);
+    plan.MessageEnd = plan.Start + plan.GlyphColumns * plan.CellWidth + (plan.GlyphColumns > 0 ? overhang : 0);
+    plan.Width = static_cast<int>(plan.GlyphColumns * plan.CellWidth + margins);
+    plan.Height = board.Height;
+    plan.EdgeWidth = static_cast<int>(std::min(width, WidestPicture(board.Height)));
+    plan.ColumnWidth = std::min(plan.CellWidth, std::max(plan.Width, plan.EdgeWidth));
+    return plan;
+}
+
+}  // namespace Ledscroller

@@ -1,0 +1,240 @@
+// A change of look that cannot be built changes nothing: every setter, a new size, and a rebuild
+// that fails after its strip was worked out.
+#include <functional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "LedFixtures.hpp"
+
+namespace {
+
+using Graphics::TBitmap;
+using Ledscroller::TLedScroller;
+using QvTest::Picture;
+
+std::vector<std::uint32_t> PixelsOf(const TBitmap& picture)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
+    return pixels;
+}
+
+// Everything a failed change must leave as it was.
+struct TBoardState {
+    std::string Text;
+    int BottomEdge, RightEdge, CellWidth, CellHeight, Position, LastPosition, StripWidth, StripHeight;
+    bool Scrolled, TransparentBitmaps;
+    std::string FontName;
+    int FontHeight;
+    std::vector<std::uint32_t> Strip, LedOn, LedOff;
+
+    explicit TBoardState(const TLedScroller& board)
+        : Text(board.GetText().str()), BottomEdge(board.GetBottomEdge()), RightEdge(board.GetRightEdge()),
+          CellWidth(board.GetCellWidth()), CellHeight(board.GetCellHeight()), Position(board.GetPosition()),
+          LastPosition(board.GetLastPosition()), StripWidth(board.GetScrollBitmap()->GetWidth()),
+          StripHeight(board.GetScrollBitmap()->GetHeight()), Scrolled(board.GetScrolled()),
+          TransparentBitmaps(board.GetTransparentBitmaps()), FontName(board.GetFont()->GetName().str()),
+          FontHeight(board.GetFont()->GetHeight()), Strip(PixelsOf(*board.GetScrollBitmap())),
+          LedOn(PixelsOf(*board.GetImageLedOn())), LedOff(PixelsOf(*board.GetImageLedOff()))
+    {
+    }
+    bool operator==(const TBoardState&) const = default;
+};
+
+// A named dot-font board with a pitch of 5 (a 4 x 1 unlit LED), scrolled, at position 3.
+void MakeBoard(TLedScroller& board)
+{
+    board.SetName("Board");
+    board.UseFont = false;
+    auto off = Picture({"bbbb"});
+    auto on = Picture({"R"});
+    board.SetImageLedOff(off.get());
+    board.SetImageLedOn(on.get());
+    board.SetScrolled(true);
+    board.SetText("12");
+    board.SetPosition(3);
+}
+
+// A board whose height was changed without a window, so that no strip can be built for it.
+void MakeTooTall(TLedScroller& board) { board.SetHeight(Graphics::MaxBitmapSide + 1); }
+
+struct TFailingChange {
+    const char* Name;
+    std::function<void(TLedScroller&)> Prepare;
+    std::function<void(TLedScroller&)> Change;
+    std::string Message;
+};
+
+const char* const TooTall = "TLedScroller 'Board': the board is too tall for one strip: 65537 pixels; the most is 65536";
+
+class LedLookChange : public testing::TestWithParam<TFailingChange> {};
+
+TEST_P(LedLookChange, RaisesInTheUsersTermsAndLeavesTheBoardAsItWas)
+{
+    const TFailingChange& change = GetParam();
+    TLedScroller board(nullptr);
+    MakeBoard(board);
+    if (change.Prepare) change.Prepare(board);
+    const TBoardState before(board);
+    EXPECT_THAT([&] { change.Change(board); },
+                testing::ThrowsMessage<Sysutils::EOutOfResources>(testing::StrEq(change.Message)));
+    EXPECT_TRUE(TBoardState(board) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySetter, LedLookChange,
+    testing::Values(
+        // 2200 digits are 13200 LED columns: scrolled, two boards of 100 pixels leave 65336.
+        TFailingChange{"Text", nullptr, [](TLedScroller& b) { b.SetText(std::string(2200, '1').c_str()); },
+                       "TLedScroller 'Board': the text is too long for one strip: 13200 LED columns of 5 pixels make "
+                       "a strip of 66000 pixels; the most is 65336"},
+        TFailingChange{"RightEdge", nullptr, [](TLedScroller& b) { b.SetRightEdge(10000); },
+                       "TLedScroller 'Board': the right edge of 10000 pixels makes the LEDs too wide for one strip: "
+                       "12 LED columns of 10004 pixels make a strip of 120048 pixels; the most is 65336"},
+        TFailingChange{"ImageLedOff", nullptr,
+                       [](TLedScroller& b) {
+                           TBitmap wide;
+                           wide.SetSize(6000, 1);
+                           b.SetImageLedOff(&wide);
+                       },
+                       "TLedScroller 'Board': the unlit LED picture, 6000 pixels wide, makes the LEDs too wide for "
+                       "one strip: 12 LED columns of 6001 pixels make a strip of 72012 pixels; the most is 65336"},
+        // Unscrolled, 13080 LED columns of 5 pixels fit; with two boards of margin they do not.
+        TFailingChange{"Scrolled",
+                       [](TLedScroller& b) {
+                           b.SetScrolled(false);
+                           b.SetText(std::string(2180, '1').c_str());
+                       },
+                       [](TLedScroller& b) { b.SetScrolled(true); },
+                       "TLedScroller 'Board': the text is too long for one strip: 13080 LED columns of 5 pixels make "
+                       "a strip of 65400 pixels; the most is 65336"},
+        TFailingChange{"BoardTooWideToScroll", [](TLedScroller& b) { b.SetWidth(40000); },
+                       [](TLedScroller& b) { b.SetText("1"); },
+                       "TLedScroller 'Board': the board is too wide to scroll: a board of 40000 pixels scrolls over "
+                       "80000 pixels of strip besides its text; the most is 65536"},
+        TFailingChange{"BottomEdge", MakeTooTall, [](TLedScroller& b) { b.SetBottomEdge(3); }, TooTall},
+        TFailingChange{"ImageLedOn", MakeTooTall,
+                       [](TLedScroller& b) {
+                           auto on = Picture({"y"});
+                           b.SetImageLedOn(on.get());
+                       },
+                       TooTall},
+        TFailingChange{"NullImageLedOff", MakeTooTall, [](TLedScroller& b) { b.SetImageLedOff(nullptr); }, TooTall},
+        TFailingChange{"TransparentBitmaps", MakeTooTall, [](TLedScroller& b) { b.SetTransparentBitmaps(true); },
+                       TooTall},
+        TFailingChange{"Font", MakeTooTall,
+                       [](TLedScroller& b) {
+                           Graphics::TFont font;
+                           font.SetName("DejaVu Serif");
+                           b.SetFont(&font);
+                       },
+                       TooTall},
+        TFailingChange{"Rebuild", MakeTooTall, [](TLedScroller& b) { b.RenderScrollBitmap(); }, TooTall}),
+    [](const testing::TestParamInfo<TFailingChange>& param) { return std::string(param.param.Name); });
+
+// In font mode the glyphs' size decides: the same text in a font five times as large is five
+// times as many LED columns.
+TEST(LedLookChangeFont, ALargerFontThatMakesTheTextTooLongChangesNothing)
+{
+    TLedScroller board(nullptr);
+    board.SetName("Board");
+    board.SetRightEdge(21);
+    board.SetText(std::string(200, 'W').c_str());
+    const int columns = board.GetScrollBitmap()->GetWidth() / board.GetCellWidth();
+    ASSERT_LT(columns * 21, 65536);
+    ASSERT_GT(columns * 5 * 21, 65536);
+    const TBoardState before(board);
+    Graphics::TFont large;
+    large.Assign(board.GetFont());
+    large.SetHeight(board.GetFont()->GetHeight() * 5);
+    EXPECT_THAT([&] { board.SetFont(&large); },
+                testing::ThrowsMessage<Sysutils::EOutOfResources>(testing::AllOf(
+                    testing::StartsWith("TLedScroller 'Board': the text is too long for one strip: "),
+                    testing::HasSubstr(" LED columns of 21 pixels make a strip of "),
+                    testing::EndsWith(" pixels; the most is 65536"))));
+    EXPECT_TRUE(TBoardState(board) == before);
+    EXPECT_EQ(board.GetCanvas()->GetFont()->GetHeight(), before.FontHeight);
+}
+
+// A control whose rebuild fails at its very end, once: after the strip was worked out and drawn.
+class TFailingOnce : public TLedScroller {
+public:
+    using TLedScroller::TLedScroller;
+    void Invalidate() override
+    {
+        if (failNext_) {
+            failNext_ = false;
+            throw Sysutils::EInvalidOperation("the screen went away");
+        }
+        TLedScroller::Invalidate();
+    }
+    void FailNextInvalidate() { failNext_ = true; }
+
+private:
+    bool failNext_ = false;
+};
+
+TEST(LedLookChangeLate, ARebuildThatFailsAfterItsPlanPutsTheOldLookBack)
+{
+    const std::vector<std::pair<const char*, std::function<void(TLedScroller&)>>> changes{
+        {"Text", [](TLedScroller& b) { b.SetText("345"); }},
+        {"RightEdge", [](TLedScroller& b) { b.SetRightEdge(3); }},
+        {"ImageLedOff", [](TLedScroller& b) { b.SetImageLedOff(nullptr); }},
+        {"Scrolled", [](TLedScroller& b) { b.SetScrolled(false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TFailingOnce board(nullptr);
+        MakeBoard(board);
+        const TBoardState before(board);
+        board.FailNextInvalidate();
+        EXPECT_THROW(change(board), Sysutils::EInvalidOperation);
+        EXPECT_TRUE(TBoardState(board) == before);
+    }
+}
+
+TEST(LedLookChangeLate, AFirstRebuildThatFailsLeavesNoStrip)
+{
+    TFailingOnce board(nullptr);
+    board.FailNextInvalidate();
+    EXPECT_THROW(board.SetText("1"), Sysutils::EInvalidOperation);
+    EXPECT_EQ(board.GetCellWidth(), 0);
+    EXPECT_EQ(board.GetCellHeight(), 0);
+    EXPECT_TRUE(board.GetScrollBitmap()->GetEmpty());
+    EXPECT_TRUE(board.GetText().IsEmpty());
+}
+
+// A size the strip cannot be built for keeps the old strip and position, and says why through
+// the application's handler: the size itself has changed.
+TEST(LedLookChangeSize, ASizeThatCannotBeBuiltKeepsTheStripAndIsReported)
+{
+    std::vector<std::string> reported;
+    Forms::Application->OnException = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Sysutils::Exception& exception) {
+            reported.push_back(exception.Message());
+        }
+    };
+    {
+        QvTest::TScrollerOnForm onForm;
+        TLedScroller& board = onForm.Scroller();
+        MakeBoard(board);
+        const TBoardState before(board);
+        board.SetBounds(0, 0, 40000, 24);
+        EXPECT_EQ(board.GetWidth(), 40000);
+        EXPECT_TRUE(TBoardState(board) == before);
+        EXPECT_EQ(reported, std::vector<std::string>{
+                                "TLedScroller 'Board': the board is too wide to scroll: a board of 40000 pixels "
+                                "scrolls over 80000 pixels of strip besides its text; the most is 65536"});
+        board.SetBounds(0, 0, 120, 24);
+        EXPECT_EQ(board.GetPosition(), 0);
+        EXPECT_EQ(board.GetScrollBitmap()->GetWidth(), 60 + 240);
+    }
+    Forms::Application->OnException = nullptr;
+}
+
+}  // namespace
