@@ -36,8 +36,8 @@ void SetLedPictures(TLedScroller& board, int side)
 {
     TBitmap picture;
     picture.SetSize(side, side);
-    for (const auto& [color, setter] : {std::pair{LitColor, &TLedScroller::SetImageLedOn},
-                                        std::pair{0x00000040, &TLedScroller::SetImageLedOff}}) {
+    for (const auto& [color, setter] :
+         {std::pair{LitColor, &TLedScroller::SetImageLedOn}, std::pair{0x00000040, &TLedScroller::SetImageLedOff}}) {
         picture.GetCanvas()->GetBrush()->SetColor(color);
         picture.GetCanvas()->FillRect(Classes::Rect(0, 0, side, side));
         (board.*setter)(&picture);
@@ -96,7 +96,9 @@ public:
     TRebuildFloor(TLedScroller& board, std::int64_t litLeds)
         : strip_{0, 0, board.GetScrollBitmap()->GetWidth(), board.GetScrollBitmap()->GetHeight()},
           lit_{0, 0, static_cast<int>(litLeds * PictureArea(*board.GetImageLedOn())), 1},
-          fill_(strip_.Width, strip_.Height), litSource_(lit_.Width, 1), litTarget_(lit_.Width, 1)
+          fill_(strip_.Width, strip_.Height),
+          litSource_(lit_.Width, 1),
+          litTarget_(lit_.Width, 1)
     {
     }
     void operator()()
@@ -126,7 +128,8 @@ void BM_Rebuild(benchmark::State& state)
     const AnsiString text = Repeated(useFont ? Message : Digits, characters);
     MakeBoard(board, text, useFont, ledSide);
     TRebuildFloor floor(board, LitLeds(board));
-    QvBench::RunBesideFloor(state, 1, floor.Bytes(), [&] { board.RenderScrollBitmap(); }, floor);
+    QvBench::RunBesideFloor(
+        state, 1, floor.Bytes(), [&] { board.RenderScrollBitmap(); }, floor);
     TBitmap* strip = board.GetScrollBitmap();
     state.counters["strip_px"] = static_cast<double>(strip->GetWidth()) * strip->GetHeight();
     state.counters["goal"] = 2;

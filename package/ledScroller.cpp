@@ -32,10 +32,7 @@ constexpr std::uint32_t NegativeIntervalRecheckMs = 250;
 const char* const TextTooLong = "the text is too long";
 
 // A size to ask the bitmap for: one beyond int is one it can only refuse, as it refuses the largest int.
-int BitmapSide(TPixels side)
-{
-    return static_cast<int>(std::clamp<TPixels>(side, 0, std::numeric_limits<int>::max()));
-}
+int BitmapSide(TPixels side) { return static_cast<int>(std::clamp<TPixels>(side, 0, std::numeric_limits<int>::max())); }
 
 // Owned objects may be missing when construction stopped partway.
 template <class T>
@@ -202,9 +199,10 @@ void TScrollThread::RunStep()
 // ---------------------------------------------------------------------------------------------
 // TLedScroller: construction, destruction, setters
 
-QV_DEFINE_CLASS(TLedScroller, Controls::TCustomControl, "ledScroller",
-                [](Classes::TComponent* owner) -> Classes::TComponent* { return new TLedScroller(owner); },
-                &TLedScroller::OwnProperties)
+QV_DEFINE_CLASS(
+    TLedScroller, Controls::TCustomControl, "ledScroller",
+    [](Classes::TComponent* owner) -> Classes::TComponent* { return new TLedScroller(owner); },
+    &TLedScroller::OwnProperties)
 
 TLedScroller::TLedScroller(Classes::TComponent* owner) : Controls::TCustomControl(owner)
 {
@@ -299,11 +297,11 @@ void TLedScroller::SetLedPicture(bool lit, TBitmap* value)
         look.TransparentBitmaps = false;
     }
     picture = value ? value : square.get();
-    ChangeLook(look,
-               lit ? TextTooLong
-                   : "the unlit LED picture, " + std::to_string(picture->GetWidth()) +
-                         " pixels wide, makes the LEDs too wide",
-               false);
+    ChangeLook(
+        look,
+        lit ? TextTooLong
+            : "the unlit LED picture, " + std::to_string(picture->GetWidth()) + " pixels wide, makes the LEDs too wide",
+        false);
     if (!value) NotifyDesigner();
 }
 
@@ -374,8 +372,12 @@ void TLedScroller::ApplyLook(const TLook& look)
 class TLedScroller::TLookBackup {
 public:
     TLookBackup(TLedScroller& control, const TLook& next)
-        : control_(control), look_(control.CurrentLook()), step_(control.ScrollThread->Step),
-          cellWidth_(control.CellWidth), cellHeight_(control.CellHeight), messageEnd_(control.MessageEnd)
+        : control_(control),
+          look_(control.CurrentLook()),
+          step_(control.ScrollThread->Step),
+          cellWidth_(control.CellWidth),
+          cellHeight_(control.CellHeight),
+          messageEnd_(control.MessageEnd)
     {
         Keep(next.Font != look_.Font, look_.Font, font_);
         Keep(next.LedOn != look_.LedOn, look_.LedOn, ledOn_);
@@ -646,14 +648,12 @@ const Typinfo::TPropList* TLedScroller::OwnProperties()
         MakeProp<&TLedScroller::ImageLedOn, &TLedScroller::SetImageLedOn>(
             "ImageLedOn", Typinfo::ClassTypeInfo("TBitmap", &TBitmap::StaticClass), "ImageLedOn", "SetImageLedOn"),
         MakeProp<&TLedScroller::ImageLedOff, &TLedScroller::SetImageLedOff>(
-            "ImageLedOff", Typinfo::ClassTypeInfo("TBitmap", &TBitmap::StaticClass), "ImageLedOff",
-            "SetImageLedOff"),
+            "ImageLedOff", Typinfo::ClassTypeInfo("TBitmap", &TBitmap::StaticClass), "ImageLedOff", "SetImageLedOff"),
         MakeProp<&TLedScroller::Scrolled, &TLedScroller::SetScrolled>("Scrolled", Typinfo::BooleanTypeInfo(),
                                                                       "Scrolled", "SetScrolled", 0),
-        MakeProp<&TLedScroller::ScrollTimer, &TLedScroller::ScrollTimer>(
-            "ScrollTimer", Typinfo::IntegerTypeInfo(), "ScrollTimer", "ScrollTimer", 100),
-        MakeProp<&TLedScroller::Text, &TLedScroller::SetText>("Text", Typinfo::AnsiStringTypeInfo(), "Text",
-                                                              "SetText"),
+        MakeProp<&TLedScroller::ScrollTimer, &TLedScroller::ScrollTimer>("ScrollTimer", Typinfo::IntegerTypeInfo(),
+                                                                         "ScrollTimer", "ScrollTimer", 100),
+        MakeProp<&TLedScroller::Text, &TLedScroller::SetText>("Text", Typinfo::AnsiStringTypeInfo(), "Text", "SetText"),
         MakeProp<&TLedScroller::TransparentBitmaps, &TLedScroller::SetTransparentBitmaps>(
             "TransparentBitmaps", Typinfo::BooleanTypeInfo(), "TransparentBitmaps", "SetTransparentBitmaps", 0),
     }};

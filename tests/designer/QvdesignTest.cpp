@@ -21,29 +21,29 @@ TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
 {
     const QvTest::TScratchFolder folder;
     const QvTest::TProgramRun run = RunQvdesign(folder,
-                                 "# a board of unlit LEDs\n"
-                                 "load-package quorventa\n"
-                                 "packages\n"
-                                 "palette\n"
-                                 "new-form\n"
-                                 "set Form1.Width 24\n"
-                                 "set Form1.Height 12\n"
-                                 "add TLedScroller\n"
-                                 "set LedScroller1.Left 2\n"
-                                 "set LedScroller1.Top 2\n"
-                                 "set LedScroller1.Width 20\n"
-                                 "set LedScroller1.Height 8\n"
-                                 "set LedScroller1.Color clBlack\n"
-                                 "set LedScroller1.ImageLedOff nil\n"
-                                 "set LedScroller1.Scrolled True\n"
-                                 "\n"
-                                 "save board.txt\n"
-                                 "new-form\n"
-                                 "open board.txt\n"
-                                 "get LedScroller1.Width\n"
-                                 "get LedScroller1.ImageLedOff\n"
-                                 "snapshot board.png\n",
-                                 "script.txt");
+                                                "# a board of unlit LEDs\n"
+                                                "load-package quorventa\n"
+                                                "packages\n"
+                                                "palette\n"
+                                                "new-form\n"
+                                                "set Form1.Width 24\n"
+                                                "set Form1.Height 12\n"
+                                                "add TLedScroller\n"
+                                                "set LedScroller1.Left 2\n"
+                                                "set LedScroller1.Top 2\n"
+                                                "set LedScroller1.Width 20\n"
+                                                "set LedScroller1.Height 8\n"
+                                                "set LedScroller1.Color clBlack\n"
+                                                "set LedScroller1.ImageLedOff nil\n"
+                                                "set LedScroller1.Scrolled True\n"
+                                                "\n"
+                                                "save board.txt\n"
+                                                "new-form\n"
+                                                "open board.txt\n"
+                                                "get LedScroller1.Width\n"
+                                                "get LedScroller1.ImageLedOff\n"
+                                                "snapshot board.png\n",
+                                                "script.txt");
     EXPECT_EQ(run.Errors, "");
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Output,
@@ -73,15 +73,17 @@ TEST(Qvdesign, ASnapshotIsWrittenInTheFormatItsNameAsksForAndNoOther)
     const QvTest::TScratchFolder refusing;
     const QvTest::TProgramRun refused = RunQvdesign(refusing, form + "snapshot form.jpg\n", "script.txt");
     EXPECT_EQ(refused.ExitCode, 2);
-    EXPECT_EQ(refused.Errors, "qvdesign: script.txt:4: A snapshot is written as PNG or BMP, so 'form.jpg' needs the "
-                              "extension .png or .bmp\n");
+    EXPECT_EQ(refused.Errors,
+              "qvdesign: script.txt:4: A snapshot is written as PNG or BMP, so 'form.jpg' needs the "
+              "extension .png or .bmp\n");
     EXPECT_EQ(refusing.Entries(), std::vector<std::string>{"script.txt"});
 }
 
 TEST(Qvdesign, AFailingLineIsNamedAndEndsTheRun)
 {
     const QvTest::TScratchFolder folder;
-    const QvTest::TProgramRun run = RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
+    const QvTest::TProgramRun run =
+        RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Errors, "qvdesign: <stdin>:3: Class TLedScroller is not on the palette\n");
@@ -127,8 +129,7 @@ TEST(Qvdesign, HostileScriptsAndFilesGiveOneLineTheirStatusAndWriteNothing)
         THostileCase("a device as a form", {}, 2, {"<stdin>:1: ", "form file '/dev/zero'", "a character device"})
             .Running("open /dev/zero\n"),
         THostileCase("a FIFO as a form", {}, 2, {"<stdin>:1: ", "DIR/fifo", "a FIFO"}).Running("open DIR/fifo\n"),
-        THostileCase("a device as a picture", {}, 2,
-                     {"<stdin>:4: ", "picture file '/dev/zero'", "a character device"})
+        THostileCase("a device as a picture", {}, 2, {"<stdin>:4: ", "picture file '/dev/zero'", "a character device"})
             .Running(load + "set LedScroller1.ImageLedOn '/dev/zero'\n")
             .Printing("LedScroller1\n"),
         THostileCase("a lying picture", {}, 2, {"<stdin>:4: ", "too short for 16000 x 16000"})

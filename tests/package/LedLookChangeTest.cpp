@@ -32,13 +32,22 @@ struct TBoardState {
     std::vector<std::uint32_t> Strip, LedOn, LedOff;
 
     explicit TBoardState(const TLedScroller& board)
-        : Text(board.GetText().str()), BottomEdge(board.GetBottomEdge()), RightEdge(board.GetRightEdge()),
-          CellWidth(board.GetCellWidth()), CellHeight(board.GetCellHeight()), Position(board.GetPosition()),
-          LastPosition(board.GetLastPosition()), StripWidth(board.GetScrollBitmap()->GetWidth()),
-          StripHeight(board.GetScrollBitmap()->GetHeight()), Scrolled(board.GetScrolled()),
-          TransparentBitmaps(board.GetTransparentBitmaps()), FontName(board.GetFont()->GetName().str()),
-          FontHeight(board.GetFont()->GetHeight()), Strip(PixelsOf(*board.GetScrollBitmap())),
-          LedOn(PixelsOf(*board.GetImageLedOn())), LedOff(PixelsOf(*board.GetImageLedOff()))
+        : Text(board.GetText().str()),
+          BottomEdge(board.GetBottomEdge()),
+          RightEdge(board.GetRightEdge()),
+          CellWidth(board.GetCellWidth()),
+          CellHeight(board.GetCellHeight()),
+          Position(board.GetPosition()),
+          LastPosition(board.GetLastPosition()),
+          StripWidth(board.GetScrollBitmap()->GetWidth()),
+          StripHeight(board.GetScrollBitmap()->GetHeight()),
+          Scrolled(board.GetScrolled()),
+          TransparentBitmaps(board.GetTransparentBitmaps()),
+          FontName(board.GetFont()->GetName().str()),
+          FontHeight(board.GetFont()->GetHeight()),
+          Strip(PixelsOf(*board.GetScrollBitmap())),
+          LedOn(PixelsOf(*board.GetImageLedOn())),
+          LedOff(PixelsOf(*board.GetImageLedOff()))
     {
     }
     bool operator==(const TBoardState&) const = default;
@@ -68,9 +77,9 @@ struct TFailingChange {
     std::string Message;
 };
 
-const std::string TooTall = "TLedScroller 'Board': the board is too tall for one strip: " +
-                            std::to_string(Graphics::MaxBitmapSide + 1) + " pixels; the most is " +
-                            std::to_string(Graphics::MaxBitmapSide);
+const std::string TooTall =
+    "TLedScroller 'Board': the board is too tall for one strip: " + std::to_string(Graphics::MaxBitmapSide + 1) +
+    " pixels; the most is " + std::to_string(Graphics::MaxBitmapSide);
 
 class LedLookChange : public testing::TestWithParam<TFailingChange> {};
 

@@ -22,7 +22,8 @@ namespace QvTest {
 TScratchFolder::TScratchFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder: " + std::string(std::strerror(errno)));
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder: " + std::string(std::strerror(errno)));
     path_ = pattern;
 }
 

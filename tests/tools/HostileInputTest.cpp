@@ -38,18 +38,24 @@ TEST(HostileInput, QuorventaRender)
     const std::vector<THostileCase> outputs{
         {"a folder as the output", {"render", "--out", "DIR/folder.png"}, 2, {"--out", "DIR/folder.png", "a folder"}},
         {"a FIFO as the output", {"render", "--out", "DIR/fifo.gif"}, 2, {"--out", "DIR/fifo.gif", "a FIFO"}},
-        {"an output in a missing folder", {"render", "--out", "DIR/missing/board.gif"}, 2, {"--out", "DIR/missing/board.gif"}},
-        {"control characters in the output", {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"}, 2, {"\\x1B]0;x\\x07.jpg"}},
+        {"an output in a missing folder",
+         {"render", "--out", "DIR/missing/board.gif"},
+         2,
+         {"--out", "DIR/missing/board.gif"}},
+        {"control characters in the output",
+         {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"},
+         2,
+         {"\\x1B]0;x\\x07.jpg"}},
         // Sizes are checked once the board is made, which play and ledboard do on their display.
         {"a board beyond the largest picture",
          {"render", "--out", "DIR/out/board.png", "--width", "16000", "--height", "65536"},
          2,
          {"--width 16000 and --height 65536: a board of 16000 x 65536 pixels is beyond the largest picture"}},
         {"a text too long for its strip",
-         {"render", "--out", "DIR/out/board.png", "--dot-font", "--led-size", "64", "--width", "16000",
+         {"render", "--out", "DIR/out/board.png", "--dot-font", "--led-size", "64", "--width", "100",
           std::string(2000, '7')},
          2,
-         {"TEXT: a text of 2000 characters makes a strip of 812000 x 520 pixels, beyond the largest picture",
+         {"TEXT: a text of 2000 characters makes a strip of 780200 x 520 pixels, beyond the largest picture",
           "at these settings the text may have about "}},
     };
     cases.insert(cases.end(), outputs.begin(), outputs.end());

@@ -28,9 +28,10 @@ TEST(QvpkgTest, ResourcesListsTypeNameLanguageAndSize)
 {
     const QvTest::TProgramRun run = Qvpkg({"resources", kModule});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"RCDATA PACKAGEINFO 0x0000 112", "RCDATA DESCRIPTION 0x0000 64",
-                                                        "RCDATA PACKAGEOPTIONS 0x0000 4", "VERSION 1 0x0410 748",
-                                                        "ICON 1 0x0410 744", "GROUP_ICON MAINICON 0x0410 20"}));
+    EXPECT_EQ(Lines(run.Output),
+              (std::vector<std::string>{"RCDATA PACKAGEINFO 0x0000 112", "RCDATA DESCRIPTION 0x0000 64",
+                                        "RCDATA PACKAGEOPTIONS 0x0000 4", "VERSION 1 0x0410 748", "ICON 1 0x0410 744",
+                                        "GROUP_ICON MAINICON 0x0410 20"}));
 }
 
 TEST(QvpkgTest, ResourceWritesTheRawBytes)
@@ -51,9 +52,9 @@ TEST(QvpkgTest, ExportsAreDemangledSortedAndHoldNoScrollThread)
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     const std::vector<std::string> lines = Lines(run.Output);
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
-    for (const char* name : {"Finalize", "Initialize", "Ledscroller::Register()",
-                             "Ledscroller::TLedScroller::SetText(System::AnsiString)",
-                             "Ledscroller::TLedScroller::WMSize(Messages::TMessage&)"})
+    for (const char* name :
+         {"Finalize", "Initialize", "Ledscroller::Register()", "Ledscroller::TLedScroller::SetText(System::AnsiString)",
+          "Ledscroller::TLedScroller::WMSize(Messages::TMessage&)"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name;
     EXPECT_EQ(run.Output.find("TScrollThread"), std::string::npos);
 }
@@ -62,11 +63,11 @@ TEST(QvpkgTest, UnitsListsTheUnitTableInInitializationOrder)
 {
     const QvTest::TProgramRun run = Qvpkg({"units", kModule});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"Sysinit", "Sysutils", "System", "Messages", "Typinfo",
-                                                        "Classes", "Graphics", "Windows", "Commctrl", "Imm",
-                                                        "Winspool", "Controls", "Forms", "Elffile", "Resources",
-                                                        "Packages", "Vcl35", "Syncobjs", "Inet35", "Quorventa",
-                                                        "Ledscroller"}));
+    EXPECT_EQ(Lines(run.Output),
+              (std::vector<std::string>{"Sysinit",  "Sysutils",  "System",     "Messages", "Typinfo",  "Classes",
+                                        "Graphics", "Windows",   "Commctrl",   "Imm",      "Winspool", "Controls",
+                                        "Forms",    "Elffile",   "Resources",  "Packages", "Vcl35",    "Syncobjs",
+                                        "Inet35",   "Quorventa", "Ledscroller"}));
 }
 
 TEST(QvpkgTest, InfoShowsDescriptionVersionRequiresAndContains)

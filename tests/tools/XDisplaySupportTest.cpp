@@ -202,9 +202,19 @@ void PutBigEndian(std::string& bytes, std::size_t offset, std::uint32_t value)
 }
 
 // Header fields by their index in the file's 25.
-enum TXwdField { HeaderSizeField = 0, VersionField = 1, FormatField = 2, WidthField = 4, HeightField = 5,
-                 ByteOrderField = 7, BitsPerPixelField = 11, BytesPerLineField = 12, VisualClassField = 13,
-                 RedMaskField = 14, ColorCountField = 19 };
+enum TXwdField {
+    HeaderSizeField = 0,
+    VersionField = 1,
+    FormatField = 2,
+    WidthField = 4,
+    HeightField = 5,
+    ByteOrderField = 7,
+    BitsPerPixelField = 11,
+    BytesPerLineField = 12,
+    VisualClassField = 13,
+    RedMaskField = 14,
+    ColorCountField = 19
+};
 
 struct TXwdImage {
     std::uint32_t Width, Height, BitsPerPixel, BytesPerLine, ByteOrder;
@@ -218,11 +228,26 @@ std::string XwdFile(const TXwdImage& image)
     const std::string name("shot", 5);
     std::string bytes(100, '\0');
     const std::vector<std::pair<int, std::uint32_t>> fields{
-        {HeaderSizeField, static_cast<std::uint32_t>(100 + name.size())}, {VersionField, 7}, {FormatField, 2}, {3, 24},
-        {WidthField, image.Width}, {HeightField, image.Height}, {ByteOrderField, image.ByteOrder}, {8, 32},
-        {10, 32}, {BitsPerPixelField, image.BitsPerPixel}, {BytesPerLineField, image.BytesPerLine},
-        {VisualClassField, 4}, {RedMaskField, image.Masks[0]}, {15, image.Masks[1]}, {16, image.Masks[2]},
-        {17, 8}, {18, 256}, {ColorCountField, image.ColorCount}, {20, image.Width}, {21, image.Height}};
+        {HeaderSizeField, static_cast<std::uint32_t>(100 + name.size())},
+        {VersionField, 7},
+        {FormatField, 2},
+        {3, 24},
+        {WidthField, image.Width},
+        {HeightField, image.Height},
+        {ByteOrderField, image.ByteOrder},
+        {8, 32},
+        {10, 32},
+        {BitsPerPixelField, image.BitsPerPixel},
+        {BytesPerLineField, image.BytesPerLine},
+        {VisualClassField, 4},
+        {RedMaskField, image.Masks[0]},
+        {15, image.Masks[1]},
+        {16, image.Masks[2]},
+        {17, 8},
+        {18, 256},
+        {ColorCountField, image.ColorCount},
+        {20, image.Width},
+        {21, image.Height}};
     for (const auto& [field, value] : fields) PutBigEndian(bytes, 4 * static_cast<std::size_t>(field), value);
     return bytes + name + std::string(12 * image.ColorCount, '\x55') + image.Pixels;
 }
@@ -262,21 +287,20 @@ TXwdImage WithColors(TXwdImage image, std::uint32_t count)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, XwdReadTest,
-    testing::Values(
-        TXwdReadCase{"LsbFirst32", kRedThenBlue, "RB\n"},
-        TXwdReadCase{"MsbFirst32", {2, 1, 32, 8, 1, Bytes({0, 0xFF, 0, 0, 0, 0, 0, 0xFF})}, "RB\n"},
-        TXwdReadCase{"LsbFirst24", {2, 1, 24, 6, 0, Bytes({0, 0, 0xFF, 0, 0xFF, 0})}, "RG\n"},
-        TXwdReadCase{"MsbFirst24PaddedRows",
-                     {2, 2, 24, 8, 1,
-                      Bytes({0xFF, 0, 0, 0, 0xFF, 0, 9, 9, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9})},
-                     "RG\nB.\n"},
-        TXwdReadCase{"MasksPlaceTheChannels",
-                     {2, 1, 32, 8, 0, Bytes({0xFF, 0, 0, 0, 0, 0, 0xFF, 0}), {0xFF, 0xFF00, 0xFF0000}},
-                     "RB\n"},
-        TXwdReadCase{"NarrowChannelsStretchToEightBits",
-                     {2, 1, 32, 8, 0, Bytes({0x10, 0, 0, 0, 0xFF, 0xFF, 0, 0}), {0xF800, 0x7E0, 0x1F}},
-                     "h.\n"},
-        TXwdReadCase{"ColoursBeforeThePixels", WithColors(kRedThenBlue, 2), "RB\n"}),
+    testing::Values(TXwdReadCase{"LsbFirst32", kRedThenBlue, "RB\n"},
+                    TXwdReadCase{"MsbFirst32", {2, 1, 32, 8, 1, Bytes({0, 0xFF, 0, 0, 0, 0, 0, 0xFF})}, "RB\n"},
+                    TXwdReadCase{"LsbFirst24", {2, 1, 24, 6, 0, Bytes({0, 0, 0xFF, 0, 0xFF, 0})}, "RG\n"},
+                    TXwdReadCase{
+                        "MsbFirst24PaddedRows",
+                        {2, 2, 24, 8, 1, Bytes({0xFF, 0, 0, 0, 0xFF, 0, 9, 9, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9})},
+                        "RG\nB.\n"},
+                    TXwdReadCase{"MasksPlaceTheChannels",
+                                 {2, 1, 32, 8, 0, Bytes({0xFF, 0, 0, 0, 0, 0, 0xFF, 0}), {0xFF, 0xFF00, 0xFF0000}},
+                                 "RB\n"},
+                    TXwdReadCase{"NarrowChannelsStretchToEightBits",
+                                 {2, 1, 32, 8, 0, Bytes({0x10, 0, 0, 0, 0xFF, 0xFF, 0, 0}), {0xF800, 0x7E0, 0x1F}},
+                                 "h.\n"},
+                    TXwdReadCase{"ColoursBeforeThePixels", WithColors(kRedThenBlue, 2), "RB\n"}),
     [](const auto& test) { return test.param.Name; });
 
 std::string Patched(std::size_t field, std::uint32_t value)
@@ -312,10 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TXwdMalformedCase{"ShorterThanTheHeader", Cut(60), "60 bytes, shorter than the 100-byte header"},
         TXwdMalformedCase{"PixelsCutShort", Cut(XwdFile(kRedThenBlue).size() - 3), "do not fit in the 5 bytes"},
-        TXwdMalformedCase{"HugeImageWithoutItsPixels",
-                          XwdFile({16000, 16000, 32, 64000, 0, ""}), "pixmap_height 16000 (byte 20) rows"},
-        TXwdMalformedCase{"MorePixelsThanAPictureHolds",
-                          XwdFile({65536, 65536, 32, 262144, 0, ""}), "makes more than 268435456 pixels"},
+        TXwdMalformedCase{"HugeImageWithoutItsPixels", XwdFile({16000, 16000, 32, 64000, 0, ""}),
+                          "pixmap_height 16000 (byte 20) rows"},
+        TXwdMalformedCase{"MorePixelsThanAPictureHolds", XwdFile({65536, 65536, 32, 262144, 0, ""}),
+                          "makes more than 268435456 pixels"},
         TXwdMalformedCase{"HeaderBeyondTheFile", Patched(HeaderSizeField, 0xFFFFFFF0), "header_size 4294967280"},
         TXwdMalformedCase{"HeaderShorterThanItsFields", Patched(HeaderSizeField, 50), "header_size 50"},
         TXwdMalformedCase{"MoreColoursThanTheFileHolds", Patched(ColorCountField, 0x20000000), "ncolors 536870912"},

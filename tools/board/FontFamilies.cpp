@@ -40,8 +40,8 @@ bool IsInstalledFontFamily(const std::string& name)
     const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(), FcConfigDestroy);
     if (!config) return false;
     const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> all(FcPatternCreate(), FcPatternDestroy);
-    const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> families(
-        FcObjectSetBuild(FC_FAMILY, nullptr), FcObjectSetDestroy);
+    const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> families(FcObjectSetBuild(FC_FAMILY, nullptr),
+                                                                               FcObjectSetDestroy);
     const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
         FcFontList(config.get(), all.get(), families.get()), FcFontSetDestroy);
     if (!fonts) return false;

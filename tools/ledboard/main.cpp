@@ -40,12 +40,12 @@ int Run(const TLedboardLine& line)
 
 int main(int argc, char** argv)
 {
-    CLI::App app("An LED message board in a window of its own: space pauses and resumes, + and - speed the "
-                 "marquee up and down, q or the close button quit.",
-                 "ledboard");
+    CLI::App app(
+        "An LED message board in a window of its own: space pauses and resumes, + and - speed the "
+        "marquee up and down, q or the close button quit.",
+        "ledboard");
     TLedboardLine line;
     QuorventaTool::DefineBoardOptions(app, line.Board, {"960 pixels", "a window 240 pixels high"});
-    app.add_option("--display", line.Display, "The X display, by default the one $DISPLAY names")
-        ->type_name("NAME");
+    app.add_option("--display", line.Display, "The X display, by default the one $DISPLAY names")->type_name("NAME");
     return QuorventaTool::RunCommand(app, argc, argv, [&line] { return Run(line); });
 }

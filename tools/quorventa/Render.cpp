@@ -14,6 +14,7 @@
 #include <quorventa/Sysutils.hpp>
 
 #include "Board.hpp"
+#include "CommandRun.hpp"
 #include "BoardSettings.hpp"
 #include "GifFile.hpp"
 #include "OptionErrors.hpp"
@@ -96,12 +97,10 @@ public:
 
     void Commit()
     {
-        if (file_) {
+        if (file_)
             file_->Commit();
-            return;
-        }
-        std::cout.flush();
-        if (!std::cout) throw Sysutils::EWriteError("Cannot write the picture to standard output");
+        else
+            FlushOutput();
     }
 
 private:

@@ -82,11 +82,11 @@ void RemoveHandlers()
 TTerminalSession::TTerminalSession(int input, int output) : input_(input), output_(output)
 {
     if (::isatty(input) != 1 || ::isatty(output) != 1)
-        throw Sysutils::EInvalidOperation(
-            "play: standard input and output must be a terminal; render writes files");
+        throw Sysutils::EInvalidOperation("play: standard input and output must be a terminal; render writes files");
     termios mode{};
     if (::tcgetattr(input, &mode) != 0)
-        throw Sysutils::EInvalidOperation(std::string("play: cannot read the terminal's mode: ") + std::strerror(errno));
+        throw Sysutils::EInvalidOperation(std::string("play: cannot read the terminal's mode: ") +
+                                          std::strerror(errno));
     saved.Input = input;
     saved.Output = output;
     saved.Mode = mode;

@@ -24,10 +24,7 @@ constexpr char LowerHalfBlock[] = "\xE2\x96\x84";
 constexpr char FullBlock[] = "\xE2\x96\x88";
 constexpr int BlockBytes = 3;
 
-std::uint64_t PackCell(std::uint32_t upper, std::uint32_t lower)
-{
-    return (std::uint64_t{upper} << 32) | lower;
-}
+std::uint64_t PackCell(std::uint32_t upper, std::uint32_t lower) { return (std::uint64_t{upper} << 32) | lower; }
 
 int Digits(unsigned value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
 

@@ -194,8 +194,8 @@ void TX11Surface::Compose(TScreenImage& image, const TRect& clip, int x, int y)
     const TRect area = Offset(ClientRect(), x, y).Intersect(clip);
     if (area.IsEmpty()) return;
     const auto covering = std::find_if(children_.rbegin(), children_.rend(), [&](const TX11Surface* child) {
-        return child->visible_ && Offset(child->ClientRect(), x + child->bounds_.Left, y + child->bounds_.Top)
-                                          .Intersect(area) == area;
+        return child->visible_ &&
+               Offset(child->ClientRect(), x + child->bounds_.Left, y + child->bounds_.Top).Intersect(area) == area;
     });
     auto first = covering.base();
     if (covering == children_.rend()) {
@@ -243,7 +243,8 @@ void TX11Surface::Typed(XKeyEvent& key)
     const int length = XLookupString(&key, text, sizeof text, &symbol, nullptr);
     // A handler may free this surface; the handle stays safe to send to.
     const Windows::HWND handle = handle_;
-    for (int i = 0; i < length; ++i) Windows::SendMessage(handle, Messages::WM_CHAR, static_cast<unsigned char>(text[i]));
+    for (int i = 0; i < length; ++i)
+        Windows::SendMessage(handle, Messages::WM_CHAR, static_cast<unsigned char>(text[i]));
 }
 
 void TX11Surface::CloseRequested() { Windows::SendMessage(handle_, Messages::WM_CLOSE); }

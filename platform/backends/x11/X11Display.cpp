@@ -120,8 +120,8 @@ TX11Display::TX11Display(const std::string& name, bool shareMemory)
     if (visual_->c_class != TrueColor || !fourBytes || format_.RedShift < 0 || format_.GreenShift < 0 ||
         format_.BlueShift < 0) {
         XCloseDisplay(display_);
-        throw Sysutils::EDisplayError(DescribeDisplay(name) +
-                                      ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
+        throw Sysutils::EDisplayError(
+            DescribeDisplay(name) + ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
     }
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
@@ -136,9 +136,8 @@ TX11Display::~TX11Display() { XCloseDisplay(display_); }
 Window TX11Display::CreateWindow()
 {
     const int screen = DefaultScreen(display_);
-    const Window window =
-        XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 1, 1, 0, BlackPixel(display_, screen),
-                            BlackPixel(display_, screen));
+    const Window window = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 1, 1, 0,
+                                              BlackPixel(display_, screen), BlackPixel(display_, screen));
     XSelectInput(display_, window, ExposureMask | StructureNotifyMask | KeyPressMask);
     XSetWMProtocols(display_, window, &deleteWindow_, 1);
     SetClassHint(display_, window);

@@ -263,7 +263,8 @@ void TBitmap::Draw(TCanvas& canvas, int x, int y) const
         const std::uint32_t* source = pixels_.data() + first;
         std::uint32_t* dest = target.Row(area.Top + row) + area.Left;
         for (int i = 0; i < area.Width(); ++i)
-            if (source[i] != key && (clear_.empty() || !clear_[static_cast<std::size_t>(first + i)])) dest[i] = source[i];
+            if (source[i] != key && (clear_.empty() || !clear_[static_cast<std::size_t>(first + i)]))
+                dest[i] = source[i];
     }
 }
 

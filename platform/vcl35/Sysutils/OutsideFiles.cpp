@@ -99,7 +99,8 @@ int OpenRegular(const std::string& fileName, const std::string& what, struct sta
         throw EFOpenError("Cannot open " + what + " " + Quoted(fileName) + ": " + std::strerror(error));
     }
     if (::fstat(file.Fd, &status) != 0) Refuse(what, fileName, std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) Refuse(what, fileName, "it is " + FileKindText(status.st_mode) + ", not a regular file");
+    if (!S_ISREG(status.st_mode))
+        Refuse(what, fileName, "it is " + FileKindText(status.st_mode) + ", not a regular file");
     return file.Release();
 }
 
@@ -110,16 +111,19 @@ std::string ReadUpTo(TDescriptor& file, const std::string& fileName, std::uint64
     struct stat status {};
     ::fstat(file.Fd, &status);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), maxBytes)));
+    bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), maxBytes)));
     char chunk[1 << 16];
     more = false;
     for (;;) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, maxBytes - bytes.size() + 1));
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, maxBytes - bytes.size() + 1));
         const ssize_t count = ::read(file.Fd, chunk, wanted);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) Refuse(what, fileName, std::strerror(errno));
         if (count == 0) return bytes;
-        const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), maxBytes - bytes.size()));
+        const std::size_t kept = static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(count), maxBytes - bytes.size()));
         bytes.append(chunk, kept);
         if (kept < static_cast<std::size_t>(count)) {
             more = true;

@@ -124,7 +124,8 @@ TEST_P(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
     {
         QvTest::TXProgram cover(server.Display(), "xlogo", {"-geometry", "40x30+5+5", "-bg", "black"});
         ASSERT_FALSE(QvTest::FindWindow(server.Display(), "xlogo", std::chrono::seconds(20)).empty());
-        ASSERT_TRUE(QvTest::RunMessagesUntil([&] { return !ShowsTheFormNow(window); })) << "the other window never covered the form";
+        ASSERT_TRUE(QvTest::RunMessagesUntil([&] { return !ShowsTheFormNow(window); }))
+            << "the other window never covered the form";
     }
     EXPECT_TRUE(ShowsTheForm(window));
 }
@@ -173,8 +174,8 @@ TEST_P(X11BackendTest, PicturesGoThroughSharedMemoryWhereOfferedAndAskedFor)
     const std::string window = WindowOfTheForm("transfer test");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(ShowsTheForm(window));
-    const bool shared = GetParam() == X11::TImageTransfer::SharedMemoryWhereOffered &&
-                        ServerOffersSharedMemory(server.Display());
+    const bool shared =
+        GetParam() == X11::TImageTransfer::SharedMemoryWhereOffered && ServerOffersSharedMemory(server.Display());
     EXPECT_EQ(MappedSegments(), shared ? 1 : 0);
     form->SetBounds(0, 0, 40, 25);
     ASSERT_TRUE(ShowsTheForm(window)) << "a resized window gets a picture of its new size";

@@ -103,7 +103,8 @@ TEST(BitmapTest, ASizeBeyondTheLimitsRaisesOutOfResourcesNamingItAndChangesNothi
         int Width, Height;
         const char* Text;
     } cases[] = {
-        {Graphics::MaxBitmapSide + 1, 1, "16777217 x 1 pixels (the largest has 16777216 pixels a side, 1024 MiB in all)"},
+        {Graphics::MaxBitmapSide + 1, 1,
+         "16777217 x 1 pixels (the largest has 16777216 pixels a side, 1024 MiB in all)"},
         {1, Graphics::MaxBitmapSide + 1, "1 x 16777217"},
         {65536, 65536, "65536 x 65536"},
         {Graphics::MaxBitmapSide, 17, "16777216 x 17"},
@@ -123,9 +124,9 @@ TEST(BitmapTest, ResizingWithoutKeepingPixelsGivesTheNewSizeAndKeepsTheCanvas)
     PaintSample(picture);
     Graphics::TCanvas* canvas = picture.GetCanvas();
     canvas->GetBrush()->SetColor(Graphics::clLime);
-    for (const auto& [width, height, art] : {std::tuple{3, 2, "GGG\nGGG\n"}, std::tuple{2, 2, "GG\nGG\n"},
-                                            std::tuple{1, 1, "G\n"}, std::tuple{4, 0, ""},
-                                            std::tuple{2, 3, "GG\nGG\nGG\n"}}) {
+    for (const auto& [width, height, art] :
+         {std::tuple{3, 2, "GGG\nGGG\n"}, std::tuple{2, 2, "GG\nGG\n"}, std::tuple{1, 1, "G\n"}, std::tuple{4, 0, ""},
+          std::tuple{2, 3, "GG\nGG\nGG\n"}}) {
         picture.SetSizeDiscardingPixels(width, height);
         EXPECT_EQ(picture.GetWidth(), width);
         EXPECT_EQ(picture.GetHeight(), height);
@@ -145,9 +146,9 @@ TEST(BitmapTest, ResizingWithoutKeepingPixelsRefusesWhatSetSizeRefusesAndChanges
     const TBitmapState before = StateOf(picture);
     EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(-1, 4); },
                 ThrowsMessage<Sysutils::EInvalidGraphic>(HasSubstr("-1 x 4")));
-    EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(Graphics::MaxBitmapSide + 1, 1); },
-                ThrowsMessage<Sysutils::EOutOfResources>(
-                    HasSubstr(std::to_string(Graphics::MaxBitmapSide + 1) + " x 1")));
+    EXPECT_THAT(
+        [&] { picture.SetSizeDiscardingPixels(Graphics::MaxBitmapSide + 1, 1); },
+        ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr(std::to_string(Graphics::MaxBitmapSide + 1) + " x 1")));
     EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(INT32_MAX, INT32_MAX); },
                 ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr("2147483647 x 2147483647")));
     EXPECT_EQ(StateOf(picture), before);
@@ -366,8 +367,12 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedCase{"NeitherBmpNorPng", "GIF89a", "neither BMP nor PNG"},
         TMalformedCase{"CorruptPng", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDX", 16), "PNG data"},
         // A header claiming 16000 x 16000 pixels, and no image data.
-        TMalformedCase{"PngSizeWithoutData", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 65),
-                       "too short for 16000 x 16000"}),
+        TMalformedCase{
+            "PngSizeWithoutData",
+            std::string(
+                "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                65),
+            "too short for 16000 x 16000"}),
     [](const auto& test) { return test.param.Name; });
 
 TEST(BitmapFormatTest, PngFilesOfOtherColourTypesReadAsRgbWithAlphaIgnored)

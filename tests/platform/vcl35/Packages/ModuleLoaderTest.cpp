@@ -249,27 +249,38 @@ const std::string kDirectory("QVRS\x01\x00\x00\x00", 8);
 const std::vector<TBrokenPackage>& BrokenPackages()
 {
     static const std::vector<TBrokenPackage> cases = {
-        {"text.bpl", [](const fs::path& p) { WriteFile(p, {'h', 'e', 'l', 'l', 'o'}); },
+        {"text.bpl",
+         [](const fs::path& p) {
+             WriteFile(p, {'h', 'e', 'l', 'l', 'o'});
+         },
          {"Not a package module", "not an ELF file"}},
-        {"plain.bpl", [](const fs::path& p) { fs::copy_file(fs::read_symlink("/proc/self/exe"), p); },
+        {"plain.bpl",
+         [](const fs::path& p) { fs::copy_file(fs::read_symlink("/proc/self/exe"), p); },
          {"Not a package module", "has no resource section"}},
-        {"cut.bpl", CutResourceSection,
+        {"cut.bpl",
+         CutResourceSection,
          {"Unreadable package resources", "is truncated: section .qvrsrc reaches beyond the end of the file"}},
-        {"truncated.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kDirectory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
+        {"truncated.bpl",
+         [](const fs::path& p) { CopyOfQuorventa(p, kDirectory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
          {"Unreadable package resources", "resource data of 2147483647 bytes reaches beyond the end"}},
         {"noinfo.bpl",
          [](const fs::path& p) { CopyOfQuorventa(p, std::string("\x0B\x00PACKAGEINFO", 13), 2, "PACKAGEINFX"); },
          {"Not a package module", "has no PACKAGEINFO resource"}},
-        {"kind.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
+        {"kind.bpl",
+         [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
          {"Not a package module", "0x80000001", "module kind 2"}},
-        {"orphan.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 18, "X"); },
+        {"orphan.bpl",
+         [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 18, "X"); },
          {"requires 'INXT35'", "Package 'INXT35' (inxt35.bpl) not found"}},
-        {"short.bpl", [](const fs::path& p) { CutShort(p, 1); },
+        {"short.bpl",
+         [](const fs::path& p) { CutShort(p, 1); },
          {"Damaged package module", "is damaged or cut short: its headers promise"}},
-        {"half.bpl", [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
+        {"half.bpl",
+         [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
          {"Damaged package module", "is damaged or cut short"}},
         {"folder.bpl", [](const fs::path& p) { fs::create_directory(p); }, {"is a folder, not a regular file"}},
-        {"fifo.bpl", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+        {"fifo.bpl",
+         [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
          {"is a FIFO (named pipe), not a regular file"}},
     };
     return cases;
@@ -376,7 +387,8 @@ TEST_F(ModuleLoaderTest, AnUnloadedModuleIsGoneSoItsFileCanBeReplacedAndLoadedAn
     // The unit's name stands in for the code: the new file's is what the loaded module holds.
     Bytes rebuilt = original;
     const std::string unitName("Ledscroller\0", 12);
-    for (auto at = rebuilt.begin(); (at = std::search(at, rebuilt.end(), unitName.begin(), unitName.end())) != rebuilt.end();)
+    for (auto at = rebuilt.begin();
+         (at = std::search(at, rebuilt.end(), unitName.begin(), unitName.end())) != rebuilt.end();)
         at = std::copy_n("Ledscrollex", 11, at);
     Replace(first / "quorventa.bpl", rebuilt);
     module = Packages::LoadPackage((first / "quorventa.bpl").string());
