@@ -31,10 +31,12 @@ test-win32: deps
 	@cmake --build --preset default -j $(JOBS)
 	@ctest --preset default -R UnderWine
 
-# Each figure beside its floor; a short minimum time keeps the whole run under a minute.
-# The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on.
+# Each figure beside its floor; a short minimum time keeps the whole run to a minute or two.
+# The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on;
+# the marquee's system calls per step counted under strace.
 bench: build
 	@xvfb-run -a build/bin/quorventa_bench --benchmark_min_time=0.2
+	@bench/step-syscalls build/bin/quorventa_bench
 
 # Every fuzz target for FUZZ_SECONDS on its seeds in fuzz/corpus/<target>. New inputs grow
 # build-fuzz/corpus/<target>; an input that fails is kept as fuzz/findings/<target>-*.

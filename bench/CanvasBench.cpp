@@ -61,7 +61,9 @@ void BM_DrawPicture(benchmark::State& state)
     TRawRows floorTarget(TargetWidth, TargetHeight);
     QvBench::RunBesideFloor(
         state, SmallRuns, area.Bytes(), [&] { canvas->Draw(area.Left, area.Top, picture.get()); },
-        [&] { QvBench::CopyFloor(floorTarget, floorSource, {0, 0, 8, 8}); });
+        [&] {
+            QvBench::CopyFloor(floorTarget, floorSource, {0, 0, 8, 8});
+        });
     state.SetLabel(transparent ? "transparent 8x8" : "opaque 8x8");
 }
 BENCHMARK(BM_DrawPicture)->Arg(0)->Arg(1)->UseManualTime();

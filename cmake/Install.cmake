@@ -1,7 +1,7 @@
 # make install PREFIX=...: in the GNU install folders, the modules and libraries in the library
-# folder, the headers under include/quorventa/, the tools in bin/, a CMake package
-# (find_package(Quorventa [COMPONENTS x11 terminal designer]), win32 instead of x11 and terminal on
-# Win32) and pkg-config files (quorventa, quorventa-x11, quorventa-terminal, quorventa-designer). The tools and libraries find each other
+# folder, the headers under include/quorventa/, the tools in bin/ with their man pages and bash
+# completion, a CMake package (find_package(Quorventa [COMPONENTS x11 terminal designer]), win32
+# instead of x11 and terminal on Win32) and pkg-config files (quorventa, quorventa-x11, quorventa-terminal, quorventa-designer). The tools and libraries find each other
 # relative to their own place, and so do the pkg-config files, so the tree can be moved.
 include(CMakePackageConfigHelpers)
 
@@ -30,6 +30,23 @@ install(TARGETS ${QV_INSTALL_LIBRARIES} EXPORT QuorventaTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS ${QV_INSTALL_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The tools' man pages (cmake/ManPages.cmake) and their bash completion, one script for the four,
+# found by each name.
+qv_man_pages(quorventa_cli quorventa "an LED message board in the terminal, as a PNG or as a GIF"
+  SUBCOMMANDS play "scroll the LED board in this terminal" render "write the LED board as a PNG or GIF")
+qv_man_pages(ledboard ledboard "an LED message board in a window of its own")
+qv_man_pages(qvpkg qvpkg "show what a Quorventa package module holds"
+  SUBCOMMANDS info "a package's description, version, requirements and units"
+              resources "a package's resources, one a line"
+              resource "the bytes of one resource of a package"
+              exports "the names a package exports"
+              units "a package's unit table in initialization order")
+qv_man_pages(qvdesign qvdesign "run form designer commands from a script")
+foreach(tool quorventa ledboard qvpkg qvdesign)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/completion/quorventa-tools.bash
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${tool})
+endforeach()
 
 install(EXPORT QuorventaTargets NAMESPACE Quorventa:: DESTINATION ${QV_INSTALL_CMAKEDIR})
 # The package configuration's components: the backends this target builds, and the designer.

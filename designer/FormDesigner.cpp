@@ -63,6 +63,9 @@ void TFormDesigner::Save(const std::string& fileName)
 
 void TFormDesigner::SaveSnapshot(const std::string& fileName)
 {
+    if (!Sysutils::EndsWithText(fileName, ".png") && !Sysutils::EndsWithText(fileName, ".bmp"))
+        throw Sysutils::EInvalidGraphic("A snapshot is written as PNG or BMP, so " + Sysutils::Quoted(fileName) +
+                                        " needs the extension .png or .bmp");
     Graphics::TBitmap picture;
     OpenForm().Snapshot(picture);
     picture.SaveToFile(fileName);

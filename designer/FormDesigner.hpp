@@ -29,7 +29,8 @@ public:
     void Open(const std::string& fileName);
     // Atomically; the form is no longer dirty.
     void Save(const std::string& fileName);
-    // The form as the offscreen backend shows it, as a PNG or BMP file by the name's extension.
+    // The form as the offscreen backend shows it, as a PNG or BMP file by the name's extension,
+    // .png or .bmp in any case; another name raises EInvalidGraphic and writes nothing.
     void SaveSnapshot(const std::string& fileName);
 
     // A component of a palette class on the form. Without a name it is named after its class

@@ -26,10 +26,7 @@ inline void Require(bool holds, const std::string& what)
 
 // The units stay up until the process ends: libFuzzer leaves through exit(), and finalizing them
 // from a static destructor would run after the platform's own function-local statics are gone.
-inline void StartUp()
-{
-    [[maybe_unused]] static const auto* units = new QvTest::TPlatformUnits;
-}
+inline void StartUp() { [[maybe_unused]] static const auto* units = new QvTest::TPlatformUnits; }
 
 // Looks at the files the process holds open rather than at counts: the sanitizers' symbolizer
 // keeps descriptors of its own.
@@ -61,9 +58,9 @@ bool Refuses(Read&& read)
 
 }  // namespace QvFuzz
 
-#define QV_FUZZ_START_UP                                  \
-    extern "C" int LLVMFuzzerInitialize(int*, char***)    \
-    {                                                     \
-        QvFuzz::StartUp();                                \
-        return 0;                                         \
+#define QV_FUZZ_START_UP                               \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) \
+    {                                                  \
+        QvFuzz::StartUp();                             \
+        return 0;                                      \
     }

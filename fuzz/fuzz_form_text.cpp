@@ -17,8 +17,7 @@ namespace {
 
 std::unique_ptr<Classes::TComponent> Read(std::string_view text)
 {
-    return std::unique_ptr<Classes::TComponent>(
-        Forms::ReadComponentText(text, Forms::TForm::StaticClass(), nullptr));
+    return std::unique_ptr<Classes::TComponent>(Forms::ReadComponentText(text, Forms::TForm::StaticClass(), nullptr));
 }
 
 std::string Written(const Classes::TComponent& root)

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TScratchFile scratch;
     const std::string& path = scratch.Write(data, size);
     Packages::TPackageFile package;
-    const bool refused =
-        QvFuzz::Refuses<Sysutils::EPackageError>([&] { package = Packages::ReadPackageFile(path); });
+    const bool refused = QvFuzz::Refuses<Sysutils::EPackageError>([&] { package = Packages::ReadPackageFile(path); });
     QvFuzz::RequireClosed(path);
     if (!refused)
         QvFuzz::Require((package.Info.Flags & Packages::pfModuleKindMask) == Packages::pfPackageModule,

@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> written = Resources::BuildDirectory(directory.Items());
     const auto again = Resources::TResourceDirectory::Parse(written, "fuzz directory written again");
-    QvFuzz::Require(SameResources(directory.Items(), again.Items()), "the directory changed when written and read again");
+    QvFuzz::Require(SameResources(directory.Items(), again.Items()),
+                    "the directory changed when written and read again");
     return 0;
 }

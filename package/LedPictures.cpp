@@ -40,10 +40,7 @@ std::uint32_t Pixel(const TRgb& color)
     return channel(color.Red) | channel(color.Green) << 8 | channel(color.Blue) << 16;
 }
 
-bool IsCorner(int diameter, int x, int y)
-{
-    return (x == 0 || x == diameter - 1) && (y == 0 || y == diameter - 1);
-}
+bool IsCorner(int diameter, int x, int y) { return (x == 0 || x == diameter - 1) && (y == 0 || y == diameter - 1); }
 
 // The share of pixel (x, y) inside the disc that fills the square. Below a diameter of 7 the disc
 // reaches into the corner pixels; they stay board all the same, as the transparency key.
@@ -97,8 +94,7 @@ TRoundLeds MakeRoundLeds(int diameter, Graphics::TColor lit, Graphics::TColor un
 {
     if (diameter < MinRoundLedDiameter || diameter > MaxRoundLedDiameter)
         throw Sysutils::ERangeError("Round LED diameter " + std::to_string(diameter) + " is outside " +
-                                    std::to_string(MinRoundLedDiameter) + ".." +
-                                    std::to_string(MaxRoundLedDiameter));
+                                    std::to_string(MinRoundLedDiameter) + ".." + std::to_string(MaxRoundLedDiameter));
     return {DrawLed(diameter, lit, board, LitHighlight), DrawLed(diameter, unlit, board, 0)};
 }
 

@@ -73,8 +73,8 @@ void CheckStrip(const TStripPlan& plan, const TBoard& board, TPixels margins, co
 void CheckTextPicture(const TStripPlan& plan, const TBoard& board)
 {
     if (plan.GlyphRows > MaxBitmapSide)
-        Refuse(board, "the text is too tall to draw in its font: " + Count(plan.GlyphRows, "pixel") +
-                          "; the most is " + std::to_string(MaxBitmapSide));
+        Refuse(board, "the text is too tall to draw in its font: " + Count(plan.GlyphRows, "pixel") + "; the most is " +
+                          std::to_string(MaxBitmapSide));
     const TPixels most = WidestPicture(plan.GlyphRows);
     if (plan.GlyphColumns > most)
         Refuse(board, "the text is too long to draw in its font: " + Count(plan.GlyphColumns, "pixel") + " at " +

@@ -1,14 +1,17 @@
 #include <quorventa/ledScroller.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <quorventa/Forms.hpp>
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/UnitCounter.hpp>
 
+#include "LedStrip.hpp"
 #include "StripPlan.hpp"
 
 namespace Ledscroller {
@@ -29,10 +32,7 @@ constexpr std::uint32_t NegativeIntervalRecheckMs = 250;
 const char* const TextTooLong = "the text is too long";
 
 // A size to ask the bitmap for: one beyond int is one it can only refuse, as it refuses the largest int.
-int BitmapSide(TPixels side)
-{
-    return static_cast<int>(std::clamp<TPixels>(side, 0, std::numeric_limits<int>::max()));
-}
+int BitmapSide(TPixels side) { return static_cast<int>(std::clamp<TPixels>(side, 0, std::numeric_limits<int>::max())); }
 
 // Owned objects may be missing when construction stopped partway.
 template <class T>
@@ -199,9 +199,10 @@ void TScrollThread::RunStep()
 // ---------------------------------------------------------------------------------------------
 // TLedScroller: construction, destruction, setters
 
-QV_DEFINE_CLASS(TLedScroller, Controls::TCustomControl, "ledScroller",
-                [](Classes::TComponent* owner) -> Classes::TComponent* { return new TLedScroller(owner); },
-                &TLedScroller::OwnProperties)
+QV_DEFINE_CLASS(
+    TLedScroller, Controls::TCustomControl, "ledScroller",
+    [](Classes::TComponent* owner) -> Classes::TComponent* { return new TLedScroller(owner); },
+    &TLedScroller::OwnProperties)
 
 TLedScroller::TLedScroller(Classes::TComponent* owner) : Controls::TCustomControl(owner)
 {
@@ -296,11 +297,11 @@ void TLedScroller::SetLedPicture(bool lit, TBitmap* value)
         look.TransparentBitmaps = false;
     }
     picture = value ? value : square.get();
-    ChangeLook(look,
-               lit ? TextTooLong
-                   : "the unlit LED picture, " + std::to_string(picture->GetWidth()) +
-                         " pixels wide, makes the LEDs too wide",
-               false);
+    ChangeLook(
+        look,
+        lit ? TextTooLong
+            : "the unlit LED picture, " + std::to_string(picture->GetWidth()) + " pixels wide, makes the LEDs too wide",
+        false);
     if (!value) NotifyDesigner();
 }
 
@@ -371,8 +372,12 @@ void TLedScroller::ApplyLook(const TLook& look)
 class TLedScroller::TLookBackup {
 public:
     TLookBackup(TLedScroller& control, const TLook& next)
-        : control_(control), look_(control.CurrentLook()), step_(control.ScrollThread->Step),
-          cellWidth_(control.CellWidth), cellHeight_(control.CellHeight), messageEnd_(control.MessageEnd)
+        : control_(control),
+          look_(control.CurrentLook()),
+          step_(control.ScrollThread->Step),
+          cellWidth_(control.CellWidth),
+          cellHeight_(control.CellHeight),
+          messageEnd_(control.MessageEnd)
     {
         Keep(next.Font != look_.Font, look_.Font, font_);
         Keep(next.LedOn != look_.LedOn, look_.LedOn, ledOn_);
@@ -488,68 +493,78 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
         picture->SetTransparent(TransparentBitmaps);
         picture->SetTransparentMode(Graphics::tmAuto);
     }
+    // Every pixel of the picture is drawn: white, then the ink.
     TBitmap* const textBitmap = plan.TextPicture.get();
-    textBitmap->SetSize(static_cast<int>(plan.GlyphColumns), static_cast<int>(plan.GlyphRows));
+    textBitmap->SetSizeDiscardingPixels(static_cast<int>(plan.GlyphColumns), static_cast<int>(plan.GlyphRows));
+    textBitmap->GetCanvas()->FillRect(textBitmap->GetCanvas()->GetClipRect());
     textBitmap->GetCanvas()->TextOut(0, 0, Text);
 
     LayOutStrip(plan);
-    StampUnlitGrid(plan);
-    const TPixels start = plan.Start;
-    // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
-    for (int x = 0; x < textBitmap->GetWidth(); ++x)
-        for (int y = 0; y < textBitmap->GetHeight(); ++y)
-            if (textBitmap->ScanLine(y)[x] == static_cast<std::uint32_t>(Graphics::clBlack))
-                DrawLitLed(x, y, start);
+    Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
+    Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
+    const Graphics::TPixelBuffer text = textBitmap->Pixels();
+    constexpr auto ink = static_cast<std::uint32_t>(Graphics::clBlack);
+    if (leds.OverlapsDiagonally()) {
+        // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
+        for (int x = 0; x < text.Width; ++x)
+            for (int y = 0; y < text.Height; ++y)
+                if (text.Row(y)[x] == ink) leds.Draw(x, y);
+    } else {
+        Strip::TLitRow lit(text.Width);
+        for (int y = 0; y < text.Height; ++y) {
+            lit.Clear();
+            lit.AddInk(text.Row(y), text.Width, ink);
+            leds.DrawRow(lit, y);
+        }
+    }
+    grid.BuildRowsAbove(ScrollBitmap->GetHeight());
+    UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
 {
     LayOutStrip(plan);
-    StampUnlitGrid(plan);
-    const TPixels start = plan.Start;
-    for (int k = 0; k < Text.Length(); ++k) {
-        const auto code = static_cast<unsigned char>(Text[k + 1]);
+    const std::string_view text = Text;
+    Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
+    Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
+    const auto dots = [&](std::size_t k, int row) { return DotFontRow(static_cast<unsigned char>(text[k]), row); };
+    if (leds.OverlapsDiagonally()) {
+        // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
+        for (std::size_t k = 0; k < text.size(); ++k)
+            for (int row = 0; row < DotFontRows; ++row)
+                for (int column = 0; column < DotFontColumns; ++column)
+                    if (dots(k, row) & (0x40 >> column)) leds.Draw(TPixels{DotFontColumns} * TPixels(k) + column, row);
+    } else {
+        Strip::TLitRow lit(TPixels{DotFontColumns} * static_cast<TPixels>(text.size()));
         for (int row = 0; row < DotFontRows; ++row) {
-            const unsigned char bits = DotFontRow(code, row);
-            for (int column = 0; column < DotFontColumns; ++column)
-                if (bits & (0x40 >> column)) DrawLitLed(TPixels{DotFontColumns} * k + column, row, start);
+            lit.Clear();
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                // Column j is bit 6 - j, so the highest bit left is the leftmost dot.
+                for (unsigned bits = dots(k, row) & 0x7Eu; bits != 0; bits &= ~(1u << (std::bit_width(bits) - 1)))
+                    lit.Add(DotFontColumns * static_cast<int>(k) + DotFontColumns - std::bit_width(bits) + 1);
+            }
+            leds.DrawRow(lit, row);
         }
     }
+    grid.BuildRowsAbove(ScrollBitmap->GetHeight());
+    UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
+// Every pixel of the strip and of the kept grid is drawn afresh, so none is kept.
 void TLedScroller::LayOutStrip(const TStripPlan& plan)
 {
     CellWidth = plan.CellWidth;
     CellHeight = plan.CellHeight;
     MessageEnd = plan.MessageEnd;
-    ScrollBitmap->SetSize(plan.Width, plan.Height);
-    UnlitEdge->SetSize(plan.EdgeWidth, plan.Height);
+    ScrollBitmap->SetSizeDiscardingPixels(plan.Width, plan.Height);
+    UnlitEdge->SetSizeDiscardingPixels(plan.EdgeWidth, plan.Height);
 }
 
-// An LED that starts beyond the strip would be clipped away whole.
-void TLedScroller::DrawLitLed(TPixels column, int row, TPixels start)
+// One column of unlit LEDs on Color, repeated across the grid; the last repeat is cut at the
+// right edge, so a band narrower than a cell shows what the rest of the strip shows.
+Strip::TUnlitGrid TLedScroller::UnlitGrid(TBitmap& grid) const
 {
-    const TPixels left = start + column * CellWidth;
-    const TPixels top = TPixels{row} * CellHeight;
-    if (left >= ScrollBitmap->GetWidth() || top >= ScrollBitmap->GetHeight()) return;
-    ScrollBitmap->GetCanvas()->Draw(static_cast<int>(left), static_cast<int>(top), ImageLedOn);
-}
-
-// One column of unlit LEDs on Color, stamped across the strip and across the grid kept for the
-// board's edges; the last stamp is cut at the right edge, so a band narrower than a cell shows
-// what the rest of the strip shows.
-void TLedScroller::StampUnlitGrid(const TStripPlan& plan)
-{
-    const auto column = std::make_unique<TBitmap>();
-    column->SetSize(plan.ColumnWidth, GetHeight());
-    Graphics::TCanvas* columnCanvas = column->GetCanvas();
-    columnCanvas->GetBrush()->SetColor(GetColor());
-    columnCanvas->FillRect(Rect(0, 0, column->GetWidth(), column->GetHeight()));
-    for (int i = 0; i < GetHeight() / CellHeight; ++i) columnCanvas->Draw(0, i * CellHeight, ImageLedOff);
-    for (TBitmap* grid : {ScrollBitmap, UnlitEdge}) {
-        Graphics::TCanvas* gridCanvas = grid->GetCanvas();
-        for (TPixels x = 0; x < grid->GetWidth(); x += CellWidth) gridCanvas->Draw(static_cast<int>(x), 0, column.get());
-    }
+    return {grid, *ImageLedOff, GetColor(), CellWidth, CellHeight};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,14 +648,12 @@ const Typinfo::TPropList* TLedScroller::OwnProperties()
         MakeProp<&TLedScroller::ImageLedOn, &TLedScroller::SetImageLedOn>(
             "ImageLedOn", Typinfo::ClassTypeInfo("TBitmap", &TBitmap::StaticClass), "ImageLedOn", "SetImageLedOn"),
         MakeProp<&TLedScroller::ImageLedOff, &TLedScroller::SetImageLedOff>(
-            "ImageLedOff", Typinfo::ClassTypeInfo("TBitmap", &TBitmap::StaticClass), "ImageLedOff",
-            "SetImageLedOff"),
+            "ImageLedOff", Typinfo::ClassTypeInfo("TBitmap", &TBitmap::StaticClass), "ImageLedOff", "SetImageLedOff"),
         MakeProp<&TLedScroller::Scrolled, &TLedScroller::SetScrolled>("Scrolled", Typinfo::BooleanTypeInfo(),
                                                                       "Scrolled", "SetScrolled", 0),
-        MakeProp<&TLedScroller::ScrollTimer, &TLedScroller::ScrollTimer>(
-            "ScrollTimer", Typinfo::IntegerTypeInfo(), "ScrollTimer", "ScrollTimer", 100),
-        MakeProp<&TLedScroller::Text, &TLedScroller::SetText>("Text", Typinfo::AnsiStringTypeInfo(), "Text",
-                                                              "SetText"),
+        MakeProp<&TLedScroller::ScrollTimer, &TLedScroller::ScrollTimer>("ScrollTimer", Typinfo::IntegerTypeInfo(),
+                                                                         "ScrollTimer", "ScrollTimer", 100),
+        MakeProp<&TLedScroller::Text, &TLedScroller::SetText>("Text", Typinfo::AnsiStringTypeInfo(), "Text", "SetText"),
         MakeProp<&TLedScroller::TransparentBitmaps, &TLedScroller::SetTransparentBitmaps>(
             "TransparentBitmaps", Typinfo::BooleanTypeInfo(), "TransparentBitmaps", "SetTransparentBitmaps", 0),
     }};

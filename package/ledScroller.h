@@ -53,6 +53,9 @@ class TScrollThread;
 struct TLook;
 struct TBoard;
 struct TStripPlan;
+namespace Strip {
+class TUnlitGrid;
+}
 
 class PACKAGE TLedScroller : public Controls::TCustomControl {
     QV_DECLARE_CLASS();
@@ -148,8 +151,7 @@ private:
     QV_INTERNAL void RenderFontGlyphs(TStripPlan& plan);
     QV_INTERNAL void RenderDotGlyphs(const TStripPlan& plan);
     QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
-    QV_INTERNAL void StampUnlitGrid(const TStripPlan& plan);
-    QV_INTERNAL void DrawLitLed(std::int64_t column, int row, std::int64_t start);
+    QV_INTERNAL Strip::TUnlitGrid UnlitGrid(Graphics::TBitmap& grid) const;
     QV_INTERNAL void CopyWindow(int step);
     QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x);
 

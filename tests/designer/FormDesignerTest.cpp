@@ -116,6 +116,8 @@ TEST_F(FormDesigner, AValueWhoseStripCannotBeMadeIsReportedAndLeavesTheFormUnmod
     designer_.NewForm();
     auto& led = dynamic_cast<Ledscroller::TLedScroller&>(*designer_.Add("TLedScroller"));
     designer_.SetProperty("LedScroller1.Text", "'Hello'");
+    // One row high, the strip may be as wide as a picture's side, and takes no more memory than that.
+    designer_.SetProperty("LedScroller1.Height", "1");
     // With no unlit picture the pitch is the right edge: this one leaves the default 2 x 2 square
     // no room.
     const int columns = led.GetScrollBitmap()->GetWidth();
@@ -129,10 +131,10 @@ TEST_F(FormDesigner, AValueWhoseStripCannotBeMadeIsReportedAndLeavesTheFormUnmod
         std::string Value;
         std::string Error;
     } cases[] = {
-        {"LedScroller1.RightEdge", "100000",
-         "the right edge of 100000 pixels makes the LEDs too wide for one strip: " + std::to_string(columns) +
-             " LED columns of 100000 pixels make a strip of " + std::to_string(columns * 100000LL) +
-             " pixels; the most is 65536"},
+        {"LedScroller1.RightEdge", "10000000",
+         "the right edge of 10000000 pixels makes the LEDs too wide for one strip: " + std::to_string(columns) +
+             " LED columns of 10000000 pixels make a strip of " + std::to_string(columns * 10000000LL) +
+             " pixels; the most is " + std::to_string(Graphics::MaxBitmapSide)},
         {"LedScroller1.ImageLedOff", "nil", "the unlit LED picture, 2 pixels wide, makes the LEDs too wide"},
     };
     for (const auto& refused : cases) {

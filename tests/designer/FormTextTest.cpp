@@ -227,9 +227,10 @@ TEST_F(FormText, ColourReadsBackAsSavedWhateverTheParentsColour)
         Graphics::TColor formColor;
     };
     using namespace Graphics;
-    for (const Case& c : {Case{false, clWindow, clRed}, Case{false, clWindow, clBtnFace}, Case{false, clWindow, clWindow},
-                          Case{false, clRed, clBtnFace}, Case{false, clRed, clRed}, Case{false, clBtnFace, clRed},
-                          Case{true, 0, clRed}, Case{true, 0, clWindow}, Case{true, 0, clBtnFace}}) {
+    for (const Case& c :
+         {Case{false, clWindow, clRed}, Case{false, clWindow, clBtnFace}, Case{false, clWindow, clWindow},
+          Case{false, clRed, clBtnFace}, Case{false, clRed, clRed}, Case{false, clBtnFace, clRed}, Case{true, 0, clRed},
+          Case{true, 0, clWindow}, Case{true, 0, clBtnFace}}) {
         SCOPED_TRACE(testing::Message() << "ParentColor " << c.parentColor << ", Color " << std::hex << c.color
                                         << ", form " << c.formColor);
         auto form = NewForm();
@@ -266,8 +267,7 @@ TEST_F(FormText, AReloadedFormWithActiveAndScrolledOnScrolls)
     ASSERT_TRUE(led.GetScrollThread()->GetStarted());
     EXPECT_FALSE(led.GetScrollThread()->GetSuspended());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (led.GetPosition() == 0 && std::chrono::steady_clock::now() < deadline)
-        Forms::Application->HandleMessage(50);
+    while (led.GetPosition() == 0 && std::chrono::steady_clock::now() < deadline) Forms::Application->HandleMessage(50);
     EXPECT_GT(led.GetPosition(), 0);
 }
 

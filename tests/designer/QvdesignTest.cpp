@@ -20,29 +20,29 @@ TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
 {
     const QvTest::TScratchFolder folder;
     const QvTest::TProgramRun run = RunQvdesign(folder,
-                                 "# a board of unlit LEDs\n"
-                                 "load-package quorventa\n"
-                                 "packages\n"
-                                 "palette\n"
-                                 "new-form\n"
-                                 "set Form1.Width 24\n"
-                                 "set Form1.Height 12\n"
-                                 "add TLedScroller\n"
-                                 "set LedScroller1.Left 2\n"
-                                 "set LedScroller1.Top 2\n"
-                                 "set LedScroller1.Width 20\n"
-                                 "set LedScroller1.Height 8\n"
-                                 "set LedScroller1.Color clBlack\n"
-                                 "set LedScroller1.ImageLedOff nil\n"
-                                 "set LedScroller1.Scrolled True\n"
-                                 "\n"
-                                 "save board.txt\n"
-                                 "new-form\n"
-                                 "open board.txt\n"
-                                 "get LedScroller1.Width\n"
-                                 "get LedScroller1.ImageLedOff\n"
-                                 "snapshot board.png\n",
-                                 "script.txt");
+                                                "# a board of unlit LEDs\n"
+                                                "load-package quorventa\n"
+                                                "packages\n"
+                                                "palette\n"
+                                                "new-form\n"
+                                                "set Form1.Width 24\n"
+                                                "set Form1.Height 12\n"
+                                                "add TLedScroller\n"
+                                                "set LedScroller1.Left 2\n"
+                                                "set LedScroller1.Top 2\n"
+                                                "set LedScroller1.Width 20\n"
+                                                "set LedScroller1.Height 8\n"
+                                                "set LedScroller1.Color clBlack\n"
+                                                "set LedScroller1.ImageLedOff nil\n"
+                                                "set LedScroller1.Scrolled True\n"
+                                                "\n"
+                                                "save board.txt\n"
+                                                "new-form\n"
+                                                "open board.txt\n"
+                                                "get LedScroller1.Width\n"
+                                                "get LedScroller1.ImageLedOff\n"
+                                                "snapshot board.png\n",
+                                                "script.txt");
     EXPECT_EQ(run.Errors, "");
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Output,
@@ -60,10 +60,29 @@ TEST(Qvdesign, BuildsSavesReopensAndPicturesABoard)
     EXPECT_TRUE(QvTest::MatchesGolden(picture, "designer/qvdesign-board.png"));
 }
 
+TEST(Qvdesign, ASnapshotIsWrittenInTheFormatItsNameAsksForAndNoOther)
+{
+    const QvTest::TScratchFolder folder;
+    const std::string form = "new-form\nset Form1.Width 4\nset Form1.Height 2\n";
+    const QvTest::TProgramRun written =
+        RunQvdesign(folder, form + "snapshot form.bmp\nsnapshot FORM.PNG\n", "script.txt");
+    ASSERT_EQ(written.ExitCode, 0) << written.Errors;
+    EXPECT_TRUE(folder.Read("form.bmp").starts_with("BM"));
+    EXPECT_TRUE(folder.Read("FORM.PNG").starts_with("\x89PNG"));
+    const QvTest::TScratchFolder refusing;
+    const QvTest::TProgramRun refused = RunQvdesign(refusing, form + "snapshot form.jpg\n", "script.txt");
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_EQ(refused.Errors,
+              "qvdesign: script.txt:4: A snapshot is written as PNG or BMP, so 'form.jpg' needs the "
+              "extension .png or .bmp\n");
+    EXPECT_EQ(refusing.Entries(), std::vector<std::string>{"script.txt"});
+}
+
 TEST(Qvdesign, AFailingLineIsNamedAndEndsTheRun)
 {
     const QvTest::TScratchFolder folder;
-    const QvTest::TProgramRun run = RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
+    const QvTest::TProgramRun run =
+        RunQvdesign(folder, "# no package loaded\nnew-form\nadd TLedScroller\nsave form.txt\n", "");
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_EQ(run.Output, "");
     EXPECT_EQ(run.Errors, "qvdesign: <stdin>:3: Class TLedScroller is not on the palette\n");

@@ -58,7 +58,8 @@ std::optional<int> ColumnsMoved(Graphics::TBitmap& shot, Graphics::TBitmap& pict
 TEST(ReadmeProgram, WithoutADisplayItWritesTheBoardToAPictureAndSaysWhere)
 {
     const QvTest::TScratchFolder folder;
-    const QvTest::TProgramRun run = QvTest::RunProgram("/usr/bin/env", {"-u", "DISPLAY", QV_README_PROGRAM}, folder.Path());
+    const QvTest::TProgramRun run =
+        QvTest::RunProgram("/usr/bin/env", {"-u", "DISPLAY", QV_README_PROGRAM}, folder.Path());
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
 
     const std::string saying = "the board is in ";

@@ -41,8 +41,8 @@ struct TSeamCase {
 
 // Every width and pitch, the multiples of the pitch among them, and a lit LED wider than its cell.
 const TSeamCase SeamCases[] = {
-    {100, 4, 1, {"R"}}, {98, 6, 1, {"R"}},  {100, 6, 1, {"R"}}, {101, 6, 1, {"R"}},        {102, 6, 1, {"R"}},
-    {5, 6, 1, {"R"}},   {24, 3, 1, {"R"}},  {10, 1, 0, {"R"}},  {100, 4, 1, {"RRRRRRRR"}}, {33, 2, 9, {"R"}},
+    {100, 4, 1, {"R"}}, {98, 6, 1, {"R"}}, {100, 6, 1, {"R"}}, {101, 6, 1, {"R"}},        {102, 6, 1, {"R"}},
+    {5, 6, 1, {"R"}},   {24, 3, 1, {"R"}}, {10, 1, 0, {"R"}},  {100, 4, 1, {"RRRRRRRR"}}, {33, 2, 9, {"R"}},
 };
 
 TEST(LedSeam, TheLastPositionShowsNoLitLedAndThePositionBeforeItStillDoes)

@@ -32,13 +32,22 @@ struct TBoardState {
     std::vector<std::uint32_t> Strip, LedOn, LedOff;
 
     explicit TBoardState(const TLedScroller& board)
-        : Text(board.GetText().str()), BottomEdge(board.GetBottomEdge()), RightEdge(board.GetRightEdge()),
-          CellWidth(board.GetCellWidth()), CellHeight(board.GetCellHeight()), Position(board.GetPosition()),
-          LastPosition(board.GetLastPosition()), StripWidth(board.GetScrollBitmap()->GetWidth()),
-          StripHeight(board.GetScrollBitmap()->GetHeight()), Scrolled(board.GetScrolled()),
-          TransparentBitmaps(board.GetTransparentBitmaps()), FontName(board.GetFont()->GetName().str()),
-          FontHeight(board.GetFont()->GetHeight()), Strip(PixelsOf(*board.GetScrollBitmap())),
-          LedOn(PixelsOf(*board.GetImageLedOn())), LedOff(PixelsOf(*board.GetImageLedOff()))
+        : Text(board.GetText().str()),
+          BottomEdge(board.GetBottomEdge()),
+          RightEdge(board.GetRightEdge()),
+          CellWidth(board.GetCellWidth()),
+          CellHeight(board.GetCellHeight()),
+          Position(board.GetPosition()),
+          LastPosition(board.GetLastPosition()),
+          StripWidth(board.GetScrollBitmap()->GetWidth()),
+          StripHeight(board.GetScrollBitmap()->GetHeight()),
+          Scrolled(board.GetScrolled()),
+          TransparentBitmaps(board.GetTransparentBitmaps()),
+          FontName(board.GetFont()->GetName().str()),
+          FontHeight(board.GetFont()->GetHeight()),
+          Strip(PixelsOf(*board.GetScrollBitmap())),
+          LedOn(PixelsOf(*board.GetImageLedOn())),
+          LedOff(PixelsOf(*board.GetImageLedOff()))
     {
     }
     bool operator==(const TBoardState&) const = default;
@@ -68,7 +77,9 @@ struct TFailingChange {
     std::string Message;
 };
 
-const char* const TooTall = "TLedScroller 'Board': the board is too tall for one strip: 65537 pixels; the most is 65536";
+const std::string TooTall =
+    "TLedScroller 'Board': the board is too tall for one strip: " + std::to_string(Graphics::MaxBitmapSide + 1) +
+    " pixels; the most is " + std::to_string(Graphics::MaxBitmapSide);
 
 class LedLookChange : public testing::TestWithParam<TFailingChange> {};
 
@@ -87,34 +98,39 @@ TEST_P(LedLookChange, RaisesInTheUsersTermsAndLeavesTheBoardAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     EverySetter, LedLookChange,
     testing::Values(
-        // 2200 digits are 13200 LED columns: scrolled, two boards of 100 pixels leave 65336.
-        TFailingChange{"Text", nullptr, [](TLedScroller& b) { b.SetText(std::string(2200, '1').c_str()); },
-                       "TLedScroller 'Board': the text is too long for one strip: 13200 LED columns of 5 pixels make "
-                       "a strip of 66000 pixels; the most is 65336"},
-        TFailingChange{"RightEdge", nullptr, [](TLedScroller& b) { b.SetRightEdge(10000); },
-                       "TLedScroller 'Board': the right edge of 10000 pixels makes the LEDs too wide for one strip: "
-                       "12 LED columns of 10004 pixels make a strip of 120048 pixels; the most is 65336"},
+        // A strip 24 pixels high may be 11184810 wide (1 GiB): scrolled, two boards of 100 pixels
+        // leave 11184610. 400000 digits are 2400000 LED columns.
+        TFailingChange{"Text", nullptr, [](TLedScroller& b) { b.SetText(std::string(400000, '1').c_str()); },
+                       "TLedScroller 'Board': the text is too long for one strip: 2400000 LED columns of 5 pixels "
+                       "make a strip of 12000000 pixels; the most is 11184610"},
+        TFailingChange{"RightEdge", nullptr, [](TLedScroller& b) { b.SetRightEdge(1000000); },
+                       "TLedScroller 'Board': the right edge of 1000000 pixels makes the LEDs too wide for one strip: "
+                       "12 LED columns of 1000004 pixels make a strip of 12000048 pixels; the most is 11184610"},
         TFailingChange{"ImageLedOff", nullptr,
                        [](TLedScroller& b) {
                            TBitmap wide;
-                           wide.SetSize(6000, 1);
+                           wide.SetSize(1000000, 1);
                            b.SetImageLedOff(&wide);
                        },
-                       "TLedScroller 'Board': the unlit LED picture, 6000 pixels wide, makes the LEDs too wide for "
-                       "one strip: 12 LED columns of 6001 pixels make a strip of 72012 pixels; the most is 65336"},
-        // Unscrolled, 13080 LED columns of 5 pixels fit; with two boards of margin they do not.
+                       "TLedScroller 'Board': the unlit LED picture, 1000000 pixels wide, makes the LEDs too wide for "
+                       "one strip: 12 LED columns of 1000001 pixels make a strip of 12000012 pixels; the most is "
+                       "11184610"},
+        // Two pixels high, a strip may be a picture's whole side, 16777216 pixels. Unscrolled, 156000
+        // LED columns of 5 pixels fit; with two boards of 8000000 pixels of margin they do not.
         TFailingChange{"Scrolled",
                        [](TLedScroller& b) {
                            b.SetScrolled(false);
-                           b.SetText(std::string(2180, '1').c_str());
+                           b.SetHeight(2);
+                           b.SetWidth(8000000);
+                           b.SetText(std::string(26000, '1').c_str());
                        },
                        [](TLedScroller& b) { b.SetScrolled(true); },
-                       "TLedScroller 'Board': the text is too long for one strip: 13080 LED columns of 5 pixels make "
-                       "a strip of 65400 pixels; the most is 65336"},
-        TFailingChange{"BoardTooWideToScroll", [](TLedScroller& b) { b.SetWidth(40000); },
+                       "TLedScroller 'Board': the text is too long for one strip: 156000 LED columns of 5 pixels "
+                       "make a strip of 780000 pixels; the most is 777216"},
+        TFailingChange{"BoardTooWideToScroll", [](TLedScroller& b) { b.SetWidth(6000000); },
                        [](TLedScroller& b) { b.SetText("1"); },
-                       "TLedScroller 'Board': the board is too wide to scroll: a board of 40000 pixels scrolls over "
-                       "80000 pixels of strip besides its text; the most is 65536"},
+                       "TLedScroller 'Board': the board is too wide to scroll: a board of 6000000 pixels scrolls "
+                       "over 12000000 pixels of strip besides its text; the most is 11184810"},
         TFailingChange{"BottomEdge", MakeTooTall, [](TLedScroller& b) { b.SetBottomEdge(3); }, TooTall},
         TFailingChange{"ImageLedOn", MakeTooTall,
                        [](TLedScroller& b) {
@@ -136,16 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TFailingChange>& param) { return std::string(param.param.Name); });
 
 // In font mode the glyphs' size decides: the same text in a font five times as large is five
-// times as many LED columns.
+// times as many LED columns. Two pixels high, the strip may be a picture's whole side.
 TEST(LedLookChangeFont, ALargerFontThatMakesTheTextTooLongChangesNothing)
 {
     TLedScroller board(nullptr);
     board.SetName("Board");
+    board.SetHeight(2);
     board.SetRightEdge(21);
-    board.SetText(std::string(200, 'W').c_str());
-    const int columns = board.GetScrollBitmap()->GetWidth() / board.GetCellWidth();
-    ASSERT_LT(columns * 21, 65536);
-    ASSERT_GT(columns * 5 * 21, 65536);
+    board.SetText(std::string(30000, 'W').c_str());
+    const std::int64_t columns = board.GetScrollBitmap()->GetWidth() / board.GetCellWidth();
+    ASSERT_LT(columns * 21, Graphics::MaxBitmapSide);
+    ASSERT_GT(columns * 5 * 21, Graphics::MaxBitmapSide);
     const TBoardState before(board);
     Graphics::TFont large;
     large.Assign(board.GetFont());
@@ -154,7 +171,7 @@ TEST(LedLookChangeFont, ALargerFontThatMakesTheTextTooLongChangesNothing)
                 testing::ThrowsMessage<Sysutils::EOutOfResources>(testing::AllOf(
                     testing::StartsWith("TLedScroller 'Board': the text is too long for one strip: "),
                     testing::HasSubstr(" LED columns of 21 pixels make a strip of "),
-                    testing::EndsWith(" pixels; the most is 65536"))));
+                    testing::EndsWith(" pixels; the most is " + std::to_string(Graphics::MaxBitmapSide)))));
     EXPECT_TRUE(TBoardState(board) == before);
     EXPECT_EQ(board.GetCanvas()->GetFont()->GetHeight(), before.FontHeight);
 }
@@ -224,12 +241,12 @@ TEST(LedLookChangeSize, ASizeThatCannotBeBuiltKeepsTheStripAndIsReported)
         TLedScroller& board = onForm.Scroller();
         MakeBoard(board);
         const TBoardState before(board);
-        board.SetBounds(0, 0, 40000, 24);
-        EXPECT_EQ(board.GetWidth(), 40000);
+        board.SetBounds(0, 0, 9000000, 2);
+        EXPECT_EQ(board.GetWidth(), 9000000);
         EXPECT_TRUE(TBoardState(board) == before);
         EXPECT_EQ(reported, std::vector<std::string>{
-                                "TLedScroller 'Board': the board is too wide to scroll: a board of 40000 pixels "
-                                "scrolls over 80000 pixels of strip besides its text; the most is 65536"});
+                                "TLedScroller 'Board': the board is too wide to scroll: a board of 9000000 pixels "
+                                "scrolls over 18000000 pixels of strip besides its text; the most is 16777216"});
         board.SetBounds(0, 0, 120, 24);
         EXPECT_EQ(board.GetPosition(), 0);
         EXPECT_EQ(board.GetScrollBitmap()->GetWidth(), 60 + 240);

@@ -31,10 +31,7 @@ void MakeDotBoard(TLedScroller& scroller, const char* text)
 }
 
 // Runs the next queued message; on a control without a window every message is a scroll step.
-void RunOneStep()
-{
-    ASSERT_TRUE(Forms::Application->HandleMessage(Patience)) << "no scroll step came";
-}
+void RunOneStep() { ASSERT_TRUE(Forms::Application->HandleMessage(Patience)) << "no scroll step came"; }
 
 std::vector<int> StepsAfterEachMessage(TLedScroller& scroller, int count)
 {

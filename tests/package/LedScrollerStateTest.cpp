@@ -40,10 +40,29 @@ TEST(LedScrollerState, PublishesTwentyThreePropertiesInOrder)
     const auto props = Typinfo::GetPropList(TLedScroller::StaticClass());
     std::vector<std::string> names;
     for (const auto* prop : props) names.emplace_back(prop->Name);
-    const std::vector<std::string> expected = {
-        "Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint", "HelpContext",
-        "Align", "Color", "ParentColor", "Visible", "Active", "Font", "BottomEdge", "RightEdge",
-        "ImageLedOn", "ImageLedOff", "Scrolled", "ScrollTimer", "Text", "TransparentBitmaps"};
+    const std::vector<std::string> expected = {"Name",
+                                               "Tag",
+                                               "Left",
+                                               "Top",
+                                               "Width",
+                                               "Height",
+                                               "Cursor",
+                                               "Hint",
+                                               "HelpContext",
+                                               "Align",
+                                               "Color",
+                                               "ParentColor",
+                                               "Visible",
+                                               "Active",
+                                               "Font",
+                                               "BottomEdge",
+                                               "RightEdge",
+                                               "ImageLedOn",
+                                               "ImageLedOff",
+                                               "Scrolled",
+                                               "ScrollTimer",
+                                               "Text",
+                                               "TransparentBitmaps"};
     EXPECT_EQ(names, expected);
     EXPECT_STREQ(TLedScroller::StaticClass()->UnitName, "ledScroller");
     EXPECT_EQ(TLedScroller::StaticClass()->Parent, Controls::TCustomControl::StaticClass());

@@ -174,8 +174,14 @@ TEST_P(LedStripPixels, StripMatchesTheLayoutPixelForPixel)
         glyphColumns = 6 * static_cast<int>(std::string(c.text).size());
     }
     ASSERT_FALSE(cells.empty());
-    const TExpectedStrip expected{glyphColumns * cellWidth + (c.scrolled ? 26 : 0), c.height, cellWidth, cellHeight,
-                                  Green, off.get(), on.get(), c.useFont && c.transparent};
+    const TExpectedStrip expected{glyphColumns * cellWidth + (c.scrolled ? 26 : 0),
+                                  c.height,
+                                  cellWidth,
+                                  cellHeight,
+                                  Green,
+                                  off.get(),
+                                  on.get(),
+                                  c.useFont && c.transparent};
     EXPECT_EQ(Art(*scroller.GetScrollBitmap()), Art(*expected.Compose(cells)));
 }
 
@@ -184,13 +190,80 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StripCase{"Opaque", true, false, false, {"yBy", "BBB", "yBy"}, {"rRr", "RRR", "rRr"}, 24, "1"},
         StripCase{"Transparent", true, true, true, {"yBy", "BBB", "yBy"}, {"rRr", "RRR", "rRr"}, 24, "1"},
-        StripCase{"LitLargerThanPitch", true, false, false, {"bB", "Bb"},
-                  {"kRRR", "RyyR", "RyyR", "RRRk"}, 30, "L"},
-        StripCase{"BottomBandShowsColor", false, false, false, {"bB", "Bb", "BB"}, {"RRR", "RRR", "Rkk", "kkk"}, 14,
-                  "7"},
-        StripCase{"CellTallerThanControl", false, true, false, {"B", "B", "B", "B", "B", "B", "B", "B", "B"},
-                  {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"}, 8, "1"}),
+        StripCase{"LitLargerThanPitch", true, false, false, {"bB", "Bb"}, {"kRRR", "RyyR", "RyyR", "RRRk"}, 30, "L"},
+        StripCase{
+            "BottomBandShowsColor", false, false, false, {"bB", "Bb", "BB"}, {"RRR", "RRR", "Rkk", "kkk"}, 14, "7"},
+        StripCase{"CellTallerThanControl",
+                  false,
+                  true,
+                  false,
+                  {"B", "B", "B", "B", "B", "B", "B", "B", "B"},
+                  {"RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR", "RR"},
+                  8,
+                  "1"},
+        // The corners where an LED meets the one up and to its right differ, so the order shows.
+        StripCase{"FontLedsOverlappingBothWays",
+                  true,
+                  false,
+                  false,
+                  {"bB", "Bb"},
+                  {"kRRy", "RyyR", "RyyR", "rRRk"},
+                  30,
+                  "/7"},
+        // Wider than two cells: the right end of a character's LED meets the next character's.
+        StripCase{"DotsOverlappingBothWays",
+                  false,
+                  false,
+                  false,
+                  {"bB", "Bb"},
+                  {"kRRRRRy", "RyyyyyR", "RyyyyyR", "rRRRRRk"},
+                  30,
+                  "22"},
+        // Rows far wider than the stretch a row is built from at once, cut at a cell's middle.
+        StripCase{"WideStripOfManyCells",
+                  true,
+                  true,
+                  false,
+                  {"bB", "Bb"},
+                  {"Ry", "yR"},
+                  11,
+                  "Quorventa LED board 0123456789 scrolling, Quorventa LED board 0123456789 scrolling"}),
     [](const testing::TestParamInfo<StripCase>& param) { return std::string(param.param.name); });
+
+// A lit picture read from a PNG whose white pixel is clear (alpha below one half): where the
+// canvas leaves it out, so does the strip; in font mode TransparentBitmaps makes it transparent,
+// in dot-font mode the picture's own fixed transparent colour does.
+TEST(LedStrip, LitPixelsThePictureLeavesClearAreNotDrawn)
+{
+    for (const bool useFont : {true, false}) {
+        TLedScroller scroller(nullptr);
+        scroller.UseFont = useFont;
+        scroller.SetBounds(0, 0, 13, 30);
+        scroller.SetColor(Green);
+        const auto off = Picture({"bB"});
+        TBitmap on;
+        on.LoadFromFile(std::string(QV_GOLDEN_DIR) + "/graphics/rgba8-half-clear-3x1.png");
+        on.SetTransparent(true);
+        on.SetTransparentColor(Graphics::clFuchsia);
+        scroller.SetImageLedOff(off.get());
+        scroller.SetImageLedOn(&on);
+        scroller.SetTransparentBitmaps(true);
+        scroller.SetText(useFont ? "1" : "7");
+        // The canvas is the oracle: the unlit grid, then the picture drawn at every lit cell in turn.
+        const int glyphColumns = useFont ? TextPicture(*scroller.GetFont(), "1")->GetWidth() : 6;
+        const auto cells =
+            useFont ? FontCells(*TextPicture(*scroller.GetFont(), "1"), 0, 3, 2) : DotCells("7", 0, 3, 2);
+        ASSERT_FALSE(cells.empty());
+        const TExpectedStrip grid{glyphColumns * 3, 30, 3, 2, Green, off.get(), &on, useFont};
+        const auto expected = grid.Compose({});
+        for (const auto& [left, top] : cells) expected->GetCanvas()->Draw(left, top, scroller.GetImageLedOn());
+        EXPECT_EQ(Art(*scroller.GetScrollBitmap()), Art(*expected)) << (useFont ? "font" : "dot font");
+        EXPECT_EQ(Art(*scroller.GetScrollBitmap()).find('.'), std::string::npos) << "no clear white is drawn";
+        if (!useFont) {
+            EXPECT_NE(Art(*scroller.GetScrollBitmap()).find('R'), std::string::npos) << "red is drawn";
+        }
+    }
+}
 
 // The dot font's glyph sheet: codes 0x20 to 0x3F in order, eight to a row, each glyph 6 x 8 LEDs
 // of one pixel, lit black on unlit white. The codes past '9' have no glyph and show blank.
@@ -271,7 +344,9 @@ TEST(LedStrip, DotFontDrawsTheGoldenGlyphSheet)
 
 TEST(LedStrip, DotFontDrawsCodesWithoutAGlyphBlank)
 {
-    const std::string codes = "\x01\x1F" "Aa~\x7F\x80\xE9\xFF";
+    const std::string codes =
+        "\x01\x1F"
+        "Aa~\x7F\x80\xE9\xFF";
     WithDotStrip(codes, [&](TBitmap& strip) {
         ASSERT_EQ(strip.GetWidth(), GlyphWidth * static_cast<int>(codes.size()));
         EXPECT_EQ(Art(strip), Art(std::vector<std::string>(GlyphHeight, std::string(strip.GetWidth(), '.'))));

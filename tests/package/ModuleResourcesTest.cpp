@@ -48,19 +48,17 @@ TEST_F(ModuleResourcesTest, HoldsExactlyThePackagesResources)
 TEST_F(ModuleResourcesTest, PackageInfoIsTheTabledRecord)
 {
     const Bytes expected = {
-        0x01, 0x00, 0x00, 0x40,                                         // flags
-        0x02, 0x00, 0x00, 0x00,                                         // requires count
-        0x00, 'V',  'C',  'L',  '3',  '5',  0x00,                       // hash, name
-        0x00, 'I',  'N',  'E',  'T',  '3',  '5',  0x00,                 //
-        0x08, 0x00, 0x00, 0x00,                                         // contains count
-        0x00, 0x00, 'S',  'y',  's',  'i',  'n',  'i',  't',  0x00,     // flags, hash, name
-        0x0C, 0x00, 'W',  'i',  'n',  'd',  'o',  'w',  's',  0x00,     //
-        0x0C, 0x00, 'M',  'e',  's',  's',  'a',  'g',  'e',  's',  0x00,
-        0x0C, 0x00, 'C',  'o',  'm',  'm',  'c',  't',  'r',  'l',  0x00,
-        0x0C, 0x00, 'I',  'm',  'm',  0x00,
-        0x0C, 0x00, 'W',  'i',  'n',  's',  'p',  'o',  'o',  'l',  0x00,
-        0x00, 0x00, 'Q',  'u',  'o',  'r',  'v',  'e',  'n',  't',  'a',  0x00,
-        0x00, 0x00, 'L',  'e',  'd',  's',  'c',  'r',  'o',  'l',  'l',  'e',  'r',  0x00,
+        0x01, 0x00, 0x00, 0x40,                                     // flags
+        0x02, 0x00, 0x00, 0x00,                                     // requires count
+        0x00, 'V',  'C',  'L',  '3',  '5',  0x00,                   // hash, name
+        0x00, 'I',  'N',  'E',  'T',  '3',  '5',  0x00,             //
+        0x08, 0x00, 0x00, 0x00,                                     // contains count
+        0x00, 0x00, 'S',  'y',  's',  'i',  'n',  'i',  't', 0x00,  // flags, hash, name
+        0x0C, 0x00, 'W',  'i',  'n',  'd',  'o',  'w',  's', 0x00,  //
+        0x0C, 0x00, 'M',  'e',  's',  's',  'a',  'g',  'e', 's',  0x00, 0x0C, 0x00, 'C',  'o', 'm', 'm',
+        'c',  't',  'r',  'l',  0x00, 0x0C, 0x00, 'I',  'm', 'm',  0x00, 0x0C, 0x00, 'W',  'i', 'n', 's',
+        'p',  'o',  'o',  'l',  0x00, 0x00, 0x00, 'Q',  'u', 'o',  'r',  'v',  'e',  'n',  't', 'a', 0x00,
+        0x00, 0x00, 'L',  'e',  'd',  's',  'c',  'r',  'o', 'l',  'l',  'e',  'r',  0x00,
     };
     ASSERT_EQ(expected.size(), 112u);
     EXPECT_EQ(Data(Resources::RT_RCDATA, "PACKAGEINFO", 0), expected);
@@ -77,8 +75,8 @@ TEST_F(ModuleResourcesTest, VersionInformationInTheDesktopLayout)
 {
     QvTest::TBytes expected;
     expected.Block(748, 52, 0, u"VS_VERSION_INFO");
-    for (const std::uint32_t word : {0xFEEF04BDu, 0x00010000u, 0x00000001u, 0x0001000Bu, 0x00000001u, 0x0001000Bu,
-                                     0x3Fu, 0u, 4u, 1u, 0u, 0u, 0u})
+    for (const std::uint32_t word :
+         {0xFEEF04BDu, 0x00010000u, 0x00000001u, 0x0001000Bu, 0x00000001u, 0x0001000Bu, 0x3Fu, 0u, 4u, 1u, 0u, 0u, 0u})
         expected.U32(word);
     expected.Block(588, 0, 1, u"StringFileInfo").Block(552, 0, 1, u"041004E4");
     expected.String(52, u"CompanyName", u"Quorventa")
@@ -96,9 +94,9 @@ TEST_F(ModuleResourcesTest, VersionInformationInTheDesktopLayout)
 
 TEST_F(ModuleResourcesTest, IconDirectoryNamesOne32By32SixteenColourImage)
 {
-    const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x01, 0x00,         // reserved, icon, one image
+    const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x01, 0x00,              // reserved, icon, one image
                             32,   32,   16,   0,    0x01, 0x00, 0x04, 0x00,  // size, colours, planes, bits
-                            0xE8, 0x02, 0x00, 0x00, 0x01, 0x00};        // 744 bytes, image id 1
+                            0xE8, 0x02, 0x00, 0x00, 0x01, 0x00};             // 744 bytes, image id 1
     EXPECT_EQ(Data(Resources::RT_GROUP_ICON, "MAINICON", kItalian), expected);
 }
 
@@ -125,9 +123,9 @@ TEST_F(ModuleResourcesTest, IconImageIsABitmapWithPaletteColourRowsAndMask)
     QvTest::TBytes header;
     header.U32(40).U32(32).U32(64).U16(1).U16(4).U32(0).U32(640).U32(0).U32(0).U32(0).U32(0);
     // Blue, green, red, 0: as a little-endian word, 0x00RRGGBB.
-    for (const std::uint32_t rgb : {0x000000u, 0x800000u, 0x008000u, 0x808000u, 0x000080u, 0x800080u, 0x008080u,
-                                    0xC0C0C0u, 0x808080u, 0xFF0000u, 0x00FF00u, 0xFFFF00u, 0x0000FFu, 0xFF00FFu,
-                                    0x00FFFFu, 0xFFFFFFu})
+    for (const std::uint32_t rgb :
+         {0x000000u, 0x800000u, 0x008000u, 0x808000u, 0x000080u, 0x800080u, 0x008080u, 0xC0C0C0u, 0x808080u, 0xFF0000u,
+          0x00FF00u, 0xFFFF00u, 0x0000FFu, 0xFF00FFu, 0x00FFFFu, 0xFFFFFFu})
         header.U32(rgb);
     EXPECT_EQ(Bytes(image.begin(), image.begin() + 104), header.Data);
     // The frame with open corners, and the middle rows of the first, second and last LED rows: the Q

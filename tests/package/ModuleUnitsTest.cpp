@@ -112,10 +112,10 @@ TEST_F(ModuleUnitsTest, QuorventaHandsOverItsTwentyOneUnitsOwnUnitsLast)
     const TUnitTable& units21 = Packages::GetPackageUnits(module);
     std::vector<std::string> names;
     for (int i = 0; i < units21.Count; ++i) names.emplace_back(units21.Units[i].Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Sysinit", "Sysutils", "System", "Messages", "Typinfo", "Classes",
-                                               "Graphics", "Windows", "Commctrl", "Imm", "Winspool", "Controls",
-                                               "Forms", "Elffile", "Resources", "Packages", "Vcl35", "Syncobjs",
-                                               "Inet35", "Quorventa", "Ledscroller"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Sysinit",   "Sysutils", "System", "Messages", "Typinfo",  "Classes",   "Graphics",
+                         "Windows",   "Commctrl", "Imm",    "Winspool", "Controls", "Forms",     "Elffile",
+                         "Resources", "Packages", "Vcl35",  "Syncobjs", "Inet35",   "Quorventa", "Ledscroller"}));
     ASSERT_EQ(units21.Count, 21);
     EXPECT_TRUE(QvTest::SameRoutine(units21.Units[0].Initialize, &Sysinit::Initialize));
     EXPECT_TRUE(QvTest::SameRoutine(units21.Units[19].Initialize, &Quorventa::Initialize));

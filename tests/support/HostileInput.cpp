@@ -11,8 +11,13 @@ namespace QvTest {
 
 namespace {
 
-// Far beyond what any of these inputs needs, far below what reading without end takes.
+// Far beyond what any of these inputs needs, far below what reading without end takes. A
+// sanitized program's shadow memory counts in its peak too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::uint64_t kPeakMemoryBytes = std::uint64_t{2} << 30;
+#else
 constexpr std::uint64_t kPeakMemoryBytes = std::uint64_t{512} << 20;
+#endif
 constexpr TProgramLimits kLimits{.Seconds = 60, .AddressSpaceBytes = std::uint64_t{3} << 30};
 
 std::string Expanded(std::string text, const std::string& folder)
@@ -37,10 +42,11 @@ THostileFolder::THostileFolder()
     std::filesystem::create_directory(File("folder.png"));
     std::filesystem::create_directory(File("out"));
     Write("words.png", "just words\n");
-    Write("lying.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0\x41\x7e\xdf\xde"
-                                   "\0\0\0\x08IDAT\x78\x9c\x03\0\0\0\0\x01\x48\x06\x89\xd2"
-                                   "\0\0\0\0IEND\xae\x42\x60\x82",
-                                   65));
+    Write("lying.png",
+          std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0\x41\x7e\xdf\xde"
+                      "\0\0\0\x08IDAT\x78\x9c\x03\0\0\0\0\x01\x48\x06\x89\xd2"
+                      "\0\0\0\0IEND\xae\x42\x60\x82",
+                      65));
     Write("huge.bmp", "BM" + std::string(8, '\0') + LittleEndian(54, 4) + LittleEndian(40, 4) + LittleEndian(70000, 4) +
                           LittleEndian(70000, 4) + LittleEndian(1, 2) + LittleEndian(24, 2) + std::string(24, '\0'));
 }
@@ -62,9 +68,9 @@ void ExpectEachRefusedCleanly(const std::string& program, const std::vector<THos
     for (const THostileCase& hostile : cases) {
         SCOPED_TRACE(hostile.Label);
         const THostileFolder folder;
-        const std::string input =
-            hostile.Script.empty() ? Expanded(hostile.Input, folder.Path())
-                                   : folder.Write("script.txt", Expanded(hostile.Script, folder.Path()));
+        const std::string input = hostile.Script.empty()
+                                      ? Expanded(hostile.Input, folder.Path())
+                                      : folder.Write("script.txt", Expanded(hostile.Script, folder.Path()));
         const std::vector<std::string> before = folder.Contents();
         std::vector<std::string> arguments;
         for (const std::string& argument : hostile.Arguments) arguments.push_back(Expanded(argument, folder.Path()));

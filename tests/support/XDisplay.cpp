@@ -143,8 +143,8 @@ pid_t Spawn(const std::string& program, std::vector<std::string> words, std::vec
     TDescriptor writing(reportEnds[1]);
     const std::vector<char*> arguments = NullEnded(words);
     const std::vector<char*> variables = NullEnded(environment);
-    const TChildSetup setup{path.c_str(),  arguments.data(), variables.data(), input.Fd(),
-                            output.Fd(),   errors.Fd(),      keptDescriptor,   writing.Fd()};
+    const TChildSetup setup{path.c_str(), arguments.data(), variables.data(), input.Fd(),
+                            output.Fd(),  errors.Fd(),      keptDescriptor,   writing.Fd()};
 
     const pid_t pid = fork();
     if (pid == 0) BecomeProgram(setup);
@@ -208,8 +208,8 @@ std::string EscapedForRegex(const std::string& text)
 
 }  // namespace
 
-TXProgram::TXProgram(const std::string& display, const std::string& program,
-                     const std::vector<std::string>& arguments, int keptDescriptor)
+TXProgram::TXProgram(const std::string& display, const std::string& program, const std::vector<std::string>& arguments,
+                     int keptDescriptor)
 {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -303,8 +303,7 @@ std::string FindWindow(const std::string& display, const std::string& nameText, 
     return "";
 }
 
-bool Screenshot(const std::string& display, const std::string& windowId, Graphics::TBitmap& picture,
-                std::string& error)
+bool Screenshot(const std::string& display, const std::string& windowId, Graphics::TBitmap& picture, std::string& error)
 {
     const TProgramRun run = RunTool(display, "xwd", {"-id", windowId, "-silent", "-nobdrs"});
     if (const testing::AssertionResult taken = Succeeded("xwd of window " + windowId, run); !taken) {
@@ -341,8 +340,8 @@ testing::AssertionResult PressKeys(const std::string& display, const std::string
 testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width,
                                       int height)
 {
-    const TProgramRun run = RunTool(display, "xdotool",
-                                    {"windowsize", "--sync", windowId, std::to_string(width), std::to_string(height)});
+    const TProgramRun run =
+        RunTool(display, "xdotool", {"windowsize", "--sync", windowId, std::to_string(width), std::to_string(height)});
     return Succeeded("xdotool windowsize of window " + windowId, run);
 }
 

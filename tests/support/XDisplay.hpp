@@ -67,9 +67,9 @@ private:
 };
 
 // In a test body or SetUp: skips the test, with the reason, when the server did not start.
-#define QV_SKIP_WITHOUT_X_SERVER(server)                                                      \
-    do {                                                                                      \
-        if (!(server).Started()) GTEST_SKIP() << "no X server: " << (server).Reason();        \
+#define QV_SKIP_WITHOUT_X_SERVER(server)                                               \
+    do {                                                                               \
+        if (!(server).Started()) GTEST_SKIP() << "no X server: " << (server).Reason(); \
     } while (false)
 
 // The id of a visible window whose name holds the text, matched as plain text regardless of case
@@ -96,7 +96,6 @@ testing::AssertionResult PressKeys(const std::string& display, const std::string
 testing::AssertionResult PressCloseButton(const std::string& display, const std::string& windowId);
 
 // Returns once the server has the window at the new size; no window manager is needed.
-testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width,
-                                      int height);
+testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width, int height);
 
 }  // namespace QvTest

@@ -37,10 +37,10 @@ enum TField {
 };
 
 constexpr std::array<const char*, NColors + 1> kFieldNames = {
-    "header_size", "file_version", "pixmap_format", "pixmap_depth", "pixmap_width", "pixmap_height",
-    "xoffset", "byte_order", "bitmap_unit", "bitmap_bit_order", "bitmap_pad", "bits_per_pixel",
-    "bytes_per_line", "visual_class", "red_mask", "green_mask", "blue_mask", "bits_per_rgb",
-    "colormap_entries", "ncolors"};
+    "header_size",   "file_version",   "pixmap_format",  "pixmap_depth",     "pixmap_width",
+    "pixmap_height", "xoffset",        "byte_order",     "bitmap_unit",      "bitmap_bit_order",
+    "bitmap_pad",    "bits_per_pixel", "bytes_per_line", "visual_class",     "red_mask",
+    "green_mask",    "blue_mask",      "bits_per_rgb",   "colormap_entries", "ncolors"};
 
 constexpr std::size_t kHeaderBytes = FieldCount * 4;
 constexpr std::size_t kColorBytes = 12;
@@ -147,8 +147,7 @@ void CheckLayout(const THeader& header, std::size_t fileSize)
                    "is not between 1 and " + std::to_string(Graphics::MaxBitmapSide));
     header.Require(PixmapHeight, header[PixmapHeight] >= 1 && header[PixmapHeight] <= Graphics::MaxBitmapSide,
                    "is not between 1 and " + std::to_string(Graphics::MaxBitmapSide));
-    header.Require(PixmapHeight,
-                   std::uint64_t{header[PixmapWidth]} * header[PixmapHeight] <= Graphics::MaxBitmapPixels,
+    header.Require(PixmapHeight, std::uint64_t{header[PixmapWidth]} * header[PixmapHeight] <= Graphics::MaxBitmapPixels,
                    "makes more than " + std::to_string(Graphics::MaxBitmapPixels) + " pixels");
     header.Require(BytesPerLine,
                    header[BytesPerLine] >= std::uint64_t{header[PixmapWidth]} * (header[BitsPerPixel] / 8),

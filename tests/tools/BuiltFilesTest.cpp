@@ -29,7 +29,11 @@ bool IsLinkedElf(const fs::path& file)
     char header[18] = {};
     in.read(header, sizeof header);
     // e_type at offset 16: 2 an executable, 3 a shared object (programs built as PIE included).
-    return in && std::string(header, 4) == "\x7f" "ELF" && (header[16] == 2 || header[16] == 3);
+    return in &&
+           std::string(header, 4) ==
+               "\x7f"
+               "ELF" &&
+           (header[16] == 2 || header[16] == 3);
 }
 
 // Every program and shared object of the build, the installed copy's and outside projects' aside.

@@ -33,8 +33,9 @@ TProgramRun RunIntoFullDevice(const std::string& program, const std::vector<std:
 // comes back on descriptor 3.
 TProgramRun RunWithoutFileSpace(const std::string& program, const std::vector<std::string>& arguments)
 {
-    const char* const limited = "exec 4>&1; status=$({ { (ulimit -f 0; trap '' XFSZ; exec \"$0\" \"$@\" 3>&- 4>&-); "
-                                "echo $? >&3; } 2>&1 >&4 | cat >&2; } 3>&1); exit $status";
+    const char* const limited =
+        "exec 4>&1; status=$({ { (ulimit -f 0; trap '' XFSZ; exec \"$0\" \"$@\" 3>&- 4>&-); "
+        "echo $? >&3; } 2>&1 >&4 | cat >&2; } 3>&1); exit $status";
     std::vector<std::string> shell{"-c", limited, program};
     shell.insert(shell.end(), arguments.begin(), arguments.end());
     return RunProgram("/bin/sh", shell);
@@ -85,29 +86,44 @@ const std::vector<TExitCase> kCases{
      [](const TScratchFolder& folder) {
          return RunWithoutFileSpace(QV_QUORVENTA_COMMAND, {"render", "--out", folder.File("board.png"), "Hi"});
      }},
+    {"QuorventaCannotWriteItsPictureToStandardOutput", "quorventa", 1,
+     [](const TScratchFolder&) {
+         return RunIntoFullDevice(QV_QUORVENTA_COMMAND, {"render", "--out", "-", "Hi"});
+     }},
     {"QuorventaGetsAnUnknownOption", "quorventa", 2,
      [](const TScratchFolder& folder) {
          return RunProgram(QV_QUORVENTA_COMMAND, {"render", "--frobnicate", "--out", folder.File("board.png")});
      }},
     {"QuorventaGetsAMissingPicture", "quorventa", 2,
      [](const TScratchFolder& folder) {
-         return RunProgram(QV_QUORVENTA_COMMAND, {"render", "--led-on", folder.File("absent.png"), "--out",
-                                                  folder.File("board.png")});
+         return RunProgram(QV_QUORVENTA_COMMAND,
+                           {"render", "--led-on", folder.File("absent.png"), "--out", folder.File("board.png")});
      }},
     {"LedboardShowsItsWindowUntilQ", "ledboard", 0, [](const TScratchFolder&) { return RunLedboardUntilQ(); }},
     {"LedboardHasNoDisplay", "ledboard", 1,
-     [](const TScratchFolder&) { return RunProgram("/usr/bin/env", {"-u", "DISPLAY", QV_LEDBOARD, "Hi"}); }},
+     [](const TScratchFolder&) {
+         return RunProgram("/usr/bin/env", {"-u", "DISPLAY", QV_LEDBOARD, "Hi"});
+     }},
     {"LedboardGetsAnUnknownOption", "ledboard", 2,
-     [](const TScratchFolder&) { return RunProgram(QV_LEDBOARD, {"--frobnicate", "Hi"}); }},
+     [](const TScratchFolder&) {
+         return RunProgram(QV_LEDBOARD, {"--frobnicate", "Hi"});
+     }},
     {"LedboardGetsAMissingPicture", "ledboard", 2,
      [](const TScratchFolder& folder) {
          return RunProgram("/usr/bin/env", {"-u", "DISPLAY", QV_LEDBOARD, "--led-off", folder.File("absent.png")});
      }},
-    {"QvpkgShowsAPackage", "qvpkg", 0, [](const TScratchFolder&) { return RunProgram(QV_QVPKG, {"info", kModule}); }},
+    {"QvpkgShowsAPackage", "qvpkg", 0,
+     [](const TScratchFolder&) {
+         return RunProgram(QV_QVPKG, {"info", kModule});
+     }},
     {"QvpkgCannotWriteItsOutput", "qvpkg", 1,
-     [](const TScratchFolder&) { return RunIntoFullDevice(QV_QVPKG, {"info", kModule}); }},
+     [](const TScratchFolder&) {
+         return RunIntoFullDevice(QV_QVPKG, {"info", kModule});
+     }},
     {"QvpkgGetsAnUnknownCommand", "qvpkg", 2,
-     [](const TScratchFolder&) { return RunProgram(QV_QVPKG, {"unpack", kModule}); }},
+     [](const TScratchFolder&) {
+         return RunProgram(QV_QVPKG, {"unpack", kModule});
+     }},
     {"QvpkgGetsAFileThatIsNoModule", "qvpkg", 2,
      [](const TScratchFolder&) {
          const TScratchFolder inputs;

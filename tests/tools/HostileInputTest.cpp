@@ -25,7 +25,7 @@ std::vector<THostileCase> BoardCases(const std::vector<std::string>& command)
         {"a BMP beyond the largest picture", {"--led-off", "DIR/huge.bmp"}, 2, {"--led-off", "70000 x 70000"}},
         {"a picture in a missing folder", {"--led-on", "DIR/missing/led.png"}, 2, {"--led-on", "No such file"}},
         {"control characters in a name", {"--led-on", "DIR/a\nb\x1b[2J.png"}, 2, {"DIR/a\\nb\\x1B[2J.png"}},
-        {"a colour without RGB", {"--color", "clNone"}, 2, {"--color", "'clNone' is no colour a board can show"}},
+        {"a colour without RGB", {"--color", "clNone"}, 2, {"--color", "'clNone' is no colour"}},
         {"a width beyond its range", {"--width", "16385"}, 2, {"--width", "16385"}},
     };
     for (THostileCase& each : cases) each.Arguments.insert(each.Arguments.begin(), command.begin(), command.end());
@@ -38,18 +38,25 @@ TEST(HostileInput, QuorventaRender)
     const std::vector<THostileCase> outputs{
         {"a folder as the output", {"render", "--out", "DIR/folder.png"}, 2, {"--out", "DIR/folder.png", "a folder"}},
         {"a FIFO as the output", {"render", "--out", "DIR/fifo.gif"}, 2, {"--out", "DIR/fifo.gif", "a FIFO"}},
-        {"an output in a missing folder", {"render", "--out", "DIR/missing/board.gif"}, 2, {"--out", "DIR/missing/board.gif"}},
-        {"control characters in the output", {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"}, 2, {"\\x1B]0;x\\x07.jpg"}},
+        {"an output in a missing folder",
+         {"render", "--out", "DIR/missing/board.gif"},
+         2,
+         {"--out", "DIR/missing/board.gif"}},
+        {"control characters in the output",
+         {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"},
+         2,
+         {"\\x1B]0;x\\x07.jpg"}},
         // Sizes are checked once the board is made, which play and ledboard do on their display.
         {"a board beyond the largest picture",
          {"render", "--out", "DIR/out/board.png", "--width", "16000", "--height", "65536"},
          2,
          {"--width 16000 and --height 65536: a board of 16000 x 65536 pixels is beyond the largest picture"}},
         {"a text too long for its strip",
-         {"render", "--out", "DIR/out/board.png", "--dot-font", "--led-size", "3", "--width", "16000",
-          std::string(6000, '7')},
+         {"render", "--out", "DIR/out/board.png", "--dot-font", "--led-size", "64", "--width", "100",
+          std::string(2000, '7')},
          2,
-         {"TEXT with --width 16000: its scrolling strip of 176000 x 32 pixels is beyond the largest picture"}},
+         {"TEXT: a text of 2000 characters makes a strip of 780200 x 520 pixels, beyond the largest picture",
+          "at these settings the text may have about "}},
     };
     cases.insert(cases.end(), outputs.begin(), outputs.end());
     QvTest::ExpectEachRefusedCleanly(QV_QUORVENTA_COMMAND, cases);

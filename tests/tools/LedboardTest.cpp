@@ -168,6 +168,10 @@ TEST_P(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelAgainOnceUncoveredU
     const std::string window = Start(system.StillOptions, system.StillText);
     ASSERT_FALSE(window.empty()) << board->Errors();
     ASSERT_TRUE(Shows(window, expected));
+    // Desktops name and group windows by their class.
+    const TProgramRun windowClass =
+        RunProgram("/usr/bin/env", {"DISPLAY=" + server.Display(), "xprop", "-id", window, "WM_CLASS"});
+    EXPECT_EQ(windowClass.Output, "WM_CLASS(STRING) = \"ledboard\", \"Ledboard\"\n") << windowClass.Errors;
 
     Graphics::TBitmap shown;
     Shot(window, shown);
@@ -200,14 +204,14 @@ TEST_P(LedboardTest, AResizeRebuildsTheBoardForTheNewSizeAndRestartsTheMessage)
     const std::string window = Start(Args(DigitBoard, {"--interval", "40"}), Digits);
     ASSERT_FALSE(window.empty()) << board->Errors();
     Graphics::TBitmap start;
-    Render(Args(DigitBoard, {Digits}), start);
+    Render(Args(DigitBoard, {"--step", "0", Digits}), start);
     ASSERT_TRUE(Shows(window, start));
     ASSERT_TRUE(Eventually([&] { return !ShowsNow(window, start); })) << "the message never moved";
 
     ASSERT_TRUE(PressKeys(desktop->Display(), window, {"space"}));
     ASSERT_TRUE(ResizeWindow(desktop->Display(), window, 200, 55));
     Graphics::TBitmap restarted;
-    Render({"--dot-font", "--led-size", "4", "--width", "200", "--height", "55", Digits}, restarted);
+    Render({"--dot-font", "--led-size", "4", "--width", "200", "--height", "55", "--step", "0", Digits}, restarted);
     EXPECT_TRUE(Shows(window, restarted));
     EXPECT_TRUE(ShowsNow(window, restarted)) << "paused after the resize, the board stays at position 0";
 }

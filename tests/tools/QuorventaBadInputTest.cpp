@@ -29,7 +29,9 @@ std::string Expand(const std::string& arg, const std::string& folder, const std:
 TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
 {
     const std::vector<TBadInput> cases{
-        {{}, "subcommand"},
+        {{}, "A command, play or render, is required"},
+        {{"--wrong"}, "--wrong"},
+        {{"render", "--wrong"}, "--wrong"},
         {{"render", "Hi"}, "--out"},
         {{"render", "--frobnicate", "--out", "OUT.png"}, "--frobnicate"},
         {{"render", "--size", "0", "--out", "OUT.png"}, "--size"},
@@ -41,7 +43,10 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--font", "No Such Family Qv", "--out", "OUT.png"}, "No Such Family Qv"},
         {{"render", "--color", "clChartreuse", "--out", "OUT.png"}, "clChartreuse"},
         {{"render", "--color", "#12345G", "--out", "OUT.png"}, "#12345G"},
-        {{"render", "--out", "OUT.png", "Stra\xC3\x9F" "e \xD0\x96"}, "U+0416"},
+        {{"render", "--out", "OUT.png",
+          "Stra\xC3\x9F"
+          "e \xD0\x96"},
+         "U+0416"},
         {{"render", "--out", "OUT.jpg"}, "OUT.jpg"},
         {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "14", "--out", "OUT.png", "7"},
          "--step"},
@@ -49,6 +54,23 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--led-size", "3", "--right-edge", "-4", "--out", "OUT.png"}, "--right-edge"},
         {{"render", "--led-size", "3", "--bottom-edge", "-4", "--out", "OUT.png"}, "--bottom-edge"},
         {{"play", "Hi"}, "terminal"},
+        {{"render", "--led-color", "chartreuse2", "--out", "OUT.png"}, "--led-color: 'chartreuse2' is no colour"},
+        {{"render", "--off-color", "rgb(1,2)", "--out", "OUT.png"}, "--off-color: 'rgb(1,2)'"},
+        {{"render", "--color", "rgb(1,2,256)", "--out", "OUT.png"}, "--color: 'rgb(1,2,256)'"},
+        {{"render", "--color", "#12", "--out", "OUT.png"}, "--color: '#12'"},
+        {{"render", "--led-on", "TEXTFILE", "--led-color", "red", "--out", "OUT.png"}, "--led-color"},
+        {{"render", "--dot-font", "--led-size", "3", "--height", "31", "--out", "OUT.png", "1"},
+         "--height: 31 pixels cut rows of the text off: its 8 rows of LEDs need 32"},
+        {{"render", "--cycles", "2", "--out", "OUT.png"}, "--cycles: a PNG holds one picture"},
+        {{"render", "--still", "--cycles", "2", "--out", "OUT.gif"}, "--still"},
+        {{"render", "--cycles", "65537", "--out", "OUT.gif"}, "--cycles: 65537 is outside 0 to 65536"},
+        {{"render", "--format", "jpg", "--out", "OUT"}, "--format"},
+        {{"render", "--out", "OUT"}, "ends in neither .png nor .gif, and no --format names one"},
+        {{"render", "--text-file", "/no/such/text.txt", "--out", "OUT.png"},
+         "--text-file: cannot open '/no/such/text.txt'"},
+        {{"render", "--text-file", "TEXTFILE", "--out", "OUT.png", "Hi"}, "--text-file"},
+        {{"render", "--out", "OUT.png", "--size", "7.5"}, "--size: 7.5 is not a whole number"},
+        {{"render", "--out", "OUT.png", "--size", "abc"}, "--size: 'abc' is not a number"},
     };
     TScratchFolder outside;
     const std::string textFile = outside.File("not-a-picture.png");

@@ -53,9 +53,9 @@ TEST(QvpkgTest, ExportsAreDemangledSortedAndHoldNoScrollThread)
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     const std::vector<std::string> lines = Lines(run.Output);
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
-    for (const char* name : {"Finalize", "Initialize", "Ledscroller::Register()",
-                             "Ledscroller::TLedScroller::SetText(System::AnsiString)",
-                             "Ledscroller::TLedScroller::WMSize(Messages::TMessage&)"})
+    for (const char* name :
+         {"Finalize", "Initialize", "Ledscroller::Register()", "Ledscroller::TLedScroller::SetText(System::AnsiString)",
+          "Ledscroller::TLedScroller::WMSize(Messages::TMessage&)"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name;
     EXPECT_EQ(run.Output.find("TScrollThread"), std::string::npos);
 }
@@ -64,11 +64,11 @@ TEST(QvpkgTest, UnitsListsTheUnitTableInInitializationOrder)
 {
     const QvTest::TProgramRun run = Qvpkg({"units", kModule});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(Lines(run.Output), (std::vector<std::string>{"Sysinit", "Sysutils", "System", "Messages", "Typinfo",
-                                                        "Classes", "Graphics", "Windows", "Commctrl", "Imm",
-                                                        "Winspool", "Controls", "Forms", "Elffile", "Resources",
-                                                        "Packages", "Vcl35", "Syncobjs", "Inet35", "Quorventa",
-                                                        "Ledscroller"}));
+    EXPECT_EQ(Lines(run.Output),
+              (std::vector<std::string>{"Sysinit",  "Sysutils",  "System",     "Messages", "Typinfo",  "Classes",
+                                        "Graphics", "Windows",   "Commctrl",   "Imm",      "Winspool", "Controls",
+                                        "Forms",    "Elffile",   "Resources",  "Packages", "Vcl35",    "Syncobjs",
+                                        "Inet35",   "Quorventa", "Ledscroller"}));
 }
 
 TEST(QvpkgTest, InfoShowsDescriptionVersionRequiresAndContains)

@@ -202,9 +202,19 @@ void PutBigEndian(std::string& bytes, std::size_t offset, std::uint32_t value)
 }
 
 // Header fields by their index in the file's 25.
-enum TXwdField { HeaderSizeField = 0, VersionField = 1, FormatField = 2, WidthField = 4, HeightField = 5,
-                 ByteOrderField = 7, BitsPerPixelField = 11, BytesPerLineField = 12, VisualClassField = 13,
-                 RedMaskField = 14, ColorCountField = 19 };
+enum TXwdField {
+    HeaderSizeField = 0,
+    VersionField = 1,
+    FormatField = 2,
+    WidthField = 4,
+    HeightField = 5,
+    ByteOrderField = 7,
+    BitsPerPixelField = 11,
+    BytesPerLineField = 12,
+    VisualClassField = 13,
+    RedMaskField = 14,
+    ColorCountField = 19
+};
 
 struct TXwdImage {
     std::uint32_t Width, Height, BitsPerPixel, BytesPerLine, ByteOrder;
@@ -337,10 +347,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TXwdMalformedCase{"ShorterThanTheHeader", Cut(60), "60 bytes, shorter than the 100-byte header"},
         TXwdMalformedCase{"PixelsCutShort", Cut(XwdFile(kRedThenBlue).size() - 3), "do not fit in the 5 bytes"},
-        TXwdMalformedCase{"HugeImageWithoutItsPixels",
-                          XwdFile({16000, 16000, 32, 64000, 0, ""}), "pixmap_height 16000 (byte 20) rows"},
-        TXwdMalformedCase{"MorePixelsThanAPictureHolds",
-                          XwdFile({65536, 65536, 32, 262144, 0, ""}), "makes more than 268435456 pixels"},
+        TXwdMalformedCase{"HugeImageWithoutItsPixels", XwdFile({16000, 16000, 32, 64000, 0, ""}),
+                          "pixmap_height 16000 (byte 20) rows"},
+        TXwdMalformedCase{"MorePixelsThanAPictureHolds", XwdFile({65536, 65536, 32, 262144, 0, ""}),
+                          "makes more than 268435456 pixels"},
         TXwdMalformedCase{"HeaderBeyondTheFile", Patched(HeaderSizeField, 0xFFFFFFF0), "header_size 4294967280"},
         TXwdMalformedCase{"HeaderShorterThanItsFields", Patched(HeaderSizeField, 50), "header_size 50"},
         TXwdMalformedCase{"MoreColoursThanTheFileHolds", Patched(ColorCountField, 0x20000000), "ncolors 536870912"},

@@ -5,20 +5,25 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace QuorventaTool {
 
 // The slowest marquee the tools accept or reach with their keys: one step a minute, in ms.
 constexpr int MaxInterval = 60000;
 
-// One option per property of the control, plus the size of the built-in LED pictures.
+// One option per property of the control, plus the colours and size of the built-in LED pictures.
 struct TBoardOptions {
+    // "-" reads the message from standard input.
     std::optional<std::string> Text;
+    std::optional<std::string> TextFile;
     std::optional<std::string> FontName;
     std::optional<int> FontSize;
     bool Bold = false;
     bool Italic = false;
+    std::optional<std::string> LedColor;
+    std::optional<std::string> OffColor;
     std::optional<std::string> LedOnFile;
     std::optional<std::string> LedOffFile;
     std::optional<int> LedSize;
@@ -34,8 +39,23 @@ struct TBoardOptions {
     bool Still = false;
 };
 
-// Declares the options on app, writing into board when app parses. The board's default size is
-// that of its place, "the terminal" or "the window", which the help texts name.
-void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const std::string& place);
+// How the options' help names the board's default size, for the place the board is shown in.
+struct TBoardPlace {
+    // The default width, e.g. "the terminal's width".
+    std::string Width;
+    // What the built-in LEDs grow to fill without --led-size and --height, e.g. "the terminal".
+    std::string Room;
+};
+
+// Declares the options on app, writing into board when app parses.
+void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& place);
+
+// A whole number from low to high: a value with a fraction, one that is no number and one out of
+// range each get a message of their own naming the option.
+CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::optional<int>& value, const std::string& unit,
+                            const std::string& help, int low, int high);
+
+// The control's published default of an integer property, as the help shows it.
+int PublishedDefault(const char* property);
 
 }  // namespace QuorventaTool

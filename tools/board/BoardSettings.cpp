@@ -1,15 +1,14 @@
 #include "BoardSettings.hpp"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <string>
 
-#include <quorventa/Typinfo.hpp>
+#include <quorventa/LedPictures.h>
 #include <quorventa/ledScroller.h>
 
+#include "ColorNames.hpp"
 #include "FontFamilies.hpp"
-#include "LedPictures.hpp"
+#include "MessageText.hpp"
 #include "OptionErrors.hpp"
 
 namespace QuorventaTool {
@@ -19,34 +18,6 @@ namespace {
 constexpr const char* DefaultText = "Quorventa: your message on an LED board";
 // Built-in LEDs grow with the board's room up to this diameter.
 constexpr int MaxDefaultLedDiameter = 9;
-
-int PublishedDefault(const char* property)
-{
-    const Typinfo::TPropInfo* const info =
-        Typinfo::FindPropInfo(Ledscroller::TLedScroller::StaticClass(), property);
-    return static_cast<int>(info->Default.value());
-}
-
-int HexByte(const std::string& text, std::size_t offset)
-{
-    int value = 0;
-    std::from_chars(text.data() + offset, text.data() + offset + 2, value, 16);
-    return value;
-}
-
-Graphics::TColor ParseColor(const std::string& text)
-{
-    std::int64_t named = 0;
-    if (Graphics::IdentToColor(text, named)) {
-        if (named == Graphics::clNone)
-            Refuse("--color", "'" + text + "' is no colour a board can show; give a colour such as clBlack or #RRGGBB");
-        return static_cast<Graphics::TColor>(named);
-    }
-    const bool hex = text.size() == 7 && text[0] == '#' &&
-                     std::all_of(text.begin() + 1, text.end(), [](unsigned char c) { return std::isxdigit(c); });
-    if (!hex) Refuse("--color", Sysutils::Quoted(text) + " is neither a colour name such as clBlack nor #RRGGBB");
-    return HexByte(text, 1) | HexByte(text, 3) << 8 | HexByte(text, 5) << 16;
-}
 
 std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
 {
@@ -61,9 +32,12 @@ std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
     return font;
 }
 
-std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const std::string& fileName)
+// A PNG's transparency shows the board, as the picture would look on it.
+std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const std::string& fileName,
+                                               Graphics::TColor board)
 {
     auto picture = std::make_unique<Graphics::TBitmap>();
+    picture->SetAlphaBackground(board);
     ForOption(option, [&] { picture->LoadFromFile(fileName); });
     if (picture->GetEmpty()) Refuse(option, Sysutils::Quoted(fileName) + " holds an empty picture");
     return picture;
@@ -72,15 +46,15 @@ std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const 
 void MeasureText(TBoardSettings& settings)
 {
     if (!settings.UseFont) {
+        settings.TextLedColumns = Ledscroller::DotFontColumns * settings.Text.Length();
         settings.TextLedRows = Ledscroller::DotFontRows;
-        settings.TextLedColumns = std::int64_t{Ledscroller::DotFontColumns} * settings.Text.Length();
         return;
     }
     Graphics::TBitmap scratch;
     Graphics::TCanvas* const canvas = scratch.GetCanvas();
     canvas->SetFont(settings.Font.get());
-    settings.TextLedRows = std::max(1, canvas->TextHeight(settings.Text));
     settings.TextLedColumns = canvas->TextWidth(settings.Text);
+    settings.TextLedRows = std::max(1, canvas->TextHeight(settings.Text));
 }
 
 // Without a size of their own, the built-in LEDs are as large as lets the text's rows fill the
@@ -96,8 +70,24 @@ int BuiltInLedDiameter(const TBoardOptions& options, const TBoardSettings& setti
 void CheckPitch(const char* option, int edge, int pictureSide, const char* side)
 {
     if (pictureSide + edge < 0)
-        Refuse(option, std::to_string(edge) + " with an unlit LED " + std::to_string(pictureSide) + " pixels " +
-                           side + " leaves a negative LED pitch");
+        Refuse(option, std::to_string(edge) + " with an unlit LED " + std::to_string(pictureSide) + " pixels " + side +
+                           " leaves a negative LED pitch");
+}
+
+Graphics::TColor OptionalColor(const char* option, const std::optional<std::string>& text, Graphics::TColor otherwise)
+{
+    return text ? ParseColor(option, *text) : otherwise;
+}
+
+// Their corners are the board's colour, so they look right drawn whole as well as transparent.
+void DrawBuiltInLeds(const TBoardOptions& options, TBoardSettings& settings)
+{
+    Ledscroller::TRoundLeds builtIn = Ledscroller::MakeRoundLeds(BuiltInLedDiameter(options, settings, settings.Area),
+                                                                 settings.LedColor, settings.OffColor, settings.Color);
+    if (!options.LedOnFile) settings.LedOn = std::move(builtIn.Lit);
+    if (!options.LedOffFile) settings.LedOff = std::move(builtIn.Unlit);
+    CheckPitch("--right-edge", settings.RightEdge, settings.LedOff->GetWidth(), "wide");
+    CheckPitch("--bottom-edge", settings.BottomEdge, settings.LedOff->GetHeight(), "high");
 }
 
 }  // namespace
@@ -105,29 +95,34 @@ void CheckPitch(const char* option, int edge, int pictureSide, const char* side)
 TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardArea& area)
 {
     TBoardSettings settings;
-    settings.Text = ForOption("TEXT", [&] { return System::Utf8ToAnsi(options.Text.value_or(DefaultText)); });
+    const TMessageText message = ReadMessageText(options, DefaultText);
+    settings.TextOption = message.Option;
+    settings.Text = ForOption(message.Option, [&] { return System::Utf8ToAnsi(message.Utf8); });
     settings.Font = MakeFont(options);
     settings.UseFont = !options.DotFont;
     settings.Scrolled = !options.Still;
-    settings.Color = options.Color ? ParseColor(*options.Color) : Graphics::clBlack;
+    settings.Color = OptionalColor("--color", options.Color, Graphics::clBlack);
     settings.RightEdge = options.RightEdge.value_or(PublishedDefault("RightEdge"));
     settings.BottomEdge = options.BottomEdge.value_or(PublishedDefault("BottomEdge"));
     settings.Interval = options.Interval.value_or(PublishedDefault("ScrollTimer"));
+    settings.LedColor = OptionalColor("--led-color", options.LedColor, Graphics::clRed);
+    settings.OffColor = OptionalColor("--off-color", options.OffColor, DimColor(settings.LedColor));
     MeasureText(settings);
-
-    const bool builtInPair = !options.LedOnFile && !options.LedOffFile;
-    settings.TransparentBitmaps = options.Transparent || builtInPair;
-    Ledscroller::TRoundLeds builtIn = BuiltInLeds(BuiltInLedDiameter(options, settings, area), settings.Color);
-    settings.LedOn = options.LedOnFile ? LoadPicture("--led-on", *options.LedOnFile) : std::move(builtIn.Lit);
-    settings.LedOff = options.LedOffFile ? LoadPicture("--led-off", *options.LedOffFile) : std::move(builtIn.Unlit);
-    CheckPitch("--right-edge", settings.RightEdge, settings.LedOff->GetWidth(), "wide");
-    CheckPitch("--bottom-edge", settings.BottomEdge, settings.LedOff->GetHeight(), "high");
-
+    settings.TransparentBitmaps = options.Transparent || (!options.LedOnFile && !options.LedOffFile);
+    if (options.LedOnFile) settings.LedOn = LoadPicture("--led-on", *options.LedOnFile, settings.Color);
+    if (options.LedOffFile) settings.LedOff = LoadPicture("--led-off", *options.LedOffFile, settings.Color);
     settings.Width = options.Width;
     settings.Columns = options.Columns;
-    settings.DefaultWidth = area.Width;
     settings.Height = options.Height;
+    settings.Area = area;
+    DrawBuiltInLeds(options, settings);
     return settings;
+}
+
+void RefitBoardSettings(TBoardSettings& settings, const TBoardOptions& options, const TBoardArea& area)
+{
+    settings.Area = area;
+    DrawBuiltInLeds(options, settings);
 }
 
 }  // namespace QuorventaTool

@@ -1,8 +1,10 @@
 #pragma once
 // The board's properties resolved from the options and checked against this machine: the text in
 // its 8-bit form, an installed font, pictures read or drawn, numbers that make a valid pitch.
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <quorventa/Graphics.hpp>
 
@@ -10,38 +12,50 @@
 
 namespace QuorventaTool {
 
-// The room a board has when the options give it no size, in pixels: a terminal's cells, or a
-// window's default size.
+// The room a board has when the options give it no size: a terminal's cells or a window's default
+// size in pixels, or a number of LED columns for a picture.
 struct TBoardArea {
     int Width = 80;
+    // What the built-in LEDs grow to fill.
     int Height = 48;
+    // Instead of Width, this many LED columns, when not 0.
+    int Columns = 0;
+    // A still board instead as wide as its text.
+    bool StillFitsText = false;
 };
 
 struct TBoardSettings {
     System::AnsiString Text;
+    // The option the text came from, as errors name it.
+    std::string TextOption = "TEXT";
     std::unique_ptr<Graphics::TFont> Font;
     bool UseFont = true;
     bool Scrolled = true;
     bool TransparentBitmaps = true;
     Graphics::TColor Color = Graphics::clBlack;
+    // The built-in LEDs' colours.
+    Graphics::TColor LedColor = Graphics::clRed;
+    Graphics::TColor OffColor = Graphics::clMaroon;
     std::unique_ptr<Graphics::TBitmap> LedOn;
     std::unique_ptr<Graphics::TBitmap> LedOff;
     int RightEdge = 0;
     int BottomEdge = 0;
     int Interval = 0;
-    // Rows of LEDs that the text needs: its pixel height in the font, or the dot font's 8.
+    // LEDs that the text needs: its pixel size in the font, or the dot font's 6 x 8 a character.
+    std::int64_t TextLedColumns = 1;
     int TextLedRows = 1;
-    // Columns of LEDs that the text needs: its pixel width in the font, or 6 a character.
-    std::int64_t TextLedColumns = 0;
-    // The board's size: Width, else Columns LED columns, else DefaultWidth pixels; Height, else
+    // The board's size: Width, else Columns LED columns, else the area's default; Height, else
     // TextLedRows rows of LEDs.
     std::optional<int> Width;
     std::optional<int> Columns;
-    int DefaultWidth = TBoardArea{}.Width;
+    TBoardArea Area;
     std::optional<int> Height;
 };
 
 // Raises a Sysutils exception whose message names the option and the value that is wrong.
 TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardArea& area);
+
+// The same board for a new area: the built-in LEDs are drawn again at the size it gives them.
+void RefitBoardSettings(TBoardSettings& settings, const TBoardOptions& options, const TBoardArea& area);
 
 }  // namespace QuorventaTool

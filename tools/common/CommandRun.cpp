@@ -8,6 +8,8 @@
 
 #include <quorventa/Sysutils.hpp>
 
+#include "CommandLineStyle.hpp"
+
 namespace QuorventaTool {
 
 namespace {
@@ -65,11 +67,13 @@ void FlushOutput()
 
 int RunCommand(CLI::App& app, int argc, char** argv, const std::function<int()>& run)
 {
+    ApplyCommandLineStyle(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
-        return ReportCurrentError(app.get_name());
+        std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), UsageErrorMessage(app, error).c_str());
+        return ExitBadInput;
     }
     try {
         const int status = run();

@@ -31,8 +31,9 @@ int ReportCurrentError(const std::string& tool, const std::string& where = {});
 // Standard output written out; EWriteError if it does not take all of it.
 void FlushOutput();
 
-// Parses the arguments with app, named as the tool, then calls run for the command's status and
-// writes standard output out. Every error ends the command as ReportCurrentError says.
+// Gives app the tools' command line style, parses the arguments with it, named as the tool, then
+// calls run for the command's status and writes standard output out. A usage error is reported as
+// UsageErrorMessage words it; every other error ends the command as ReportCurrentError says.
 int RunCommand(CLI::App& app, int argc, char** argv, const std::function<int()>& run);
 
 }  // namespace QuorventaTool

@@ -1,6 +1,6 @@
 #pragma once
-// The board as a desktop window: the control fills the form whatever size the desktop gives it,
-// the title names the text, and keys steer the marquee.
+// The board as a desktop window: the board follows the window's size, the title names the text,
+// and keys steer the marquee.
 #include "Board.hpp"
 
 namespace Ledboard {
@@ -14,7 +14,6 @@ public:
 
 private:
     void KeyPressed(char key);
-    void ChangeInterval(bool faster);
 
     QuorventaTool::TBoard& board_;
 };

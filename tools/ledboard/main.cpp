@@ -10,7 +10,6 @@
 #include "BoardWindow.hpp"
 #include "CommandRun.hpp"
 #include "Desktop.hpp"
-#include "OptionErrors.hpp"
 
 namespace {
 
@@ -24,8 +23,7 @@ int Run(const QuorventaTool::TBoardOptions& options, const Ledboard::TDesktopCho
     // Bad input is reported before a window opens.
     const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(options, WindowArea);
     Windows::SetWindowBackend(desktop.Open());
-    QuorventaTool::TBoard board =
-        QuorventaTool::ForOption("the board", [&] { return QuorventaTool::TBoard(settings); });
+    QuorventaTool::TBoard board(settings);
     Ledboard::TBoardWindow window(board, settings.Text);
     window.Run();
     return 0;
@@ -40,7 +38,7 @@ int main(int argc, char** argv)
         "marquee up and down, q or the close button quit.",
         "ledboard");
     QuorventaTool::TBoardOptions options;
-    QuorventaTool::DefineBoardOptions(app, options, "the window");
-    Ledboard::TDesktopChoice desktop(app);
+    QuorventaTool::DefineBoardOptions(app, options, {"960 pixels", "a window 240 pixels high"});
+    const Ledboard::TDesktopChoice desktop(app);
     return QuorventaTool::RunCommand(app, argc, argv, [&] { return Run(options, desktop); });
 }

@@ -1,15 +1,13 @@
 #include "GifFile.hpp"
 
-#include <gif_lib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <memory>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
+#include "GifLzw.hpp"
 
 namespace QuorventaTool {
 
@@ -17,199 +15,312 @@ namespace {
 
 constexpr int MaxPaletteColors = 256;
 constexpr int MaxGifSide = 0xFFFF;
+constexpr int MaxPasses = 0x10000;
 // Pixels are 0x00BBGGRR, so this matches none.
 constexpr std::uint32_t NoPixel = 0xFFFFFFFFu;
+// Leave the frame in place: the next one is drawn over it.
+constexpr int DisposeDoNot = 1;
+// Indices that change this many times less often than another's code to fewer bytes.
+constexpr std::size_t FarFewer = 2;
 
 std::uint8_t Red(std::uint32_t pixel) { return pixel & 0xFF; }
 std::uint8_t Green(std::uint32_t pixel) { return (pixel >> 8) & 0xFF; }
 std::uint8_t Blue(std::uint32_t pixel) { return (pixel >> 16) & 0xFF; }
 
-// Neighbouring pixels mostly share a colour, so each lookup first tries the previous one.
+void PutWord(std::string& out, int value)
+{
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8 & 0xFF));
+}
+
+// The frames' colours as palette indices, given in the order the colours first appear and looked
+// up in a small open-addressed table. Index 0 is kept for the pixels a frame leaves as they were
+// shown, so up to 255 colours keep their own; past that the palette overflows, and cut, every
+// colour keeps its top 3 bits of red and green and 2 of blue (with no index to spare).
 class TPalette {
 public:
-    void Gather(const Graphics::TPixelBuffer& frame)
+    TPalette() { slots_.fill({NoPixel, 0}); }
+
+    void MapRow(const std::uint32_t* pixels, int count, std::uint8_t* indices)
     {
-        for (int y = 0; y < frame.Height && !quantized_; ++y) GatherRow(frame.Row(y), frame.Width);
+        for (int x = 0; x < count; ++x) indices[x] = cut_ ? CutIndex(pixels[x]) : Lookup(pixels[x]);
     }
 
-    void Finish()
+    bool Overflowed() const { return overflowed_; }
+    // From now on every colour is cut.
+    void Cut()
     {
-        colors_.assign(seen_.begin(), seen_.end());
-        std::sort(colors_.begin(), colors_.end());
-        seen_.clear();
-        lastPixel_ = NoPixel;
+        cut_ = true;
+        overflowed_ = false;
     }
 
-    std::unique_ptr<ColorMapObject, decltype(&GifFreeMapObject)> MakeColorMap() const
+    // The index no colour uses, for transparent pixels; -1 when there is none.
+    int TransparentIndex() const { return cut_ ? -1 : 0; }
+
+    // The format counts entries in powers of two, 4 at the least, as the code size is 2 at the
+    // least; the indices given so far fit.
+    int TableBits() const
     {
-        std::vector<GifColorType> entries;
-        if (quantized_) {
-            for (int index = 0; index < MaxPaletteColors; ++index) entries.push_back(QuantizedEntry(index));
-        } else {
-            for (const std::uint32_t pixel : colors_) entries.push_back(Entry(pixel));
-        }
-        // The format counts entries in powers of two, 2 at the least.
-        entries.resize(std::size_t{1} << GifBitSize(std::max<int>(2, static_cast<int>(entries.size()))),
-                       GifColorType{0, 0, 0});
-        return {GifMakeMapObject(static_cast<int>(entries.size()), entries.data()), GifFreeMapObject};
+        const int used = cut_ ? MaxPaletteColors : static_cast<int>(colors_.size()) + 1;
+        return std::max(2, static_cast<int>(std::bit_width(static_cast<unsigned>(used - 1))));
     }
 
-    void MapRow(const std::uint32_t* pixels, int width, GifPixelType* indices)
+    void PutTable(std::string& out) const
     {
-        for (int x = 0; x < width; ++x) {
-            if (pixels[x] != lastPixel_) {
-                lastPixel_ = pixels[x];
-                lastIndex_ = IndexOf(lastPixel_);
-            }
-            indices[x] = lastIndex_;
+        const std::size_t entries = std::size_t{1} << TableBits();
+        for (std::size_t index = 0; index < entries; ++index) {
+            const std::uint32_t pixel = cut_                         ? CutPixel(static_cast<int>(index))
+                                        : index - 1 < colors_.size() ? colors_[index - 1]
+                                                                     : 0;
+            out += {static_cast<char>(Red(pixel)), static_cast<char>(Green(pixel)), static_cast<char>(Blue(pixel))};
         }
     }
 
 private:
-    void GatherRow(const std::uint32_t* pixels, int width)
+    // Four slots per colour at the most keep the probes short.
+    static constexpr int SlotBits = 10;
+
+    struct TSlot {
+        std::uint32_t Pixel;
+        std::uint8_t Index;
+    };
+
+    std::uint8_t Lookup(std::uint32_t pixel)
     {
-        for (int x = 0; x < width; ++x) {
-            if (pixels[x] == lastPixel_) continue;
-            lastPixel_ = pixels[x];
-            seen_.insert(lastPixel_);
-            if (seen_.size() > MaxPaletteColors) {
-                quantized_ = true;
-                return;
+        for (std::uint32_t slot = (pixel * 0x9E3779B1u) >> (32 - SlotBits);; slot = (slot + 1) & (slots_.size() - 1)) {
+            if (slots_[slot].Pixel == pixel) return slots_[slot].Index;
+            if (slots_[slot].Pixel != NoPixel) continue;
+            if (colors_.size() == MaxPaletteColors - 1) {
+                overflowed_ = true;
+                return 0;
             }
+            colors_.push_back(pixel);
+            slots_[slot] = {pixel, static_cast<std::uint8_t>(colors_.size())};
+            return slots_[slot].Index;
         }
     }
 
-    GifPixelType IndexOf(std::uint32_t pixel) const
+    static std::uint8_t CutIndex(std::uint32_t pixel)
     {
-        if (quantized_) return (Red(pixel) >> 5) << 5 | (Green(pixel) >> 5) << 2 | Blue(pixel) >> 6;
-        return static_cast<GifPixelType>(std::lower_bound(colors_.begin(), colors_.end(), pixel) - colors_.begin());
+        return static_cast<std::uint8_t>((Red(pixel) >> 5) << 5 | (Green(pixel) >> 5) << 2 | Blue(pixel) >> 6);
     }
 
-    static GifColorType Entry(std::uint32_t pixel) { return {Red(pixel), Green(pixel), Blue(pixel)}; }
-
-    static GifColorType QuantizedEntry(int index)
+    static std::uint32_t CutPixel(int index)
     {
-        return {static_cast<GifByteType>((index >> 5 & 7) * 255 / 7),
-                static_cast<GifByteType>((index >> 2 & 7) * 255 / 7), static_cast<GifByteType>((index & 3) * 255 / 3)};
+        return static_cast<std::uint32_t>((index >> 5 & 7) * 255 / 7) |
+               static_cast<std::uint32_t>((index >> 2 & 7) * 255 / 7) << 8 |
+               static_cast<std::uint32_t>((index & 3) * 255 / 3) << 16;
     }
 
-    std::unordered_set<std::uint32_t> seen_;
+    std::array<TSlot, std::size_t{1} << SlotBits> slots_;
     std::vector<std::uint32_t> colors_;
-    bool quantized_ = false;
-    std::uint32_t lastPixel_ = NoPixel;
-    GifPixelType lastIndex_ = 0;
+    bool cut_ = false;
+    bool overflowed_ = false;
 };
 
-class TGifEncoder {
+struct TArea {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// Encodes frame after frame, each against the one before it. A frame's pixels are read once, into
+// their palette indices, and the changes are found among the indices, which is also what a viewer
+// shows (two colours cut alike show alike).
+class TFrameEncoder {
 public:
-    TGifEncoder(std::string fileName, int fd) : fileName_(std::move(fileName))
+    TFrameEncoder(const TGifAnimation& animation, TPalette& palette)
+        : animation_(animation),
+          palette_(palette),
+          indices_(static_cast<std::size_t>(animation.Width) * animation.Height),
+          shown_(indices_.size()),
+          delay_((animation.DelayMs + 5) / 10)
     {
-        int error = 0;
-        gif_ = EGifOpenFileHandle(fd, &error);
-        if (!gif_) Fail(error);
-        EGifSetGifVersion(gif_, true);
     }
 
-    ~TGifEncoder()
+    // False, with nothing put, when the frame's colours overflow the palette.
+    bool Put(const Graphics::TPixelBuffer& frame, bool first, std::string& out)
     {
-        if (gif_) EGifCloseFile(gif_, nullptr);
-    }
-    TGifEncoder(const TGifEncoder&) = delete;
-    TGifEncoder& operator=(const TGifEncoder&) = delete;
-
-    void PutScreen(int width, int height, const ColorMapObject* palette)
-    {
-        Check(EGifPutScreenDesc(gif_, width, height, 8, 0, palette));
-    }
-
-    // The application extension that browsers read as "loop forever".
-    void PutLoopForever()
-    {
-        static constexpr unsigned char loopCount[3] = {1, 0, 0};
-        Check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
-        Check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"));
-        Check(EGifPutExtensionBlock(gif_, sizeof loopCount, loopCount));
-        Check(EGifPutExtensionTrailer(gif_));
-    }
-
-    void PutFrameHeader(int width, int height, int delayCentiseconds)
-    {
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSE_DO_NOT;
-        control.DelayTime = delayCentiseconds;
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        GifByteType extension[4];
-        const std::size_t length = EGifGCBToExtension(&control, extension);
-        Check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
-        Check(EGifPutImageDesc(gif_, 0, 0, width, height, false, nullptr));
-    }
-
-    void PutLine(std::vector<GifPixelType>& line)
-    {
-        Check(EGifPutLine(gif_, line.data(), static_cast<int>(line.size())));
-    }
-
-    void Close()
-    {
-        int error = 0;
-        const int result = EGifCloseFile(std::exchange(gif_, nullptr), &error);
-        if (result != GIF_OK) Fail(error);
+        for (int y = 0; y < animation_.Height; ++y) palette_.MapRow(frame.Row(y), animation_.Width, Row(indices_, y));
+        if (palette_.Overflowed()) return false;
+        const TArea area = first ? TArea{0, 0, animation_.Width, animation_.Height} : ChangedArea();
+        TakeArea(area);
+        const int transparent = first ? -1 : palette_.TransparentIndex();
+        const bool clearWorthTrying = transparent >= 0 && unchanged_ > 0;
+        // Where one way has far fewer changes of index than the other, it is the smaller one; only
+        // when they are close are both encoded to see.
+        const bool clearFarFewer = clearChanges_ * FarFewer < opaqueChanges_;
+        const bool opaqueFarFewer = opaqueChanges_ * FarFewer < clearChanges_;
+        std::string opaque;
+        if (!clearWorthTrying || !clearFarFewer)
+            lzw_.Encode(opaque_.data(), opaque_.size(), palette_.TableBits(), opaque);
+        std::string clear;
+        if (clearWorthTrying && !opaqueFarFewer) lzw_.Encode(clear_.data(), clear_.size(), palette_.TableBits(), clear);
+        const bool useClear = !clear.empty() && (opaque.empty() || clear.size() < opaque.size());
+        PutHeaders(area, useClear ? transparent : -1, out);
+        out += useClear ? clear : opaque;
+        std::swap(indices_, shown_);
+        return true;
     }
 
 private:
-    void Check(int result)
+    std::uint8_t* Row(std::vector<std::uint8_t>& indices, int y) const
     {
-        if (result != GIF_OK) Fail(gif_->Error);
+        return indices.data() + static_cast<std::ptrdiff_t>(y) * animation_.Width;
     }
 
-    [[noreturn]] void Fail(int error) const
+    // The smallest rectangle holding every changed pixel; a frame like the one before holds one
+    // unchanged pixel.
+    TArea ChangedArea()
     {
-        const char* const text = GifErrorString(error);
-        throw Sysutils::EWriteError("Cannot write GIF " + Sysutils::Quoted(fileName_) + ": " +
-                                    (text ? text : "unknown error"));
+        int left = animation_.Width, right = -1, top = animation_.Height, bottom = -1;
+        for (int y = 0; y < animation_.Height; ++y) {
+            const std::uint8_t* const row = Row(indices_, y);
+            const std::uint8_t* const before = Row(shown_, y);
+            int x = 0;
+            while (x < animation_.Width && row[x] == before[x]) ++x;
+            if (x == animation_.Width) continue;
+            int last = animation_.Width - 1;
+            while (row[last] == before[last]) --last;
+            left = std::min(left, x);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = y;
+        }
+        if (right < 0) return {0, 0, 1, 1};
+        return {left, top, right - left + 1, bottom - top + 1};
     }
 
-    std::string fileName_;
-    GifFileType* gif_ = nullptr;
+    // The area's indices, as they are and with unchanged pixels transparent, and how often each
+    // changes from one index to the next. Outside the area the frame shows what the one before
+    // showed, which the indices already hold. The counts are kept in locals, which the bytes
+    // written cannot alias.
+    void TakeArea(const TArea& area)
+    {
+        const std::size_t count = static_cast<std::size_t>(area.Width) * area.Height;
+        opaque_.resize(count);
+        clear_.resize(count);
+        std::uint8_t* const opaque = opaque_.data();
+        std::uint8_t* const clear = clear_.data();
+        std::size_t unchanged = 0, opaqueChanges = 0, clearChanges = 0;
+        const auto transparent = static_cast<std::uint8_t>(std::max(0, palette_.TransparentIndex()));
+        std::uint8_t lastOpaque = opaque_.empty() ? 0 : Row(indices_, area.Top)[area.Left];
+        std::uint8_t lastClear = lastOpaque == Row(shown_, area.Top)[area.Left] ? transparent : lastOpaque;
+        std::size_t i = 0;
+        for (int y = area.Top; y < area.Top + area.Height; ++y) {
+            const std::uint8_t* const row = Row(indices_, y);
+            const std::uint8_t* const before = Row(shown_, y);
+            for (int x = area.Left; x < area.Left + area.Width; ++x, ++i) {
+                const bool same = row[x] == before[x];
+                const std::uint8_t shown = same ? transparent : row[x];
+                opaque[i] = row[x];
+                clear[i] = shown;
+                unchanged += same;
+                opaqueChanges += row[x] != lastOpaque;
+                clearChanges += shown != lastClear;
+                lastOpaque = row[x];
+                lastClear = shown;
+            }
+        }
+        unchanged_ = unchanged;
+        opaqueChanges_ = opaqueChanges;
+        clearChanges_ = clearChanges;
+    }
+
+    void PutHeaders(const TArea& area, int transparent, std::string& out) const
+    {
+        out += {'\x21', '\xF9', '\x04', static_cast<char>(DisposeDoNot << 2 | (transparent >= 0 ? 1 : 0))};
+        PutWord(out, delay_);
+        out += {static_cast<char>(std::max(0, transparent)), '\0'};
+        out.push_back('\x2C');
+        for (const int value : {area.Left, area.Top, area.Width, area.Height}) PutWord(out, value);
+        out.push_back('\0');
+    }
+
+    const TGifAnimation& animation_;
+    TPalette& palette_;
+    // The frame's indices, and those a viewer shows after the frames before it.
+    std::vector<std::uint8_t> indices_;
+    std::vector<std::uint8_t> shown_;
+    const int delay_;
+    TLzwEncoder lzw_;
+    std::vector<std::uint8_t> opaque_;
+    std::vector<std::uint8_t> clear_;
+    std::size_t unchanged_ = 0;
+    std::size_t opaqueChanges_ = 0;
+    std::size_t clearChanges_ = 0;
 };
+
+void CheckAnimation(const TGifAnimation& animation)
+{
+    if (animation.Width < 1 || animation.Height < 1 || animation.Width > MaxGifSide || animation.Height > MaxGifSide)
+        throw Sysutils::ERangeError("A GIF of " + std::to_string(animation.Width) + " x " +
+                                    std::to_string(animation.Height) + " pixels is outside the format's 1 to " +
+                                    std::to_string(MaxGifSide) + " per side");
+    if (animation.FrameCount < 1)
+        throw Sysutils::ERangeError("A GIF needs a frame; " + std::to_string(animation.FrameCount) + " were given");
+    if (animation.Passes < 0 || animation.Passes > MaxPasses)
+        throw Sysutils::ERangeError("A GIF cannot play " + std::to_string(animation.Passes) +
+                                    " times; 0 (for ever) to " + std::to_string(MaxPasses) + " can be given");
+}
+
+void PutScreen(const TGifAnimation& animation, const TPalette& palette, std::string& out)
+{
+    out += "GIF89a";
+    PutWord(out, animation.Width);
+    PutWord(out, animation.Height);
+    // A global table of 8-bit colours; background index and aspect ratio 0.
+    out += {static_cast<char>(0xF0 | (palette.TableBits() - 1)), '\0', '\0'};
+    palette.PutTable(out);
+}
+
+// The application extension that browsers read as the count of repeats after the first pass, 0
+// for ever; one pass needs none.
+void PutRepeats(const TGifAnimation& animation, std::string& out)
+{
+    if (animation.Passes == 1) return;
+    out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
+    PutWord(out, animation.Passes == 0 ? 0 : animation.Passes - 1);
+    out.push_back('\0');
+}
 
 void Report(const TGifAnimation& animation, int done)
 {
-    if (animation.OnProgress) animation.OnProgress(done, 2 * animation.FrameCount);
+    if (animation.OnProgress) animation.OnProgress(done, animation.FrameCount);
+}
+
+// Every frame painted, read once and encoded; false as soon as the palette overflows.
+bool EncodeFrames(const TGifAnimation& animation, TPalette& palette, std::string& out)
+{
+    TFrameEncoder encoder(animation, palette);
+    for (int frame = 0; frame < animation.FrameCount; ++frame) {
+        if (!encoder.Put(animation.DrawFrame(frame), frame == 0, out)) return false;
+        Report(animation, frame + 1);
+    }
+    return true;
 }
 
 }  // namespace
 
-void WriteGif(const std::string& fileName, const TGifAnimation& animation)
+// The palette, which comes first, is known only once every frame has been read, so the frames
+// are encoded into memory and handed on after it.
+void EncodeGif(const TGifAnimation& animation, const std::function<void(std::string_view bytes)>& write)
 {
-    if (animation.Width > MaxGifSide || animation.Height > MaxGifSide)
-        throw Sysutils::ERangeError("A GIF of " + std::to_string(animation.Width) + " x " +
-                                    std::to_string(animation.Height) + " pixels exceeds the format's " +
-                                    std::to_string(MaxGifSide) + " per side");
+    CheckAnimation(animation);
     TPalette palette;
-    for (int frame = 0; frame < animation.FrameCount; ++frame) {
-        palette.Gather(animation.DrawFrame(frame));
-        Report(animation, frame + 1);
+    std::string frames;
+    if (!EncodeFrames(animation, palette, frames)) {
+        palette.Cut();
+        frames.clear();
+        EncodeFrames(animation, palette, frames);
     }
-    palette.Finish();
-
-    Sysutils::TFileAside file(fileName);
-    TGifEncoder encoder(fileName, dup(file.Descriptor()));
-    encoder.PutScreen(animation.Width, animation.Height, palette.MakeColorMap().get());
-    encoder.PutLoopForever();
-    const int delay = (animation.DelayMs + 5) / 10;
-    std::vector<GifPixelType> line(static_cast<std::size_t>(animation.Width));
-    for (int frame = 0; frame < animation.FrameCount; ++frame) {
-        const Graphics::TPixelBuffer pixels = animation.DrawFrame(frame);
-        encoder.PutFrameHeader(animation.Width, animation.Height, delay);
-        for (int y = 0; y < animation.Height; ++y) {
-            palette.MapRow(pixels.Row(y), animation.Width, line.data());
-            encoder.PutLine(line);
-        }
-        Report(animation, animation.FrameCount + frame + 1);
-    }
-    encoder.Close();
-    file.Commit();
+    std::string head;
+    PutScreen(animation, palette, head);
+    PutRepeats(animation, head);
+    write(head);
+    write(frames);
+    write(";");
 }
 
 }  // namespace QuorventaTool

@@ -4,15 +4,21 @@
 
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include <quorventa/Sysutils.hpp>
+
 #include "Board.hpp"
+#include "CommandRun.hpp"
 #include "BoardSettings.hpp"
 #include "GifFile.hpp"
 #include "OptionErrors.hpp"
 #include "ProgressBar.hpp"
-#include "TerminalSize.hpp"
 
 namespace QuorventaTool {
 
@@ -50,37 +56,91 @@ private:
     std::array<struct sigaction, EndingSignals.size()> saved_{};
 };
 
+constexpr const char* StandardOutput = "-";
+
+// Pictures are rendered the same everywhere: no terminal sets their size.
+constexpr TBoardArea PictureArea{.Width = 0, .Height = 48, .Columns = 64, .StillFitsText = true};
+
 TOutputKind OutputKind(const TCommandLine& line)
 {
-    if (Sysutils::EndsWithText(line.OutFile, ".png")) return TOutputKind::Png;
-    if (!Sysutils::EndsWithText(line.OutFile, ".gif"))
-        Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif");
-    if (line.Step) Refuse("--step", "a GIF holds every position; --step is for a .png");
-    return TOutputKind::Gif;
+    if (line.OutFile.empty()) Refuse("--out", "the file to write is required (- for standard output)");
+    TOutputKind kind = TOutputKind::Png;
+    if (line.Format)
+        kind = *line.Format == "gif" ? TOutputKind::Gif : TOutputKind::Png;
+    else if (Sysutils::EndsWithText(line.OutFile, ".gif"))
+        kind = TOutputKind::Gif;
+    else if (line.OutFile != StandardOutput && !Sysutils::EndsWithText(line.OutFile, ".png"))
+        Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif, and no --format names one");
+    if (kind == TOutputKind::Gif && line.Step) Refuse("--step", "a GIF holds every position; --step is for a PNG");
+    if (kind == TOutputKind::Png && line.Cycles) Refuse("--cycles", "a PNG holds one picture; --cycles is for a GIF");
+    if (line.OutFile == StandardOutput && ::isatty(STDOUT_FILENO) == 1)
+        Refuse("--out", "standard output is a terminal; send the picture to a file or a pipe");
+    return kind;
 }
 
+// A file is written aside and renamed into place when complete; standard output takes the
+// bytes as they come.
+class TOutput {
+public:
+    explicit TOutput(const std::string& name)
+    {
+        if (name != StandardOutput) file_ = std::make_unique<Sysutils::TFileAside>(name);
+    }
+
+    void Write(std::string_view bytes)
+    {
+        if (file_)
+            file_->Write(bytes);
+        else
+            std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    void Commit()
+    {
+        if (file_)
+            file_->Commit();
+        else
+            FlushOutput();
+    }
+
+private:
+    std::unique_ptr<Sysutils::TFileAside> file_;
+};
+
 // Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
-void RenderPng(TBoard& board, const std::string& fileName, int step)
+void RenderPng(TBoard& board, TOutput& output, int step)
 {
     const Graphics::TPixelBuffer window = ForOption("--step", [&] { return board.PaintPosition(step); });
     Graphics::TBitmap picture;
     picture.SetSize(window.Width, window.Height);
     for (int y = 0; y < window.Height; ++y)
         std::memcpy(picture.ScanLine(y), window.Row(y), sizeof(std::uint32_t) * window.Width);
-    ForOption("--out", [&] { picture.SaveToFile(fileName); });
+    std::ostringstream bytes;
+    picture.SaveToPngStream(bytes);
+    output.Write(bytes.view());
 }
 
-void RenderGif(TBoard& board, const std::string& fileName)
+int GifDelay(int interval)
+{
+    if (interval >= MinGifDelayMs) return interval;
+    std::fprintf(stderr, "quorventa: note: --interval %d is raised to %d ms in a GIF, which viewers show no faster\n",
+                 interval, MinGifDelayMs);
+    return MinGifDelayMs;
+}
+
+void RenderGif(TBoard& board, TOutput& output, const TCommandLine& line)
 {
     TProgressBar progress;
     TGifAnimation animation;
     animation.Width = board.Width();
     animation.Height = board.Height();
-    animation.FrameCount = board.LastPosition() + 1;
-    animation.DelayMs = board.Interval();
+    // A still board is a still picture, even where its text runs past the board's edge.
+    animation.FrameCount = board.Scroller().GetScrolled() ? board.LastPosition() + 1 : 1;
+    animation.DelayMs = GifDelay(board.Interval());
+    animation.Passes = line.Cycles.value_or(0);
     animation.DrawFrame = [&board](int frame) { return board.PaintPosition(frame); };
     animation.OnProgress = [&progress](int done, int total) { progress.Update(done, total); };
-    ForOption("--out", [&] { WriteGif(fileName, animation); });
+    ForOption("--out", [&] { EncodeGif(animation, [&output](std::string_view bytes) { output.Write(bytes); }); });
 }
 
 }  // namespace
@@ -89,12 +149,14 @@ int Render(const TCommandLine& line)
 {
     const TTemporariesRemovedOnSignals removedOnSignals;
     const TOutputKind kind = OutputKind(line);
-    const TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(QueryTerminalSize(STDOUT_FILENO)));
-    TBoard board = ForOption("the board", [&] { return TBoard(settings); });
+    const TBoardSettings settings = ResolveBoardSettings(line.Board, PictureArea);
+    TBoard board(settings);
+    TOutput output = ForOption("--out", [&] { return TOutput(line.OutFile); });
     if (kind == TOutputKind::Png)
-        RenderPng(board, line.OutFile, line.Step.value_or(0));
+        RenderPng(board, output, line.Step.value_or(board.TextPosition()));
     else
-        RenderGif(board, line.OutFile);
+        RenderGif(board, output, line);
+    output.Commit();
     return 0;
 }
 

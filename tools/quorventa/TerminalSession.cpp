@@ -18,7 +18,6 @@ namespace {
 
 constexpr char EnterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr char LeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr char CtrlC = 0x03;
 constexpr std::array<int, 4> StopSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // What the signal path needs to restore the terminal, set before any handler is installed.
@@ -30,6 +29,8 @@ struct TSavedTerminal {
 };
 TSavedTerminal saved;
 volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t resized = 0;
+struct sigaction savedResizeHandler {};
 
 // Async-signal-safe: write and tcsetattr only.
 void RestoreTerminal()
@@ -46,6 +47,8 @@ extern "C" void OnStopSignal(int signal)
     }
     stopSignal = signal;
 }
+
+extern "C" void OnResizeSignal(int) { resized = 1; }
 
 void WriteAll(int fd, const char* text)
 {
@@ -64,27 +67,31 @@ void InstallHandlers()
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < StopSignals.size(); ++i) ::sigaction(StopSignals[i], &action, &saved.Handlers[i]);
+    action.sa_handler = OnResizeSignal;
+    ::sigaction(SIGWINCH, &action, &savedResizeHandler);
 }
 
 void RemoveHandlers()
 {
     for (std::size_t i = 0; i < StopSignals.size(); ++i) ::sigaction(StopSignals[i], &saved.Handlers[i], nullptr);
+    ::sigaction(SIGWINCH, &savedResizeHandler, nullptr);
 }
 
 }  // namespace
 
-TTerminalSession::TTerminalSession(int input, int output) : input_(input)
+TTerminalSession::TTerminalSession(int input, int output) : input_(input), output_(output)
 {
     if (::isatty(input) != 1 || ::isatty(output) != 1)
-        throw Sysutils::EInvalidOperation(
-            "play: standard input and output must be a terminal; render writes files");
+        throw Sysutils::EInvalidOperation("play: standard input and output must be a terminal; render writes files");
     termios mode{};
     if (::tcgetattr(input, &mode) != 0)
-        throw Sysutils::EInvalidOperation(std::string("play: cannot read the terminal's mode: ") + std::strerror(errno));
+        throw Sysutils::EInvalidOperation(std::string("play: cannot read the terminal's mode: ") +
+                                          std::strerror(errno));
     saved.Input = input;
     saved.Output = output;
     saved.Mode = mode;
     stopSignal = 0;
+    resized = 0;
     InstallHandlers();
     termios raw = mode;
     ::cfmakeraw(&raw);
@@ -107,19 +114,28 @@ TTerminalSession::~TTerminalSession()
 
 int TTerminalSession::StopSignal() const { return stopSignal; }
 
-bool TTerminalSession::QuitKeyTyped()
+bool TTerminalSession::TakeResize()
 {
+    const bool happened = resized != 0;
+    resized = 0;
+    return happened;
+}
+
+bool TTerminalSession::ReadKeys(std::string& keys)
+{
+    keys.clear();
     pollfd ready{input_, POLLIN, 0};
     while (::poll(&ready, 1, 0) > 0) {
-        // A terminal that went away ends the session as a quit would.
-        if (!(ready.revents & POLLIN)) return true;
-        char keys[64];
-        const ssize_t count = ::read(input_, keys, sizeof keys);
-        if (count <= 0) return count == 0 || errno != EINTR;
-        for (ssize_t i = 0; i < count; ++i)
-            if (keys[i] == 'q' || keys[i] == 'Q' || keys[i] == CtrlC) return true;
+        if (!(ready.revents & POLLIN)) return false;
+        char buffer[64];
+        const ssize_t count = ::read(input_, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        keys.append(buffer, static_cast<std::size_t>(count));
     }
-    return false;
+    return true;
 }
+
+void TTerminalSession::Write(const std::string& text) const { WriteAll(output_, text.c_str()); }
 
 }  // namespace QuorventaTool

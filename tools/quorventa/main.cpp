@@ -15,7 +15,7 @@ int Run(const QuorventaTool::TCommandLine& line)
 {
     // The package's units and those of the packages it requires; this thread becomes the UI thread.
     const Packages::TInitializedUnits units(Quorventa::Units);
-    return line.Command == QuorventaTool::TCommand::Play ? QuorventaTool::Play(line) : QuorventaTool::Render(line);
+    return *line.Command == QuorventaTool::TCommand::Play ? QuorventaTool::Play(line) : QuorventaTool::Render(line);
 }
 
 }  // namespace

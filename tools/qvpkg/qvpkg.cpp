@@ -53,7 +53,7 @@ std::string ListResources(const std::string& file)
 }
 
 std::string WriteResource(const std::string& file, const std::string& type, const std::string& name,
-                   std::optional<unsigned> language)
+                          std::optional<unsigned> language)
 {
     if (language && *language > 0xFFFF)
         throw Sysutils::EConvertError("Language " + std::to_string(*language) + " is not a 16-bit id");

@@ -27,6 +27,7 @@ TComposedSurface::~TComposedSurface()
 
 void TComposedSurface::Resized(int, int) {}
 void TComposedSurface::Shown(bool) {}
+void TComposedSurface::Composing() {}
 void TComposedSurface::PutPixels(int, int, const std::uint32_t*, int) {}
 void TComposedSurface::Composed(const TRect&) {}
 
@@ -91,6 +92,7 @@ void TComposedSurface::Present(const TRect& area)
 void TComposedSurface::Recompose(const TRect& area)
 {
     if (!shown_) return;
+    Composing();
     Compose(area, 0, 0, *this);
     Composed(area);
 }

@@ -34,8 +34,9 @@ protected:
     virtual void Resized(int width, int height);
     // A top-level window shows while it is visible and has pixels.
     virtual void Shown(bool shown);
-    // Composition writes the picture a row at a time: count of the layer's pixels from column x of
-    // row y; then Composed tells which area of it changed.
+    // Composition writes the picture a row at a time: Composing comes first, then count of the
+    // layer's pixels from column x of row y each time; then Composed tells which area changed.
+    virtual void Composing();
     virtual void PutPixels(int x, int y, const std::uint32_t* colors, int count);
     virtual void Composed(const Classes::TRect& area);
 

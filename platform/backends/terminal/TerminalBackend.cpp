@@ -20,50 +20,77 @@ constexpr std::uint32_t NoPixel = 0xFFFFFFFFu;
 constexpr std::uint64_t Unwritten = ~std::uint64_t{0};
 
 constexpr char UpperHalfBlock[] = "\xE2\x96\x80";
+constexpr char LowerHalfBlock[] = "\xE2\x96\x84";
+constexpr char FullBlock[] = "\xE2\x96\x88";
+constexpr int BlockBytes = 3;
 
-std::uint64_t PackCell(std::uint32_t upper, std::uint32_t lower)
+std::uint64_t PackCell(std::uint32_t upper, std::uint32_t lower) { return (std::uint64_t{upper} << 32) | lower; }
+
+int Digits(unsigned value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
+// The bytes of "38;2;R;G;B" (or 48;2;...) for a pixel, and of "49" for the terminal's background.
+int ColorParameterBytes(std::uint64_t color)
 {
-    return (std::uint64_t{upper} << 32) | lower;
+    if (color == NoPixel) return 2;
+    const auto pixel = static_cast<std::uint32_t>(color);
+    return 7 + Digits(pixel & 0xFF) + Digits((pixel >> 8) & 0xFF) + Digits((pixel >> 16) & 0xFF);
 }
 
-// Builds the bytes of one presentation in a buffer that keeps its capacity between calls.
+// A glyph and the colours it needs; a colour of Unwritten is not needed and stays as it is.
+struct TGlyphChoice {
+    const char* Glyph;
+    std::uint64_t Foreground;
+    std::uint64_t Background;
+};
+
+// Builds the bytes of one presentation in a buffer that keeps its capacity between calls. A cell
+// shows its upper pixel over its lower one with whichever block needs the fewest colour changes
+// from the cell written before: the upper half block, the lower one with the colours swapped, or
+// the full block where both pixels are alike, so that every cell of a window shows a block. The
+// cursor is moved only past cells skipped.
 class TCellWriter {
 public:
+    explicit TCellWriter(int terminalColumns) : terminalColumns_(terminalColumns) {}
+
     void Begin()
     {
         out_.clear();
         foreground_ = Unwritten;
         background_ = Unwritten;
+        cursorRow_ = -1;
     }
 
     void MoveTo(int row, int column)
     {
+        if (row == cursorRow_ && column == cursorColumn_) return;
         out_ += "\x1b[";
-        AppendNumber(row + 1);
-        out_ += ';';
-        AppendNumber(column + 1);
-        out_ += 'H';
+        if (row == cursorRow_ && column > cursorColumn_) {
+            if (column - cursorColumn_ > 1) AppendNumber(static_cast<unsigned>(column - cursorColumn_));
+            out_ += 'C';
+        } else {
+            AppendNumber(static_cast<unsigned>(row + 1));
+            out_ += ';';
+            AppendNumber(static_cast<unsigned>(column + 1));
+            out_ += 'H';
+        }
+        cursorRow_ = row;
+        cursorColumn_ = column;
+    }
+
+    // Deletes count cells at the cursor: the rest of the line moves left, blanks come in at its end.
+    void DeleteCells(int count)
+    {
+        out_ += "\x1b[";
+        AppendNumber(static_cast<unsigned>(count));
+        out_ += 'P';
     }
 
     void PutCell(std::uint32_t upper, std::uint32_t lower)
     {
-        if (upper != foreground_) {
-            out_ += "\x1b[38;2;";
-            AppendRgb(upper);
-            out_ += 'm';
-            foreground_ = upper;
-        }
-        if (lower != background_) {
-            if (lower == NoPixel) {
-                out_ += "\x1b[49m";
-            } else {
-                out_ += "\x1b[48;2;";
-                AppendRgb(lower);
-                out_ += 'm';
-            }
-            background_ = lower;
-        }
-        out_ += UpperHalfBlock;
+        const TGlyphChoice choice = Cheapest(upper, lower);
+        SetColors(choice.Foreground, choice.Background);
+        out_ += choice.Glyph;
+        Advance();
     }
 
     void PutBlanks(int count)
@@ -71,6 +98,7 @@ public:
         if (foreground_ != NoPixel || background_ != NoPixel) out_ += "\x1b[0m";
         foreground_ = background_ = NoPixel;
         out_.append(static_cast<std::size_t>(count), ' ');
+        for (int i = 0; i < count; ++i) Advance();
     }
 
     void Flush(int fd)
@@ -93,6 +121,65 @@ public:
     }
 
 private:
+    // Ties go to the upper half block, then to the lower one.
+    TGlyphChoice Cheapest(std::uint32_t upper, std::uint32_t lower) const
+    {
+        TGlyphChoice best{UpperHalfBlock, upper, lower};
+        int bestBytes = ColorBytes(upper, lower) + BlockBytes;
+        const auto consider = [&](const TGlyphChoice& choice, int glyphBytes) {
+            const int bytes = ColorBytes(choice.Foreground, choice.Background) + glyphBytes;
+            if (bytes < bestBytes) {
+                best = choice;
+                bestBytes = bytes;
+            }
+        };
+        // The terminal's own background can only be a background.
+        if (lower == NoPixel) return best;
+        consider({LowerHalfBlock, lower, upper}, BlockBytes);
+        if (upper == lower) consider({FullBlock, upper, Unwritten}, BlockBytes);
+        return best;
+    }
+
+    // The bytes of the escape sequence that sets what differs, both colours in one.
+    int ColorBytes(std::uint64_t foreground, std::uint64_t background) const
+    {
+        const bool newForeground = foreground != Unwritten && foreground != foreground_;
+        const bool newBackground = background != Unwritten && background != background_;
+        if (!newForeground && !newBackground) return 0;
+        return 3 + (newForeground ? ColorParameterBytes(foreground) : 0) +
+               (newBackground ? ColorParameterBytes(background) : 0) + (newForeground && newBackground ? 1 : 0);
+    }
+
+    void SetColors(std::uint64_t foreground, std::uint64_t background)
+    {
+        const bool newForeground = foreground != Unwritten && foreground != foreground_;
+        const bool newBackground = background != Unwritten && background != background_;
+        if (!newForeground && !newBackground) return;
+        out_ += "\x1b[";
+        if (newForeground) {
+            out_ += "38;2;";
+            AppendRgb(static_cast<std::uint32_t>(foreground));
+            foreground_ = foreground;
+        }
+        if (newForeground && newBackground) out_ += ';';
+        if (newBackground) {
+            if (background == NoPixel) {
+                out_ += "49";
+            } else {
+                out_ += "48;2;";
+                AppendRgb(static_cast<std::uint32_t>(background));
+            }
+            background_ = background;
+        }
+        out_ += 'm';
+    }
+
+    // Past the last column the cursor's place depends on the terminal, so it is not relied on.
+    void Advance()
+    {
+        if (++cursorColumn_ >= terminalColumns_) cursorRow_ = -1;
+    }
+
     void AppendNumber(unsigned value)
     {
         char digits[12];
@@ -109,9 +196,13 @@ private:
         AppendNumber((pixel >> 16) & 0xFF);
     }
 
+    const int terminalColumns_;
     std::string out_;
     std::uint64_t foreground_ = Unwritten;
     std::uint64_t background_ = Unwritten;
+    // -1 while unknown.
+    int cursorRow_ = -1;
+    int cursorColumn_ = 0;
 };
 
 // The cells a window covers on the terminal.
@@ -133,9 +224,16 @@ TCellArea PlaceWindow(const TTerminalLayout& layout, int width, int height)
     return area;
 }
 
+// A row is shifted only when that saves more cells than this, and by at most this many cells.
+constexpr int ShiftWorth = 3;
+constexpr int MaxShift = 256;
+
 class TTerminalSurface final : public Windows::TWindowSurface {
 public:
-    TTerminalSurface(const TTerminalLayout& layout, bool shown) : layout_(layout), shown_(shown) {}
+    TTerminalSurface(const TTerminalLayout& layout, bool shown)
+        : layout_(layout), shown_(shown), writer_(layout.Columns)
+    {
+    }
 
     Graphics::TPixelBuffer Pixels() override { return pixels_.Pixels(); }
 
@@ -166,18 +264,54 @@ private:
     {
         const std::uint32_t* const upper = pixels.Row(2 * row);
         const std::uint32_t* const lower = 2 * row + 1 < pixels.Height ? pixels.Row(2 * row + 1) : nullptr;
+        const auto below = [&](int column) { return lower ? lower[column] : NoPixel; };
         std::uint64_t* const shadow = shadow_.data() + static_cast<std::ptrdiff_t>(row) * area_.Columns;
-        int cursor = -1;
+        if (right == area_.Columns && area_.Column + area_.Columns == layout_.Columns)
+            ShiftIfCheaper(row, left, right, [&](int column) { return PackCell(upper[column], below(column)); });
         for (int column = left; column < right; ++column) {
-            const std::uint32_t below = lower ? lower[column] : NoPixel;
-            const std::uint64_t cell = PackCell(upper[column], below);
+            const std::uint64_t cell = PackCell(upper[column], below(column));
             if (shadow[column] == cell) continue;
             shadow[column] = cell;
             written_ = true;
-            if (cursor != column) writer_.MoveTo(area_.Row + row, area_.Column + column);
-            writer_.PutCell(upper[column], below);
-            cursor = column + 1;
+            writer_.MoveTo(area_.Row + row, area_.Column + column);
+            writer_.PutCell(upper[column], below(column));
         }
+    }
+
+    // A row that reaches the terminal's right edge and shows what it showed moved to the left (a
+    // marquee's step) is moved there by deleting cells at its start, which the terminal does with
+    // the cells up to that edge; only the cells still different are written then. The shift found
+    // last is tried first, as every row of a marquee moves alike.
+    template <class Cell>
+    void ShiftIfCheaper(int row, int left, int right, const Cell& cell)
+    {
+        std::uint64_t* const shadow = shadow_.data() + static_cast<std::ptrdiff_t>(row) * area_.Columns;
+        // Cells to write after a shift, the ones coming in at the end among them; counting stops
+        // at limit.
+        const auto toWrite = [&](int shift, int limit) {
+            int count = shift;
+            for (int column = left; column + shift < right && count < limit; ++column)
+                count += cell(column) != shadow[column + shift];
+            return count;
+        };
+        const int width = right - left;
+        int best = 0;
+        int fewest = toWrite(0, width) - ShiftWorth;
+        const auto consider = [&](int shift) {
+            if (shift <= 0 || shift >= width || fewest <= shift) return;
+            const int count = toWrite(shift, fewest);
+            if (count >= fewest) return;
+            best = shift;
+            fewest = count;
+        };
+        consider(lastShift_);
+        for (int shift = 1; best == 0 && shift <= std::min(width - 1, MaxShift); ++shift) consider(shift);
+        if (best == 0) return;
+        lastShift_ = best;
+        writer_.MoveTo(area_.Row + row, area_.Column + left);
+        writer_.DeleteCells(best);
+        std::move(shadow + left + best, shadow + right, shadow + left);
+        std::fill(shadow + right - best, shadow + right, Unwritten);
     }
 
     void Blank()
@@ -197,6 +331,7 @@ private:
     // What each visible cell last showed, as a packed pixel pair.
     std::vector<std::uint64_t> shadow_;
     bool written_ = false;
+    int lastShift_ = 0;
     TCellWriter writer_;
 };
 

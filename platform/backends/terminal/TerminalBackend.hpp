@@ -1,7 +1,11 @@
 #pragma once
-// Shows windows in a character terminal with 24-bit colour: each cell is an upper half block whose
-// foreground is the top pixel and whose background is the bottom one, so a cell holds two pixel
-// rows. Only cells whose pixels changed since they were last written are sent again.
+// Shows windows in a character terminal with 24-bit colour: each cell shows two pixel rows, the top
+// pixel over the bottom one, as an upper half block (or a lower one with the colours swapped, or a
+// full block where both are alike, whichever needs the fewest colour changes). Only cells
+// whose pixels changed since they were last written are sent again, and the cursor is moved only
+// past cells left as they are. A row of a window that reaches the terminal's right edge and shows
+// what it showed moved to the left, as a marquee's does, is moved by the terminal (deleting cells
+// at the row's start) before the cells still different are written.
 //
 // A terminal is one screen with no desktop: top-level windows (forms) are kept in memory only, and
 // every child window is shown centred on the terminal, or from its top-left corner on where it is

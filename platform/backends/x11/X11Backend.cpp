@@ -31,12 +31,15 @@ public:
     // Desktop events.
     void Configured(int width, int height);
     using TComposedSurface::Exposed;
+    // True when the event reports that the server has read a picture put from shared memory.
+    bool TakeReadReport(const XEvent& event);
     void Typed(XKeyEvent& key);
     void CloseRequested();
 
 protected:
     void Resized(int width, int height) override;
     void Shown(bool shown) override;
+    void Composing() override;
     void PutPixels(int x, int y, const std::uint32_t* colors, int count) override;
     void Composed(const TRect& area) override;
 
@@ -50,7 +53,10 @@ private:
 
 class TX11Backend final : public Windows::TWindowBackend {
 public:
-    explicit TX11Backend(const std::string& displayName) : display_(displayName) {}
+    TX11Backend(const std::string& displayName, TImageTransfer transfer)
+        : display_(displayName, transfer == TImageTransfer::SharedMemoryWhereOffered)
+    {
+    }
 
     const char* Name() const override { return "x11"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND window, bool topLevel) override
@@ -73,7 +79,10 @@ private:
 };
 
 TX11Window::TX11Window(TX11Backend& backend, Windows::HWND handle)
-    : TComposedSurface(handle, true), backend_(backend), window_(backend_.Display().CreateWindow())
+    : TComposedSurface(handle, true),
+      backend_(backend),
+      window_(backend_.Display().CreateWindow()),
+      screen_(backend_.Display())
 {
     backend_.AddTopLevel(window_, this);
 }
@@ -98,6 +107,9 @@ void TX11Window::Shown(bool shown) { backend_.Display().Show(window_, shown); }
 
 void TX11Window::SetCaption(const std::string& caption) { backend_.Display().SetTitle(window_, caption); }
 
+// The server may still be reading the picture from shared memory.
+void TX11Window::Composing() { backend_.Display().AwaitReading(screen_); }
+
 void TX11Window::PutPixels(int x, int y, const std::uint32_t* colors, int count)
 {
     backend_.Display().Format().FromColors(colors, screen_.Row(y) + x, count);
@@ -111,6 +123,8 @@ void TX11Window::Configured(int width, int height)
     shownHeight_ = height;
     DesktopResized(width, height);
 }
+
+bool TX11Window::TakeReadReport(const XEvent& event) { return backend_.Display().TakeReadReport(event, screen_); }
 
 void TX11Window::Typed(XKeyEvent& key)
 {
@@ -136,6 +150,7 @@ void TX11Backend::Handle(XEvent& event)
     const auto found = topLevels_.find(event.xany.window);
     if (found == topLevels_.end()) return;
     TX11Window& surface = *found->second;
+    if (surface.TakeReadReport(event)) return;
     switch (event.type) {
     case ConfigureNotify:
         surface.Configured(event.xconfigure.width, event.xconfigure.height);
@@ -154,9 +169,9 @@ void TX11Backend::Handle(XEvent& event)
 
 }  // namespace
 
-std::unique_ptr<Windows::TWindowBackend> CreateBackend(const std::string& displayName)
+std::unique_ptr<Windows::TWindowBackend> CreateBackend(const std::string& displayName, TImageTransfer transfer)
 {
-    return std::make_unique<TX11Backend>(displayName);
+    return std::make_unique<TX11Backend>(displayName, transfer);
 }
 
 }  // namespace X11

@@ -11,9 +11,15 @@
 
 namespace X11 {
 
+// How a window's pictures reach the server: through memory shared with it where the server offers
+// that (MIT-SHM, which a server on this machine does), else through the connection; or always
+// through the connection.
+enum class TImageTransfer { SharedMemoryWhereOffered, Connection };
+
 // Opens the display (empty: the one $DISPLAY names). A display that cannot be opened, or whose
 // default visual has no 8-bit red, green and blue channels in 32-bit pixels, raises EDisplayError
 // naming it. Install the result with Windows::SetWindowBackend.
-PACKAGE std::unique_ptr<Windows::TWindowBackend> CreateBackend(const std::string& displayName = "");
+PACKAGE std::unique_ptr<Windows::TWindowBackend> CreateBackend(
+    const std::string& displayName = "", TImageTransfer transfer = TImageTransfer::SharedMemoryWhereOffered);
 
 }  // namespace X11

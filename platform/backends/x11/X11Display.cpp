@@ -2,9 +2,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "XrgbPixels.hpp"
 
@@ -31,9 +36,43 @@ int ChannelShift(unsigned long mask)
 
 int Side(int side) { return std::clamp(side, 1, MaxSide); }
 
+// Xlib reports errors to one handler for the whole process; this one notes that the request being
+// checked failed.
+bool requestFailed = false;
+int NoteFailure(Display*, XErrorEvent*)
+{
+    requestFailed = true;
+    return 0;
+}
+
+// XIfEvent's test for the report that the server has read a put from an image's segment.
+struct TReadReportOf {
+    int Type;
+    ShmSeg Segment;
+};
+
+Bool IsReadReportOf(Display*, XEvent* event, XPointer report)
+{
+    const auto& wanted = *reinterpret_cast<const TReadReportOf*>(report);
+    return event->type == wanted.Type && reinterpret_cast<const XShmCompletionEvent*>(event)->shmseg == wanted.Segment;
+}
+
+// As the X toolkits name a program's windows, so that desktops can name and group them: the
+// instance from $RESOURCE_NAME or the program's file name, the class the same capitalized.
+void SetClassHint(Display* display, Window window)
+{
+    const char* const resourceName = std::getenv("RESOURCE_NAME");
+    std::string instance = resourceName && *resourceName ? resourceName : program_invocation_short_name;
+    std::string windowClass = instance;
+    if (!windowClass.empty()) windowClass[0] = Sysutils::AsciiUpper(windowClass[0]);
+    XClassHint hint{instance.data(), windowClass.data()};
+    XSetClassHint(display, window, &hint);
+}
+
 }  // namespace
 
-void TPixelFormat::FromColors(const std::uint32_t* from, std::uint32_t* to, int count) const
+// The usual layout, 0x00RRGGBB, vectorized (see CMakeLists.txt).
+void TPixelFormat::FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const
 {
     if (RedShift == 16 && GreenShift == 8 && BlueShift == 0) {
         Composition::ToXrgb(from, to, count);
@@ -42,14 +81,30 @@ void TPixelFormat::FromColors(const std::uint32_t* from, std::uint32_t* to, int 
     for (int i = 0; i < count; ++i) to[i] = FromColor(from[i]);
 }
 
+TScreenImage::~TScreenImage() { Release(); }
+
 void TScreenImage::SetSize(int width, int height)
 {
-    Width = width;
-    Height = height;
-    Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    Release();
+    if (!display_.AttachShared(*this, width, height)) {
+        ownPixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        pixels_ = ownPixels_.data();
+    }
+    width_ = width;
+    height_ = height;
 }
 
-TX11Display::TX11Display(const std::string& name)
+// A segment's pixels stay the server's to read until it reports them read; detaching is a request
+// it takes after the puts before it, so the memory is not let go under it.
+void TScreenImage::Release()
+{
+    display_.DetachShared(*this);
+    ownPixels_ = {};
+    pixels_ = nullptr;
+    width_ = height_ = 0;
+}
+
+TX11Display::TX11Display(const std::string& name, bool shareMemory)
 {
     display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display_) throw Sysutils::EDisplayError(DescribeDisplay(name) + " cannot be opened");
@@ -66,13 +121,15 @@ TX11Display::TX11Display(const std::string& name)
     if (visual_->c_class != TrueColor || !fourBytes || format_.RedShift < 0 || format_.GreenShift < 0 ||
         format_.BlueShift < 0) {
         XCloseDisplay(display_);
-        throw Sysutils::EDisplayError(DescribeDisplay(name) +
-                                      ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
+        throw Sysutils::EDisplayError(
+            DescribeDisplay(name) + ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
     }
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
     utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+    shareMemory_ = shareMemory && XShmQueryExtension(display_);
+    readReport_ = shareMemory_ ? XShmGetEventBase(display_) + ShmCompletion : -1;
 }
 
 TX11Display::~TX11Display() { XCloseDisplay(display_); }
@@ -80,11 +137,11 @@ TX11Display::~TX11Display() { XCloseDisplay(display_); }
 Window TX11Display::CreateWindow()
 {
     const int screen = DefaultScreen(display_);
-    const Window window =
-        XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 1, 1, 0, BlackPixel(display_, screen),
-                            BlackPixel(display_, screen));
+    const Window window = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 1, 1, 0,
+                                              BlackPixel(display_, screen), BlackPixel(display_, screen));
     XSelectInput(display_, window, ExposureMask | StructureNotifyMask | KeyPressMask);
     XSetWMProtocols(display_, window, &deleteWindow_, 1);
+    SetClassHint(display_, window);
     return window;
 }
 
@@ -113,23 +170,110 @@ void TX11Display::Show(Window window, bool shown)
 
 void TX11Display::Put(Window window, TScreenImage& image, const Classes::TRect& area)
 {
-    XImage* const picture =
-        XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                     reinterpret_cast<char*>(image.Pixels.data()), static_cast<unsigned>(image.Width),
-                     static_cast<unsigned>(image.Height), 32, image.Width * 4);
-    if (!picture) throw Sysutils::EOutOfResources("X image of " + std::to_string(image.Width) + " x " +
-                                                  std::to_string(image.Height) + " pixels");
-    // The pixels are in this machine's byte order; Xlib swaps them for a server that differs.
-    picture->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     const int right = std::min(area.Right, MaxSide);
     const int bottom = std::min(area.Bottom, MaxSide);
-    if (right > area.Left && bottom > area.Top)
-        XPutImage(display_, window, DefaultGC(display_, DefaultScreen(display_)), picture, area.Left, area.Top,
-                  area.Left, area.Top, static_cast<unsigned>(right - area.Left),
-                  static_cast<unsigned>(bottom - area.Top));
+    if (right <= area.Left || bottom <= area.Top) return;
+    const auto width = static_cast<unsigned>(right - area.Left);
+    const auto height = static_cast<unsigned>(bottom - area.Top);
+    GC const context = DefaultGC(display_, DefaultScreen(display_));
+    if (image.sharedImage_) {
+        // The server reports when it has read the pixels, which are not written again before.
+        XShmPutImage(display_, window, context, image.sharedImage_, area.Left, area.Top, area.Left, area.Top, width,
+                     height, True);
+        ++image.unread_;
+        return;
+    }
+    XImage* const picture = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                         reinterpret_cast<char*>(image.pixels_), static_cast<unsigned>(image.width_),
+                                         static_cast<unsigned>(image.height_), 32, image.width_ * 4);
+    if (!picture)
+        throw Sysutils::EOutOfResources("X image of " + std::to_string(image.width_) + " x " +
+                                        std::to_string(image.height_) + " pixels");
+    // The pixels are in this machine's byte order; Xlib swaps them for a server that differs.
+    picture->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    XPutImage(display_, window, context, picture, area.Left, area.Top, area.Left, area.Top, width, height);
     // The pixels are the image's owner's, not Xlib's.
     picture->data = nullptr;
     XDestroyImage(picture);
+}
+
+void TX11Display::AwaitReading(TScreenImage& image)
+{
+    TReadReportOf report{readReport_, image.segment_.shmseg};
+    for (; image.unread_ > 0; --image.unread_) {
+        XEvent event;
+        XIfEvent(display_, &event, IsReadReportOf, reinterpret_cast<XPointer>(&report));
+    }
+}
+
+bool TX11Display::TakeReadReport(const XEvent& event, TScreenImage& image) const
+{
+    if (event.type != readReport_) return false;
+    // A report for a segment the image no longer has counts for nothing.
+    if (image.sharedImage_ && reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == image.segment_.shmseg &&
+        image.unread_ > 0)
+        --image.unread_;
+    return true;
+}
+
+// The segment is marked for removal as soon as it is attached, so that it goes with its last user
+// even if this process ends without detaching it. A server that cannot attach it (one on another
+// machine) is sent pictures through the connection from then on.
+bool TX11Display::AttachShared(TScreenImage& image, int width, int height)
+{
+    if (!shareMemory_ || width <= 0 || height <= 0) return false;
+    XShmSegmentInfo& segment = image.segment_;
+    XImage* const picture = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                                            &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!picture) return false;
+    const auto destroy = [&] {
+        picture->data = nullptr;
+        XDestroyImage(picture);
+        segment = {};
+    };
+    if (picture->bytes_per_line != width * 4) {
+        destroy();
+        return false;
+    }
+    segment.shmid = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(picture->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        destroy();
+        return false;
+    }
+    void* const address = ::shmat(segment.shmid, nullptr, 0);
+    ::shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) {
+        destroy();
+        return false;
+    }
+    segment.shmaddr = picture->data = static_cast<char*>(address);
+    segment.readOnly = False;
+    requestFailed = false;
+    const XErrorHandler previous = XSetErrorHandler(NoteFailure);
+    XShmAttach(display_, &segment);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (requestFailed) {
+        ::shmdt(address);
+        destroy();
+        shareMemory_ = false;
+        return false;
+    }
+    image.sharedImage_ = picture;
+    image.pixels_ = static_cast<std::uint32_t*>(address);
+    return true;
+}
+
+void TX11Display::DetachShared(TScreenImage& image)
+{
+    if (!image.sharedImage_) return;
+    XShmDetach(display_, &image.segment_);
+    ::shmdt(image.segment_.shmaddr);
+    image.sharedImage_->data = nullptr;
+    XDestroyImage(image.sharedImage_);
+    image.sharedImage_ = nullptr;
+    image.segment_ = {};
+    image.unread_ = 0;
 }
 
 bool TX11Display::NextEvent(XEvent& event)

@@ -9,6 +9,7 @@
 
 // Last: Xlib's macros (None, True, Bool...) must not meet the layer's headers.
 #include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
 
 namespace X11 {
 
@@ -23,23 +24,49 @@ struct TPixelFormat {
     {
         return (pixel & 0xFF) << RedShift | ((pixel >> 8) & 0xFF) << GreenShift | ((pixel >> 16) & 0xFF) << BlueShift;
     }
-    void FromColors(const std::uint32_t* from, std::uint32_t* to, int count) const;
+    void FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const;
 };
 
-// One top-level window's picture in the display's pixel format.
-struct TScreenImage {
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint32_t> Pixels;
+class TX11Display;
 
+// One top-level window's picture in the display's pixel format. Where the display shares memory
+// with this process (MIT-SHM), the pixels lie in a segment the server reads them from itself, and
+// must not be written while it may still be reading what was put last; elsewhere they travel
+// through the connection.
+class TScreenImage {
+public:
+    explicit TScreenImage(TX11Display& display) : display_(display) {}
+    ~TScreenImage();
+    TScreenImage(const TScreenImage&) = delete;
+    TScreenImage& operator=(const TScreenImage&) = delete;
+
+    // The pixels afterwards are undefined.
     void SetSize(int width, int height);
-    std::uint32_t* Row(int y) { return Pixels.data() + static_cast<std::ptrdiff_t>(y) * Width; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+
+private:
+    friend class TX11Display;
+    void Release();
+
+    TX11Display& display_;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint32_t* pixels_ = nullptr;
+    std::vector<std::uint32_t> ownPixels_;
+    // The shared segment and the image that describes it, when there is one.
+    XShmSegmentInfo segment_{};
+    XImage* sharedImage_ = nullptr;
+    // Puts from the segment that the server has not reported read.
+    int unread_ = 0;
 };
 
 class TX11Display {
 public:
-    // Raises EDisplayError naming the display.
-    explicit TX11Display(const std::string& name);
+    // Raises EDisplayError naming the display. Pictures go through shared memory where the server
+    // offers it and sharing is asked for.
+    TX11Display(const std::string& name, bool shareMemory);
     ~TX11Display();
     TX11Display(const TX11Display&) = delete;
     TX11Display& operator=(const TX11Display&) = delete;
@@ -55,12 +82,21 @@ public:
     void Show(Window window, bool shown);
     // Sends the area of the image to the window; the next event read flushes it.
     void Put(Window window, TScreenImage& image, const Classes::TRect& area);
+    // Returns once the server has read every put from the image, so that it can be written.
+    void AwaitReading(TScreenImage& image);
 
     // False when no event is left, in Xlib's buffer or on the connection.
     bool NextEvent(XEvent& event);
     bool IsCloseRequest(const XEvent& event) const;
+    // A put from a shared image has been read; true when the event is that report.
+    bool TakeReadReport(const XEvent& event, TScreenImage& image) const;
 
 private:
+    friend class TScreenImage;
+    // False when this display cannot share a segment of that size; the image is then left without one.
+    bool AttachShared(TScreenImage& image, int width, int height);
+    void DetachShared(TScreenImage& image);
+
     Display* display_ = nullptr;
     Visual* visual_ = nullptr;
     int depth_ = 0;
@@ -69,6 +105,8 @@ private:
     Atom deleteWindow_ = 0;
     Atom netWmName_ = 0;
     Atom utf8String_ = 0;
+    bool shareMemory_ = false;
+    int readReport_ = 0;
 };
 
 }  // namespace X11

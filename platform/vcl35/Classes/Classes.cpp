@@ -62,8 +62,8 @@ const Typinfo::TPropList* TComponent::OwnProperties()
 {
     using Typinfo::MakeProp;
     static const Typinfo::TPropList list{{
-        Typinfo::NeverStored(MakeProp<&TComponent::GetName, &TComponent::SetName>(
-            "Name", Typinfo::AnsiStringTypeInfo(), "GetName", "SetName")),
+        Typinfo::NeverStored(MakeProp<&TComponent::GetName, &TComponent::SetName>("Name", Typinfo::AnsiStringTypeInfo(),
+                                                                                  "GetName", "SetName")),
         MakeProp<&TComponent::GetTag, &TComponent::SetTag>("Tag", Typinfo::IntegerTypeInfo(), "GetTag", "SetTag", 0),
     }};
     return &list;
@@ -96,8 +96,8 @@ std::string TComponent::DisplayName() const { return name_.IsEmpty() ? ClassName
 TComponent* TComponent::GetComponent(int index) const
 {
     if (index < 0 || index >= ComponentCount())
-        throw ERangeError("Component index " + std::to_string(index) + " is out of range: " + DisplayName() +
-                          " owns " + std::to_string(ComponentCount()) + " components");
+        throw ERangeError("Component index " + std::to_string(index) + " is out of range: " + DisplayName() + " owns " +
+                          std::to_string(ComponentCount()) + " components");
     return components_[static_cast<std::size_t>(index)];
 }
 

@@ -117,15 +117,18 @@ private:
 
 const Typinfo::TTypeInfo* AlignTypeInfo()
 {
-    static const Typinfo::TTypeInfo info{"TAlign", Typinfo::TTypeKind::Enumeration, alNone, alClient,
+    static const Typinfo::TTypeInfo info{"TAlign",
+                                         Typinfo::TTypeKind::Enumeration,
+                                         alNone,
+                                         alClient,
                                          {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}};
     return &info;
 }
 
 const Typinfo::TTypeInfo* CursorTypeInfo()
 {
-    static const Typinfo::TTypeInfo info{"TCursor", Typinfo::TTypeKind::Integer,
-                                         std::numeric_limits<TCursor>::min(), std::numeric_limits<TCursor>::max()};
+    static const Typinfo::TTypeInfo info{"TCursor", Typinfo::TTypeKind::Integer, std::numeric_limits<TCursor>::min(),
+                                         std::numeric_limits<TCursor>::max()};
     return &info;
 }
 
@@ -248,8 +251,7 @@ Typinfo::TPropInfo TControl::ColorProperty()
 {
     return Typinfo::StoredBy(Typinfo::MakeProp<&TControl::color_, &TControl::SetColor>(
                                  "Color", Graphics::ColorTypeInfo(), "color_", "SetColor", Graphics::clWindow),
-                             "IsColorStored",
-                             [](const System::TObject& control) {
+                             "IsColorStored", [](const System::TObject& control) {
                                  return static_cast<const TControl&>(control).IsColorStored();
                              });
 }
@@ -495,8 +497,7 @@ void TWinControl::PaintClipped(Graphics::TCanvas& canvas, int x, int y, const TR
                     Classes::Rect(area.Left - x, area.Top - y, area.Right - x, area.Bottom - y));
     for (TControl* control : controls_) {
         TWinControl* const child = AsWinControl(control);
-        if (child && child->GetVisible())
-            child->PaintClipped(canvas, x + child->GetLeft(), y + child->GetTop(), area);
+        if (child && child->GetVisible()) child->PaintClipped(canvas, x + child->GetLeft(), y + child->GetTop(), area);
     }
 }
 

@@ -302,14 +302,14 @@ std::vector<TPathSegment> ParsePath(std::string_view text)
 const char* KindText(TValueKind kind)
 {
     switch (kind) {
-        case TValueKind::Integer:
-            return "an integer";
-        case TValueKind::String:
-            return "a string";
-        case TValueKind::Binary:
-            return "binary data";
-        default:
-            return "an identifier";
+    case TValueKind::Integer:
+        return "an integer";
+    case TValueKind::String:
+        return "a string";
+    case TValueKind::Binary:
+        return "binary data";
+    default:
+        return "an identifier";
     }
 }
 

@@ -80,9 +80,9 @@ void TApplication::HandleException(std::exception_ptr error)
 
 IDesigner::~IDesigner() = default;
 
-QV_DEFINE_CLASS(TForm, Controls::TWinControl, "Forms",
-                [](Classes::TComponent* owner) -> Classes::TComponent* { return new TForm(owner); },
-                &TForm::OwnProperties)
+QV_DEFINE_CLASS(
+    TForm, Controls::TWinControl, "Forms",
+    [](Classes::TComponent* owner) -> Classes::TComponent* { return new TForm(owner); }, &TForm::OwnProperties)
 
 TForm::TForm(Classes::TComponent* owner) : TWinControl(owner)
 {

@@ -18,6 +18,14 @@ namespace {
 
 bool IsPngName(const std::string& fileName) { return Sysutils::EndsWithText(fileName, ".png"); }
 
+// Raises for a size no bitmap can have, before anything changes.
+void RequireValidSize(int width, int height)
+{
+    if (width < 0 || height < 0)
+        throw Sysutils::EInvalidGraphic("Invalid bitmap size " + Detail::SizeText(width, height));
+    Detail::RequireBitmapLimits(width, height);
+}
+
 }  // namespace
 
 namespace Detail {
@@ -106,8 +114,7 @@ void TBitmap::SetSize(int width, int height) { Resize(width, height); }
 
 void TBitmap::Resize(int width, int height)
 {
-    if (width < 0 || height < 0)
-        throw Sysutils::EInvalidGraphic("Invalid bitmap size " + Detail::SizeText(width, height));
+    RequireValidSize(width, height);
     if (width == width_ && height == height_) return;
     std::vector<std::uint32_t> pixels = Detail::AllocatePixels(width, height, clWhite);
     const int keptWidth = std::min(width, width_);
@@ -116,6 +123,25 @@ void TBitmap::Resize(int width, int height)
         std::memcpy(pixels.data() + std::ptrdiff_t{y} * width, pixels_.data() + std::ptrdiff_t{y} * width_,
                     static_cast<std::size_t>(keptWidth) * sizeof(std::uint32_t));
     pixels_.swap(pixels);
+    clear_.clear();
+    width_ = width;
+    height_ = height;
+}
+
+// Storage more than twice as large as needed is let go as well, so that a picture that shrank
+// does not keep its old size's memory.
+void TBitmap::SetSizeDiscardingPixels(int width, int height)
+{
+    RequireValidSize(width, height);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (count > pixels_.capacity() || count < pixels_.capacity() / 2) {
+        pixels_ = {};
+        // What a failed allocation leaves: an empty bitmap.
+        width_ = height_ = 0;
+        pixels_ = Detail::AllocatePixels(width, height);
+    } else {
+        pixels_.resize(count);
+    }
     clear_.clear();
     width_ = width;
     height_ = height;
@@ -135,6 +161,12 @@ void TBitmap::SetTransparentColor(TColor color)
     if (color != clNone) ColorToRGB(color);
     transparentColor_ = color;
     transparentMode_ = tmFixed;
+}
+
+void TBitmap::SetAlphaBackground(TColor color)
+{
+    if (color != clNone) ColorToRGB(color);
+    alphaBackground_ = color;
 }
 
 TCanvas* TBitmap::GetCanvas()
@@ -163,13 +195,19 @@ void TBitmap::TakePixels(Detail::TRasterImage&& image)
     height_ = image.Height;
 }
 
+std::optional<std::uint32_t> TBitmap::PngBackground() const
+{
+    if (alphaBackground_ == clNone) return std::nullopt;
+    return ColorToRGB(alphaBackground_);
+}
+
 void TBitmap::LoadFromStream(std::istream& stream)
 {
     const std::vector<std::uint8_t> bytes = Detail::ReadAll(stream);
     if (bytes.empty())
         TakePixels({});
     else if (Png::HasSignature(bytes))
-        TakePixels(Png::Decode(bytes));
+        TakePixels(Png::Decode(bytes, PngBackground()));
     else if (Bmp::HasSignature(bytes))
         TakePixels(Bmp::Decode(bytes));
     else
@@ -180,7 +218,7 @@ void TBitmap::LoadFromStream(std::istream& stream)
 void TBitmap::LoadFromPngStream(std::istream& stream)
 {
     const std::vector<std::uint8_t> bytes = Detail::ReadAll(stream);
-    TakePixels(bytes.empty() ? Detail::TRasterImage{} : Png::Decode(bytes));
+    TakePixels(bytes.empty() ? Detail::TRasterImage{} : Png::Decode(bytes, PngBackground()));
 }
 
 void TBitmap::SaveToStream(std::ostream& stream) const { SaveToBmpStream(stream, 32); }
@@ -225,7 +263,8 @@ void TBitmap::Draw(TCanvas& canvas, int x, int y) const
         const std::uint32_t* source = pixels_.data() + first;
         std::uint32_t* dest = target.Row(area.Top + row) + area.Left;
         for (int i = 0; i < area.Width(); ++i)
-            if (source[i] != key && (clear_.empty() || !clear_[static_cast<std::size_t>(first + i)])) dest[i] = source[i];
+            if (source[i] != key && (clear_.empty() || !clear_[static_cast<std::size_t>(first + i)]))
+                dest[i] = source[i];
     }
 }
 

@@ -7,8 +7,7 @@
 
 namespace Graphics::FontEngine {
 
-TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules, int metricAscent,
-                       int metricDescent)
+TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules, int metricAscent, int metricDescent)
     : glyphs_(std::move(glyphs)), rules_(std::move(rules))
 {
     int ascent = metricAscent;
@@ -37,7 +36,8 @@ public:
     {
         std::lock_guard lock(mutex_);
         ++clock_;
-        const auto cached = std::find_if(fonts_.begin(), fonts_.end(), [&key](const TEntry& e) { return e.Key == key; });
+        const auto cached =
+            std::find_if(fonts_.begin(), fonts_.end(), [&key](const TEntry& e) { return e.Key == key; });
         if (cached != fonts_.end()) {
             cached->LastUse = clock_;
             return cached->Font;

@@ -100,7 +100,10 @@ std::string ColorText(TColor color)
 
 namespace {
 
-bool IsSystemColor(std::uint32_t bits) { return (bits & 0x80000000u) != 0 && (bits & 0x7FFFFFFFu) < kSystemColors.size(); }
+bool IsSystemColor(std::uint32_t bits)
+{
+    return (bits & 0x80000000u) != 0 && (bits & 0x7FFFFFFFu) < kSystemColors.size();
+}
 
 // A value a colour property may hold: a plain or system colour, or clNone.
 bool IsColorValue(std::int64_t value)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,9 +220,11 @@ private:
     bool transparent_ = false;
 };
 
-// Largest picture side and area; a size beyond them raises EOutOfResources naming it.
-constexpr int MaxBitmapSide = 1 << 16;
-constexpr std::int64_t MaxBitmapPixels = std::int64_t{1} << 28;
+// Largest picture side and size in bytes (4 a pixel); a size beyond them raises EOutOfResources
+// naming it. A long strip of LEDs needs the side far more than a square picture does.
+constexpr int MaxBitmapSide = 1 << 24;
+constexpr std::int64_t MaxBitmapBytes = std::int64_t{1} << 30;
+constexpr std::int64_t MaxBitmapPixels = MaxBitmapBytes / 4;
 // Whether a picture of that size can be had, and the limits in words for messages.
 PACKAGE bool FitsBitmapLimits(std::int64_t width, std::int64_t height);
 PACKAGE std::string BitmapLimitsText();
@@ -266,6 +269,11 @@ public:
     void SetWidth(int width) override;
     void SetHeight(int height) override;
     void SetSize(int width, int height);
+    // For a caller that draws every pixel afterwards: the size changes and the pixels are left as
+    // they come, neither kept in place nor filled. Storage that is too small is let go before the
+    // new one is taken, so a large picture is never held twice; a size SetSize refuses is refused
+    // alike and changes nothing, and memory that cannot be had leaves the bitmap empty.
+    void SetSizeDiscardingPixels(int width, int height);
 
     TTransparentMode GetTransparentMode() const { return transparentMode_; }
     void SetTransparentMode(TTransparentMode mode);
@@ -275,6 +283,13 @@ public:
     // the picture is read anew, resized, or assigned from one without them.
     TColor GetTransparentColor() const;
     void SetTransparentColor(TColor color);
+
+    // The colour that a PNG's transparent and half-transparent pixels are blended onto when the
+    // picture is loaded, as a viewer shows them on that background, and none is clear; clNone, the
+    // default, drops the alpha channel but for the clear pixels. A setting for loading only:
+    // Assign does not copy it.
+    TColor GetAlphaBackground() const { return alphaBackground_; }
+    void SetAlphaBackground(TColor color);
 
     TCanvas* GetCanvas();
     TPixelBuffer Pixels();
@@ -294,6 +309,7 @@ protected:
 private:
     void Resize(int width, int height);
     void TakePixels(Detail::TRasterImage&& image);
+    std::optional<std::uint32_t> PngBackground() const;
 
     int width_ = 0;
     int height_ = 0;
@@ -302,6 +318,7 @@ private:
     std::vector<bool> clear_;
     TTransparentMode transparentMode_ = tmAuto;
     TColor transparentColor_ = clNone;
+    TColor alphaBackground_ = clNone;
     std::unique_ptr<TCanvas> canvas_;
 };
 

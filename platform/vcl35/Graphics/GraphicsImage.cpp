@@ -14,19 +14,42 @@ std::string SizeText(std::int64_t width, std::int64_t height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
+namespace {
+
+// reason follows the size, as " (the largest has ...)", or nothing.
+Sysutils::EOutOfResources NoRoomFor(int width, int height, const std::string& reason)
 {
-    const auto fail = [&] {
-        return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels");
-    };
-    if (!FitsBitmapLimits(width, height)) throw fail();
+    return Sysutils::EOutOfResources("Not enough resources for a bitmap of " + SizeText(width, height) + " pixels" +
+                                     reason);
+}
+
+// Filled with fill, or without one with zero, which the library fills as fast as memset.
+template <class... Fill>
+std::vector<std::uint32_t> Allocate(int width, int height, Fill... fill)
+{
+    RequireBitmapLimits(width, height);
     TPixelBudget::Charge(width, height);
     try {
-        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill...);
     } catch (const std::bad_alloc&) {
-        throw fail();
+        throw NoRoomFor(width, height, "");
     }
 }
+
+}  // namespace
+
+void RequireBitmapLimits(int width, int height)
+{
+    if (!FitsBitmapLimits(width, height))
+        throw NoRoomFor(width, height, " (the largest has " + BitmapLimitsText() + ")");
+}
+
+std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
+{
+    return Allocate(width, height, fill);
+}
+
+std::vector<std::uint32_t> AllocatePixels(int width, int height) { return Allocate(width, height); }
 
 }  // namespace Graphics::Detail
 
@@ -45,7 +68,7 @@ bool FitsBitmapLimits(std::int64_t width, std::int64_t height)
 
 std::string BitmapLimitsText()
 {
-    return std::to_string(MaxBitmapSide) + " pixels a side, " + std::to_string(MaxBitmapPixels) + " in all";
+    return std::to_string(MaxBitmapSide) + " pixels a side, " + std::to_string(MaxBitmapBytes >> 20) + " MiB in all";
 }
 
 TPixelBudget::TPixelBudget(std::uint64_t bytes) : total_(bytes), outer_(innermostBudget) { innermostBudget = this; }
@@ -57,9 +80,10 @@ void TPixelBudget::Charge(std::int64_t width, std::int64_t height)
     const auto bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(std::uint32_t);
     for (const TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_)
         if (bytes > budget->total_ - budget->taken_)
-            throw Sysutils::EOutOfResources("A bitmap of " + Detail::SizeText(width, height) + " pixels would pass the " +
-                                            std::to_string(budget->total_) + " bytes of pictures allowed here (" +
-                                            std::to_string(budget->taken_) + " are taken)");
+            throw Sysutils::EOutOfResources("A bitmap of " + Detail::SizeText(width, height) +
+                                            " pixels would pass the " + std::to_string(budget->total_) +
+                                            " bytes of pictures allowed here (" + std::to_string(budget->taken_) +
+                                            " are taken)");
     for (TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_) budget->taken_ += bytes;
 }
 

@@ -22,9 +22,13 @@ struct TRasterImage {
 // "W x H", as size errors name a picture.
 std::string SizeText(std::int64_t width, std::int64_t height);
 using Graphics::FitsBitmapLimits;
+// Raises EOutOfResources naming a size beyond the limits.
+void RequireBitmapLimits(int width, int height);
 // Width x Height pixels of fill; a size beyond the limits or the thread's pixel budget, or memory
 // that cannot be had, raises EOutOfResources naming the size.
 std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill);
+// The same, for pixels that are all drawn afterwards: zero, which is the cheapest to fill with.
+std::vector<std::uint32_t> AllocatePixels(int width, int height);
 
 // The part of (left, top, right, bottom) inside (0, 0, width, height); all zero when none is.
 // Wide arguments keep sums like x + picture width from overflowing.

@@ -20,6 +20,19 @@ bool CanHoldImageData(std::size_t fileBytes, std::uint32_t width, std::uint32_t 
     return std::uint64_t{fileBytes} * kMostDeflateRatio >= leastRawBytes;
 }
 
+// In the picture's own (sRGB) values, as browsers and viewers blend.
+std::uint32_t Blend(std::uint32_t rgba, std::uint32_t background)
+{
+    const std::uint32_t alpha = rgba >> 24;
+    std::uint32_t blended = 0;
+    for (const int shift : {0, 8, 16}) {
+        const std::uint32_t front = rgba >> shift & 0xFF;
+        const std::uint32_t back = background >> shift & 0xFF;
+        blended |= (front * alpha + back * (255 - alpha) + 127) / 255 << shift;
+    }
+    return blended;
+}
+
 }  // namespace
 
 bool HasSignature(std::span<const std::uint8_t> bytes)
@@ -49,8 +62,12 @@ void CheckHeaderSize(std::span<const std::uint8_t> bytes)
     CheckDecodableSize(bytes.size(), word(kWidthAt), word(kWidthAt + 4));
 }
 
-void DropAlpha(Detail::TRasterImage& image)
+void ApplyAlpha(Detail::TRasterImage& image, std::optional<std::uint32_t> background)
 {
+    if (background) {
+        for (std::uint32_t& pixel : image.Pixels) pixel = Blend(pixel, *background);
+        return;
+    }
     for (std::size_t i = 0; i < image.Pixels.size(); ++i) {
         std::uint32_t& pixel = image.Pixels[i];
         if (pixel >> 24 < 0x80) {

@@ -30,7 +30,7 @@ png_image NewImage()
 
 }  // namespace
 
-Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
+Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> background)
 {
     png_image image = NewImage();
     const TImageGuard guard{image};
@@ -41,7 +41,7 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
     Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0), {}};
     image.format = kNativeRgba;
     if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) Fail(image);
-    DropAlpha(result);
+    ApplyAlpha(result, background);
     return result;
 }
 

@@ -65,7 +65,7 @@ TComPtr<IWICImagingFactory> Factory()
 
 }  // namespace
 
-Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
+Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> background)
 {
     CheckHeaderSize(bytes);
     const TComApartment apartment;
@@ -92,7 +92,7 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes)
     Check(rgba->CopyPixels(nullptr, width * 4, static_cast<UINT>(result.Pixels.size() * 4),
                            reinterpret_cast<BYTE*>(result.Pixels.data())),
           "CopyPixels");
-    DropAlpha(result);
+    ApplyAlpha(result, background);
     return result;
 }
 

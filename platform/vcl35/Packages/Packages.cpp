@@ -375,8 +375,8 @@ auto RunModuleCode(const char* what, const std::string& path, Call call)
     try {
         return call();
     } catch (...) {
-        throw EPackageError(std::string(what) + " of " + Quoted(path) + " failed: " +
-                            ErrorText(std::current_exception()));
+        throw EPackageError(std::string(what) + " of " + Quoted(path) +
+                            " failed: " + ErrorText(std::current_exception()));
     }
 }
 

@@ -90,7 +90,8 @@ constexpr std::array<TUnitEntry, (Sizes + ...)> JoinUnits(const std::array<TUnit
 }
 
 // A unit's entry in a unit table: QV_UNIT_ENTRY(Classes).
-#define QV_UNIT_ENTRY(Unit) ::Packages::TUnitEntry{#Unit, &Unit::Initialize, &Unit::Finalize}
+#define QV_UNIT_ENTRY(Unit) \
+    ::Packages::TUnitEntry { #Unit, &Unit::Initialize, &Unit::Finalize }
 
 // ---- Package information
 
@@ -132,8 +133,8 @@ using TEntryRoutine = int (*)(HMODULE module, std::uint32_t reason, void* reserv
 
 // A module's package entries, which hand its unit table to PackageLoad and PackageUnload, and its
 // entry routine: a module needs no preparation of its own, so every reason succeeds.
-#define QV_PACKAGE_ENTRIES(Units)                                                                     \
-    namespace {                                                                                       \
+#define QV_PACKAGE_ENTRIES(Units)                                                                                 \
+    namespace {                                                                                                   \
     constexpr ::Packages::TUnitTable packageUnitTable{static_cast<std::int32_t>((Units).size()), (Units).data()}; \
     }                                                                                                 \
     extern "C" {                                                                                      \

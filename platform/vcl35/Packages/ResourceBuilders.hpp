@@ -392,8 +392,8 @@ constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& i
 // The resources of a runtime package that only needs to be told apart by the loader and the
 // designer: its package information (contained units from its own unit table) and description.
 constexpr std::vector<std::uint8_t> BuildRuntimePackageResources(std::vector<std::string_view> requiredPackages,
-                                                                  std::span<const TUnitEntry> ownUnits,
-                                                                  std::string_view description)
+                                                                 std::span<const TUnitEntry> ownUnits,
+                                                                 std::string_view description)
 {
     TPackageDefinition info{pfPackageModule | pfNeverBuild, std::move(requiredPackages), {}};
     for (const TUnitEntry& unit : ownUnits) info.Contains.push_back({0, unit.Name});
@@ -409,8 +409,8 @@ constexpr std::vector<std::uint8_t> BuildRuntimePackageResources(std::vector<std
 
 // Places the directory that Build returns in the module's resource section. Once per module: the
 // section must hold nothing else.
-#define QV_MODULE_RESOURCES(Build)                                                   \
-    namespace {                                                                       \
+#define QV_MODULE_RESOURCES(Build)                                                      \
+    namespace {                                                                         \
     [[gnu::section(QV_RESOURCE_SECTION), gnu::used]] constexpr auto qvModuleResources = \
-        ::Resources::FreezeBytes<Build>();                                            \
+        ::Resources::FreezeBytes<Build>();                                              \
     }

@@ -22,10 +22,9 @@ namespace {
 
 // Code points of 0x80..0x9F; 0 marks the five codes Windows-1252 leaves undefined.
 constexpr std::array<char32_t, 32> kCp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 int UnicodeToCp1252(char32_t code)
@@ -104,10 +103,7 @@ AnsiString& AnsiString::operator+=(const AnsiString& other)
     return *this;
 }
 
-char32_t Cp1252ToUnicode(unsigned char code)
-{
-    return code >= 0x80 && code < 0xA0 ? kCp1252High[code - 0x80] : code;
-}
+char32_t Cp1252ToUnicode(unsigned char code) { return code >= 0x80 && code < 0xA0 ? kCp1252High[code - 0x80] : code; }
 
 AnsiString Utf8ToAnsi(std::string_view utf8)
 {
@@ -116,8 +112,7 @@ AnsiString Utf8ToAnsi(std::string_view utf8)
     for (std::size_t offset = 0; offset < utf8.size();) {
         const char32_t code = DecodeUtf8(utf8, offset);
         const int ansi = UnicodeToCp1252(code);
-        if (ansi < 0)
-            throw Sysutils::EConvertError("Character " + CodePointName(code) + " has no Windows-1252 form");
+        if (ansi < 0) throw Sysutils::EConvertError("Character " + CodePointName(code) + " has no Windows-1252 form");
         out += static_cast<char>(ansi);
     }
     return AnsiString(std::move(out));

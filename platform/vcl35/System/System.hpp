@@ -90,18 +90,18 @@ void PACKAGE Finalize();
 
 // Declares a class reference, exported with its module; QV_DEFINE_CLASS gives it its data in one
 // source file. Internal classes of a module use QV_DECLARE_INTERNAL_CLASS.
-#define QV_DECLARE_CLASS_WITH(Visibility)                          \
-public:                                                             \
+#define QV_DECLARE_CLASS_WITH(Visibility)                            \
+public:                                                              \
     Visibility const System::TMetaClass* ClassType() const override; \
     Visibility static const System::TMetaClass* StaticClass()
 
 #define QV_DECLARE_CLASS() QV_DECLARE_CLASS_WITH(PACKAGE)
 #define QV_DECLARE_INTERNAL_CLASS() QV_DECLARE_CLASS_WITH(QV_INTERNAL)
 
-#define QV_DEFINE_CLASS(Class, Base, Unit, Creator, Properties)     \
-    const System::TMetaClass* Class::StaticClass()                  \
-    {                                                               \
+#define QV_DEFINE_CLASS(Class, Base, Unit, Creator, Properties)                                       \
+    const System::TMetaClass* Class::StaticClass()                                                    \
+    {                                                                                                 \
         static const System::TMetaClass meta{#Class, Unit, Base::StaticClass(), Creator, Properties}; \
-        return &meta;                                               \
-    }                                                               \
+        return &meta;                                                                                 \
+    }                                                                                                 \
     const System::TMetaClass* Class::ClassType() const { return StaticClass(); }

@@ -21,9 +21,9 @@ private:
 
 // The entry pair of a unit that has no work of its own beyond its init counter; placed inside
 // the unit's namespace.
-#define QV_COUNTING_UNIT_ENTRIES()                          \
-    namespace {                                             \
-    System::TUnitCounter unitCounter;                       \
-    }                                                       \
-    void Initialize() { unitCounter.Initialize(); }         \
+#define QV_COUNTING_UNIT_ENTRIES()                  \
+    namespace {                                     \
+    System::TUnitCounter unitCounter;               \
+    }                                               \
+    void Initialize() { unitCounter.Initialize(); } \
     void Finalize() { unitCounter.Finalize(); }

@@ -18,11 +18,11 @@ public:
     std::string Message() const { return what(); }
 };
 
-#define QV_EXCEPTION_CLASS(Name, Base)                     \
-    class PACKAGE Name : public Base {                     \
-    public:                                                \
-        using Base::Base;                                  \
-        ~Name() override;                                  \
+#define QV_EXCEPTION_CLASS(Name, Base) \
+    class PACKAGE Name : public Base { \
+    public:                            \
+        using Base::Base;              \
+        ~Name() override;              \
     }
 
 QV_EXCEPTION_CLASS(EConvertError, Exception);

@@ -25,8 +25,11 @@ const TTypeInfo* IntegerTypeInfo()
 
 const TTypeInfo* BooleanTypeInfo()
 {
-    static const TTypeInfo info{
-        .Name = "Boolean", .Kind = TTypeKind::Enumeration, .MinValue = 0, .MaxValue = 1, .EnumNames = {"False", "True"}};
+    static const TTypeInfo info{.Name = "Boolean",
+                                .Kind = TTypeKind::Enumeration,
+                                .MinValue = 0,
+                                .MaxValue = 1,
+                                .EnumNames = {"False", "True"}};
     return &info;
 }
 
@@ -107,8 +110,8 @@ namespace {
 
 [[noreturn]] void ThrowWrongKind(const TPropInfo& prop, const char* wanted)
 {
-    throw EPropertyConvertError(std::string("Property ") + prop.Name + " is of type " + prop.PropType->Name +
-                                ", not " + wanted);
+    throw EPropertyConvertError(std::string("Property ") + prop.Name + " is of type " + prop.PropType->Name + ", not " +
+                                wanted);
 }
 
 [[noreturn]] void ThrowOutOfRange(const TPropInfo& prop, const std::string& value)
@@ -137,7 +140,8 @@ const TPropInfo& EnumProp(const TPropInfo& prop)
 
 void CheckRange(const TPropInfo& prop, std::int64_t value)
 {
-    if (value < prop.PropType->MinValue || value > prop.PropType->MaxValue) ThrowOutOfRange(prop, std::to_string(value));
+    if (value < prop.PropType->MinValue || value > prop.PropType->MaxValue)
+        ThrowOutOfRange(prop, std::to_string(value));
     if (prop.PropType->IsValid && !prop.PropType->IsValid(value)) ThrowInvalidValue(prop, std::to_string(value));
 }
 
@@ -177,7 +181,8 @@ std::int64_t ParseInteger(const TPropInfo& prop, const std::string& text)
     if (digits.empty() || end != digits.data() + digits.size() ||
         (error != std::errc{} && error != std::errc::result_out_of_range))
         ThrowInvalidValue(prop, text);
-    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
     if (error == std::errc::result_out_of_range || magnitude > limit) ThrowOutOfRange(prop, text);
     return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
@@ -292,7 +297,8 @@ bool ShouldWriteProp(const TObject& instance, const TPropInfo& prop)
 TPropInfo StoredBy(TPropInfo info, const char* predicateName, std::function<bool(const TObject&)> predicate)
 {
     if (!predicateName || !predicate)
-        throw EInvalidOperation(std::string("Property ") + info.Name + " needs a named predicate for its Stored column");
+        throw EInvalidOperation(std::string("Property ") + info.Name +
+                                " needs a named predicate for its Stored column");
     info.Stored = TStoredKind::Predicate;
     info.StoredName = predicateName;
     info.StoredPredicate = std::move(predicate);

@@ -39,8 +39,8 @@ struct PACKAGE TTypeInfo {
     bool (*IsValid)(std::int64_t value) = nullptr;
 };
 
-PACKAGE const TTypeInfo* IntegerTypeInfo();   // signed 32-bit, "Integer"
-PACKAGE const TTypeInfo* BooleanTypeInfo();   // enumeration False, True, "Boolean"
+PACKAGE const TTypeInfo* IntegerTypeInfo();  // signed 32-bit, "Integer"
+PACKAGE const TTypeInfo* BooleanTypeInfo();  // enumeration False, True, "Boolean"
 PACKAGE const TTypeInfo* AnsiStringTypeInfo();
 // Type information of a class-typed property; one object per class.
 PACKAGE const TTypeInfo* ClassTypeInfo(const char* name, const System::TMetaClass* (*classRef)());
@@ -114,8 +114,7 @@ constexpr bool IsAtomic<std::atomic<T>> = true;
 template <auto Access>
 struct AccessTraits;
 template <class C, class T, T C::*Member>
-    requires(!std::is_function_v<T> && !IsAtomic<T>)
-struct AccessTraits<Member> {
+requires(!std::is_function_v<T> && !IsAtomic<T>) struct AccessTraits<Member> {
     using Class = C;
     using Value = T;
     static constexpr TAccessKind Kind = TAccessKind::Field;
@@ -146,7 +145,10 @@ struct AccessTraits<Setter> {
     static void Write(C& object, const Value& value) { (object.*Setter)(value); }
 };
 template <class T>
-T* PointerOf(T* value) { return value; }
+T* PointerOf(T* value)
+{
+    return value;
+}
 
 }  // namespace Detail
 

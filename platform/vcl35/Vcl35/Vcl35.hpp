@@ -27,10 +27,10 @@ void PACKAGE Finalize();
 
 // The package's units in initialization order, each after the units it uses.
 inline constexpr std::array<Packages::TUnitEntry, 17> Units = {
-    QV_UNIT_ENTRY(Sysinit),  QV_UNIT_ENTRY(Sysutils),  QV_UNIT_ENTRY(System),   QV_UNIT_ENTRY(Messages),
-    QV_UNIT_ENTRY(Typinfo),  QV_UNIT_ENTRY(Classes),   QV_UNIT_ENTRY(Graphics), QV_UNIT_ENTRY(Windows),
-    QV_UNIT_ENTRY(Commctrl), QV_UNIT_ENTRY(Imm),       QV_UNIT_ENTRY(Winspool), QV_UNIT_ENTRY(Controls),
-    QV_UNIT_ENTRY(Forms),    QV_UNIT_ENTRY(Elffile),   QV_UNIT_ENTRY(Resources), QV_UNIT_ENTRY(Packages),
+    QV_UNIT_ENTRY(Sysinit),  QV_UNIT_ENTRY(Sysutils), QV_UNIT_ENTRY(System),    QV_UNIT_ENTRY(Messages),
+    QV_UNIT_ENTRY(Typinfo),  QV_UNIT_ENTRY(Classes),  QV_UNIT_ENTRY(Graphics),  QV_UNIT_ENTRY(Windows),
+    QV_UNIT_ENTRY(Commctrl), QV_UNIT_ENTRY(Imm),      QV_UNIT_ENTRY(Winspool),  QV_UNIT_ENTRY(Controls),
+    QV_UNIT_ENTRY(Forms),    QV_UNIT_ENTRY(Elffile),  QV_UNIT_ENTRY(Resources), QV_UNIT_ENTRY(Packages),
     QV_UNIT_ENTRY(Vcl35),
 };
 

@@ -73,10 +73,7 @@ void Signal(TMessageQueue& queue, bool polling)
 }
 
 // The caller holds the lock.
-bool Ready(const TMessageQueue& queue)
-{
-    return !queue.Posted.empty() || !queue.Paints.empty() || queue.WakeRequested;
-}
+bool Ready(const TMessageQueue& queue) { return !queue.Posted.empty() || !queue.Paints.empty() || queue.WakeRequested; }
 
 std::string Describe(HWND window) { return "window " + std::to_string(window); }
 

@@ -61,7 +61,8 @@ int main()
     bool passed = Check(window.Row(0)[0] == Graphics::ColorToRGB(MarkColor), "Paint override drew its mark");
     passed &= Check(window.Row(7)[5] == Graphics::ColorToRGB(BoardColor), "the control's Paint drew the board");
     passed &= Check(board->Loads == 1, "Loaded override called once");
-    while (board->GetPosition() == 0 && Forms::Application->HandleMessage(20000)) {}
+    while (board->GetPosition() == 0 && Forms::Application->HandleMessage(20000)) {
+    }
     passed &= Check(board->GetPosition() > 0, "the control's Loaded started the marquee");
     return passed ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // The installed terminal backend from outside: a blue board of 2 x 2 pixels is one terminal cell,
-// drawn in 24-bit blue.
+// drawn in 24-bit blue (as the foreground of a block or the background of a space).
 #include <cstdio>
 #include <string>
 
@@ -25,7 +25,7 @@ int main()
     std::string written(256, '\0');
     std::rewind(cells);
     written.resize(std::fread(written.data(), 1, written.size(), cells));
-    const bool blue = written.find("\x1b[38;2;0;0;255") != std::string::npos;
+    const bool blue = written.find("8;2;0;0;255m") != std::string::npos;
     std::printf("%zu bytes written, %s\n", written.size(), blue ? "blue" : "not blue");
     return blue ? 0 : 1;
 }

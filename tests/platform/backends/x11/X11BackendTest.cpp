@@ -1,7 +1,9 @@
 // The X backend on a private X server: a form's window shows the form composed as the layer paints
 // it, exposed areas are painted again, the close button and keys reach the form, and a display
-// that cannot be opened is named.
+// that cannot be opened is named; all of it with the pictures sent through shared memory where
+// the server offers it, and through the connection alone.
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,16 +20,19 @@
 #include "Waiting.hpp"
 #include "XDisplay.hpp"
 
+// Last: Xlib's macros must not meet the layer's headers.
+#include <X11/Xlib.h>
+
 namespace {
 
 using QvTest::TFilledControl;
 
-class X11BackendTest : public testing::Test {
+class X11BackendTest : public testing::TestWithParam<X11::TImageTransfer> {
 protected:
     void SetUp() override
     {
         QV_SKIP_WITHOUT_X_SERVER(server);
-        Windows::SetWindowBackend(X11::CreateBackend(server.Display()));
+        Windows::SetWindowBackend(X11::CreateBackend(server.Display(), GetParam()));
         form = std::make_unique<Forms::TForm>(nullptr);
     }
     void TearDown() override
@@ -76,7 +81,7 @@ protected:
     std::vector<std::unique_ptr<TFilledControl>> children;
 };
 
-TEST_F(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCutToTheirParents)
+TEST_P(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCutToTheirParents)
 {
     form->SetColor(Graphics::clWhite);
     form->SetBounds(0, 0, 12, 8);
@@ -107,7 +112,7 @@ TEST_F(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCu
     EXPECT_TRUE(ShowsTheForm(window));
 }
 
-TEST_F(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
+TEST_P(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
 {
     form->SetColor(Graphics::clBlue);
     form->SetBounds(0, 0, 60, 40);
@@ -119,12 +124,13 @@ TEST_F(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
     {
         QvTest::TXProgram cover(server.Display(), "xlogo", {"-geometry", "40x30+5+5", "-bg", "black"});
         ASSERT_FALSE(QvTest::FindWindow(server.Display(), "xlogo", std::chrono::seconds(20)).empty());
-        ASSERT_TRUE(QvTest::RunMessagesUntil([&] { return !ShowsTheFormNow(window); })) << "the other window never covered the form";
+        ASSERT_TRUE(QvTest::RunMessagesUntil([&] { return !ShowsTheFormNow(window); }))
+            << "the other window never covered the form";
     }
     EXPECT_TRUE(ShowsTheForm(window));
 }
 
-TEST_F(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTheForm)
+TEST_P(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTheForm)
 {
     form->SetBounds(0, 0, 20, 10);
     std::string typed;
@@ -141,6 +147,47 @@ TEST_F(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTh
     EXPECT_TRUE(QvTest::RunMessagesUntil([] { return Forms::Application->GetTerminated(); }));
     Forms::Application->Run();  // returns at once, and takes the request back
 }
+
+bool ServerOffersSharedMemory(const std::string& display)
+{
+    Display* const connection = XOpenDisplay(display.c_str());
+    if (!connection) return false;
+    int opcode = 0, event = 0, error = 0;
+    const bool offered = XQueryExtension(connection, "MIT-SHM", &opcode, &event, &error);
+    XCloseDisplay(connection);
+    return offered;
+}
+
+// Shared memory segments mapped into this process.
+int MappedSegments()
+{
+    std::ifstream maps("/proc/self/maps");
+    int segments = 0;
+    for (std::string line; std::getline(maps, line);) segments += line.find("/SYSV") != std::string::npos;
+    return segments;
+}
+
+TEST_P(X11BackendTest, PicturesGoThroughSharedMemoryWhereOfferedAndAskedFor)
+{
+    form->SetColor(Graphics::clRed);
+    form->SetBounds(0, 0, 30, 20);
+    const std::string window = WindowOfTheForm("transfer test");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ShowsTheForm(window));
+    const bool shared =
+        GetParam() == X11::TImageTransfer::SharedMemoryWhereOffered && ServerOffersSharedMemory(server.Display());
+    EXPECT_EQ(MappedSegments(), shared ? 1 : 0);
+    form->SetBounds(0, 0, 40, 25);
+    ASSERT_TRUE(ShowsTheForm(window)) << "a resized window gets a picture of its new size";
+    EXPECT_EQ(MappedSegments(), shared ? 1 : 0) << "the old picture's segment is let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, X11BackendTest,
+                         testing::Values(X11::TImageTransfer::SharedMemoryWhereOffered,
+                                         X11::TImageTransfer::Connection),
+                         [](const testing::TestParamInfo<X11::TImageTransfer>& transfer) {
+                             return transfer.param == X11::TImageTransfer::Connection ? "Connection" : "SharedMemory";
+                         });
 
 TEST(X11Backend, ADisplayThatCannotBeOpenedIsNamed)
 {

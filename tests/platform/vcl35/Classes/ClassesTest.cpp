@@ -87,8 +87,7 @@ TEST(PersistentTest, UnsupportedOrNullSourceRaisesNamingBothClasses)
 // Writes its name into a shared log when destroyed, and what its owner held at that moment.
 class TLoggedComponent : public TComponent {
 public:
-    TLoggedComponent(TComponent* owner, const char* name, std::vector<std::string>& log)
-        : TComponent(owner), log_(log)
+    TLoggedComponent(TComponent* owner, const char* name, std::vector<std::string>& log) : TComponent(owner), log_(log)
     {
         SetName(name);
     }

@@ -17,7 +17,7 @@ std::vector<std::string> NamesOf(const System::TMetaClass* metaClass)
 
 TEST(ControlPropertiesTest, TheBaseClassesPublishNinePropertiesInOrder)
 {
-    const std::vector<std::string> base = {"Name",  "Tag",    "Left", "Top",        "Width",
+    const std::vector<std::string> base = {"Name",   "Tag",    "Left", "Top",        "Width",
                                            "Height", "Cursor", "Hint", "HelpContext"};
     EXPECT_EQ(NamesOf(Controls::TControl::StaticClass()), base);
     EXPECT_EQ(NamesOf(Controls::TCustomControl::StaticClass()), base);
@@ -105,8 +105,8 @@ TEST(ControlPropertiesTest, GenericAccessGoesThroughTheSettersAndTheStoredRule)
 TEST(ControlPropertiesTest, AColourPropertyTakesOnlyValuesThatAreColours)
 {
     TPublishingControl control(nullptr);
-    for (const std::int64_t colour : {std::int64_t{0x00FFFFFF}, std::int64_t{Graphics::clWindow},
-                                      std::int64_t{Graphics::clNone}}) {
+    for (const std::int64_t colour :
+         {std::int64_t{0x00FFFFFF}, std::int64_t{Graphics::clWindow}, std::int64_t{Graphics::clNone}}) {
         Typinfo::SetOrdProp(control, "Color", colour);
         EXPECT_EQ(control.GetColor(), colour);
     }

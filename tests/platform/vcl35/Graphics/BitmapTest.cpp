@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -102,15 +103,67 @@ TEST(BitmapTest, ASizeBeyondTheLimitsRaisesOutOfResourcesNamingItAndChangesNothi
         int Width, Height;
         const char* Text;
     } cases[] = {
-        {Graphics::MaxBitmapSide + 1, 1, "65537 x 1"},
-        {1, Graphics::MaxBitmapSide + 1, "1 x 65537"},
-        {Graphics::MaxBitmapSide, Graphics::MaxBitmapSide, "65536 x 65536"},
+        {Graphics::MaxBitmapSide + 1, 1,
+         "16777217 x 1 pixels (the largest has 16777216 pixels a side, 1024 MiB in all)"},
+        {1, Graphics::MaxBitmapSide + 1, "1 x 16777217"},
+        {65536, 65536, "65536 x 65536"},
+        {Graphics::MaxBitmapSide, 17, "16777216 x 17"},
         {INT32_MAX, INT32_MAX, "2147483647 x 2147483647"},
     };
     for (const auto& c : cases)
         EXPECT_THAT([&] { picture.SetSize(c.Width, c.Height); },
                     ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr(c.Text)));
     EXPECT_EQ(StateOf(picture), before);
+}
+
+// Growing past the storage, shrinking within it and shrinking below half of it: every time the
+// size is the new one and each of its pixels can be drawn and read back.
+TEST(BitmapTest, ResizingWithoutKeepingPixelsGivesTheNewSizeAndKeepsTheCanvas)
+{
+    TBitmap picture;
+    PaintSample(picture);
+    Graphics::TCanvas* canvas = picture.GetCanvas();
+    canvas->GetBrush()->SetColor(Graphics::clLime);
+    for (const auto& [width, height, art] :
+         {std::tuple{3, 2, "GGG\nGGG\n"}, std::tuple{2, 2, "GG\nGG\n"}, std::tuple{1, 1, "G\n"}, std::tuple{4, 0, ""},
+          std::tuple{2, 3, "GG\nGG\nGG\n"}}) {
+        picture.SetSizeDiscardingPixels(width, height);
+        EXPECT_EQ(picture.GetWidth(), width);
+        EXPECT_EQ(picture.GetHeight(), height);
+        EXPECT_EQ(canvas->GetClipRect(), Classes::Rect(0, 0, width, height));
+        canvas->FillRect(canvas->GetClipRect());
+        EXPECT_EQ(PixelArt(picture), art);
+    }
+    EXPECT_EQ(picture.GetCanvas(), canvas);
+    EXPECT_TRUE(picture.GetTransparent()) << "the transparency settings stay";
+    EXPECT_EQ(picture.GetTransparentColor(), Graphics::clBlue);
+}
+
+TEST(BitmapTest, ResizingWithoutKeepingPixelsRefusesWhatSetSizeRefusesAndChangesNothing)
+{
+    TBitmap picture;
+    PaintSample(picture);
+    const TBitmapState before = StateOf(picture);
+    EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(-1, 4); },
+                ThrowsMessage<Sysutils::EInvalidGraphic>(HasSubstr("-1 x 4")));
+    EXPECT_THAT(
+        [&] { picture.SetSizeDiscardingPixels(Graphics::MaxBitmapSide + 1, 1); },
+        ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr(std::to_string(Graphics::MaxBitmapSide + 1) + " x 1")));
+    EXPECT_THAT([&] { picture.SetSizeDiscardingPixels(INT32_MAX, INT32_MAX); },
+                ThrowsMessage<Sysutils::EOutOfResources>(HasSubstr("2147483647 x 2147483647")));
+    EXPECT_EQ(StateOf(picture), before);
+}
+
+// A long ticker's strip: far wider than 65 536 pixels, a few rows high.
+TEST(BitmapTest, AStripWiderThanSixteenBitsFits)
+{
+    constexpr int width = 1 << 20;
+    TBitmap strip;
+    strip.SetSize(width, 2);
+    strip.ScanLine(1)[width - 1] = 0x123456;
+    EXPECT_EQ(strip.GetWidth(), width);
+    EXPECT_EQ(strip.GetCanvas()->GetPixel(width - 1, 1), 0x123456);
+    EXPECT_EQ(strip.GetCanvas()->GetPixel(0, 0), Graphics::clWhite);
 }
 
 TEST(BitmapTest, TheTransparentColourIsTheBottomLeftPixelOrTheFixedOne)
@@ -314,8 +367,12 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedCase{"NeitherBmpNorPng", "GIF89a", "neither BMP nor PNG"},
         TMalformedCase{"CorruptPng", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDX", 16), "PNG data"},
         // A header claiming 16000 x 16000 pixels, and no image data.
-        TMalformedCase{"PngSizeWithoutData", std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 65),
-                       "too short for 16000 x 16000"}),
+        TMalformedCase{
+            "PngSizeWithoutData",
+            std::string(
+                "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x06\x00\x00\x00\x41\x7e\xdf\xde\x00\x00\x00\x08\x49\x44\x41\x54\x78\x9c\x03\x00\x00\x00\x00\x01\x48\x06\x89\xd2\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                65),
+            "too short for 16000 x 16000"}),
     [](const auto& test) { return test.param.Name; });
 
 TEST(BitmapFormatTest, PngFilesOfOtherColourTypesReadAsRgbWithAlphaIgnored)
@@ -331,6 +388,33 @@ TEST(BitmapFormatTest, PngFilesOfOtherColourTypesReadAsRgbWithAlphaIgnored)
         picture.LoadFromFile(std::string(QV_GOLDEN_DIR) + "/graphics/" + name);
         EXPECT_EQ(PixelArt(picture), art) << name;
     }
+}
+
+// Opaque red, white at alpha 128, green at alpha 0.
+TEST(BitmapFormatTest, PngAlphaIsBlendedOntoTheAlphaBackgroundWhenOneIsSet)
+{
+    const std::string file = std::string(QV_GOLDEN_DIR) + "/graphics/rgba8-3x1.png";
+    const struct {
+        TColor Background;
+        std::vector<std::uint32_t> Pixels;
+    } cases[] = {
+        {Graphics::clNone, {0x0000FF, 0xFFFFFF, 0x00FF00}},
+        {Graphics::clBlue, {0x0000FF, 0xFF8080, 0xFF0000}},
+        {Graphics::clBlack, {0x0000FF, 0x808080, 0x000000}},
+        // clWindow: white.
+        {TColor(0x80000005), {0x0000FF, 0xFFFFFF, 0xFFFFFF}},
+    };
+    for (const auto& each : cases) {
+        TBitmap picture;
+        picture.SetAlphaBackground(each.Background);
+        picture.LoadFromFile(file);
+        ASSERT_EQ(picture.GetWidth(), 3);
+        EXPECT_EQ(std::vector<std::uint32_t>(picture.ScanLine(0), picture.ScanLine(0) + 3), each.Pixels)
+            << std::hex << each.Background;
+    }
+    TBitmap picture;
+    EXPECT_THROW(picture.SetAlphaBackground(static_cast<TColor>(0x80000019)), Sysutils::EConvertError);
+    EXPECT_EQ(picture.GetAlphaBackground(), Graphics::clNone);
 }
 
 // Colours whose three channels all differ, so that a swapped channel shows.

@@ -18,9 +18,8 @@ using testing::ThrowsMessage;
 TEST(ColorTest, RgbValuesOfPlainAndSystemColours)
 {
     const std::vector<std::pair<TColor, std::uint32_t>> cases = {
-        {Graphics::clRed, 0x0000FF},        {0x00123456, 0x123456},
-        {TColor(0x80000005), 0xFFFFFF},     {Graphics::clWindowText, 0x000000},
-        {Graphics::clBtnFace, 0xC0C0C0},    {Graphics::clHighlight, 0x800000},
+        {Graphics::clRed, 0x0000FF},        {0x00123456, 0x123456},          {TColor(0x80000005), 0xFFFFFF},
+        {Graphics::clWindowText, 0x000000}, {Graphics::clBtnFace, 0xC0C0C0}, {Graphics::clHighlight, 0x800000},
         {Graphics::clScrollBar, 0xC0C0C0},  {Graphics::clInfoBk, 0xE1FFFF},
     };
     for (const auto& [color, rgb] : cases) EXPECT_EQ(Graphics::ColorToRGB(color), rgb) << std::hex << color;
@@ -40,13 +39,48 @@ TEST(ColorTest, ColoursWithoutAnRgbValueRaiseNamingTheColourInHex)
 
 TEST(ColorTest, EveryColourNameConvertsBothWays)
 {
-    const char* names[] = {"clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray",
-                           "clSilver", "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite",
-                           "clNone", "clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption", "clMenu",
-                           "clWindow", "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText",
-                           "clActiveBorder", "clInactiveBorder", "clAppWorkSpace", "clHighlight", "clHighlightText",
-                           "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText", "clInactiveCaptionText",
-                           "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText", "clInfoBk"};
+    const char* names[] = {"clBlack",
+                           "clMaroon",
+                           "clGreen",
+                           "clOlive",
+                           "clNavy",
+                           "clPurple",
+                           "clTeal",
+                           "clGray",
+                           "clSilver",
+                           "clRed",
+                           "clLime",
+                           "clYellow",
+                           "clBlue",
+                           "clFuchsia",
+                           "clAqua",
+                           "clWhite",
+                           "clNone",
+                           "clScrollBar",
+                           "clBackground",
+                           "clActiveCaption",
+                           "clInactiveCaption",
+                           "clMenu",
+                           "clWindow",
+                           "clWindowFrame",
+                           "clMenuText",
+                           "clWindowText",
+                           "clCaptionText",
+                           "clActiveBorder",
+                           "clInactiveBorder",
+                           "clAppWorkSpace",
+                           "clHighlight",
+                           "clHighlightText",
+                           "clBtnFace",
+                           "clBtnShadow",
+                           "clGrayText",
+                           "clBtnText",
+                           "clInactiveCaptionText",
+                           "clBtnHighlight",
+                           "cl3DDkShadow",
+                           "cl3DLight",
+                           "clInfoText",
+                           "clInfoBk"};
     std::vector<std::int64_t> values;
     for (const char* name : names) {
         std::int64_t value = 0;
@@ -94,8 +128,8 @@ struct TFontAttributes {
 
 TFontAttributes AttributesOf(const TFont& font)
 {
-    return {font.GetName().str(), font.GetHeight(), font.GetStyle(), font.GetColor(), font.GetCharset(),
-            font.GetPitch()};
+    return {font.GetName().str(), font.GetHeight(),  font.GetStyle(),
+            font.GetColor(),      font.GetCharset(), font.GetPitch()};
 }
 
 TEST(FontTest, DefaultsAreASansFaceOfEightPoints)

@@ -52,8 +52,7 @@ public:
     static constexpr std::uint32_t Guard = 0xDEADBEEF;
 
     TRecordingCanvas(int width, int height)
-        : width_(width), height_(height), stride_(width + 2),
-          pixels_(static_cast<std::size_t>(stride_) * height, White)
+        : width_(width), height_(height), stride_(width + 2), pixels_(static_cast<std::size_t>(stride_) * height, White)
     {
         for (int y = 0; y < height; ++y) std::fill_n(&pixels_[y * stride_ + width], 2, Guard);
     }
@@ -234,14 +233,10 @@ TEST_P(TextBoxTest, InkLiesInTheMeasuredBoxWhichIsTightForTheWidth)
 
 std::vector<TMeasureCase> MeasureCases()
 {
-    const TFontSpec fonts[] = {DefaultFont,
-                               BoldFont,
-                               {-16, Graphics::fsItalic, "Sans"},
-                               SyntheticItalic,
-                               SyntheticBold,
-                               {-11, Graphics::fsUnderline | Graphics::fsStrikeOut, "Sans"},
-                               {-5, 0, "Sans"},
-                               {20, 0, "Sans"}};
+    const TFontSpec fonts[] = {
+        DefaultFont,     BoldFont,       {-16, Graphics::fsItalic, "Sans"},
+        SyntheticItalic, SyntheticBold,  {-11, Graphics::fsUnderline | Graphics::fsStrikeOut, "Sans"},
+        {-5, 0, "Sans"}, {20, 0, "Sans"}};
     static const std::string all = AllCharacters().str();
     const char* texts[] = {"", " ", "\x81", "Ab1", "j", "f", "jf", "Wy", "...", "\xC5\xC9\xC7_", "a b ", all.c_str()};
     std::vector<TMeasureCase> cases;
@@ -280,12 +275,15 @@ TEST(TextTest, BytesAreReadAsWindows1252)
     EXPECT_EQ(plain->GetWidth(), accented->GetWidth());
     EXPECT_LT(InkBox(*accented).Top, InkBox(*plain).Top) << "the accent has ink above the x-height";
     EXPECT_EQ(PixelsOf(*accented), PixelsOf(*Rendered(DefaultFont, System::Utf8ToAnsi("\xC3\xA9"))));
-    EXPECT_EQ(PixelsOf(*Rendered(DefaultFont, "\x80")), PixelsOf(*Rendered(DefaultFont, System::Utf8ToAnsi("\xE2\x82\xAC"))));
+    EXPECT_EQ(PixelsOf(*Rendered(DefaultFont, "\x80")),
+              PixelsOf(*Rendered(DefaultFont, System::Utf8ToAnsi("\xE2\x82\xAC"))));
 }
 
 TEST(TextTest, UndefinedCodesDrawNothingAndTakeNoRoom)
 {
-    EXPECT_EQ(PixelsOf(*Rendered(DefaultFont, "ab")), PixelsOf(*Rendered(DefaultFont, "a\x81\x8D\x8F\x90\x9D" "b")));
+    EXPECT_EQ(PixelsOf(*Rendered(DefaultFont, "ab")), PixelsOf(*Rendered(DefaultFont,
+                                                                         "a\x81\x8D\x8F\x90\x9D"
+                                                                         "b")));
     EXPECT_EQ(0, TextWidth(DefaultFont, "\x81"));
 }
 
@@ -343,7 +341,8 @@ TEST_P(TextClipTest, TextIsClippedToTheCanvas)
             const std::int64_t sx = std::int64_t{x} - at.X;
             const std::int64_t sy = std::int64_t{y} - at.Y;
             const bool inside = sx >= 0 && sy >= 0 && sx < whole->GetWidth() && sy < whole->GetHeight();
-            ASSERT_EQ(inside ? whole->ScanLine(static_cast<int>(sy))[sx] : White, canvas.At(x, y)) << "at " << x << ", " << y;
+            ASSERT_EQ(inside ? whole->ScanLine(static_cast<int>(sy))[sx] : White, canvas.At(x, y))
+                << "at " << x << ", " << y;
         }
     EXPECT_TRUE(canvas.GuardsIntact());
     const TRect ink = InkBox(canvas, width, height);

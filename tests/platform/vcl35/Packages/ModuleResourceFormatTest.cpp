@@ -63,8 +63,8 @@ TEST(ModuleResourceFormatTest, MalformedDirectoriesNameTheirFault)
         {OneResourceDirectory(kOffset, 0xFFFFFFF0u), "lies beyond the end"},
     };
     for (const auto& malformed : cases)
-        EXPECT_TRUE(RaisesReadError([&] { Resources::TResourceDirectory::Parse(malformed.Input, "here"); },
-                                    malformed.Fault));
+        EXPECT_TRUE(
+            RaisesReadError([&] { Resources::TResourceDirectory::Parse(malformed.Input, "here"); }, malformed.Fault));
 }
 
 TEST(ModuleResourceFormatTest, ANameIsNeverEmptyAndAppearsOnce)
@@ -111,9 +111,8 @@ TEST(ModuleResourceFormatTest, PiecesThatShareBytesAreRefused)
 
 TEST(ModuleResourceFormatTest, WrittenDirectoriesReadBackAndFindNamesIgnoringCase)
 {
-    const Bytes bytes = Resources::BuildDirectory({{Resources::RT_RCDATA, "Data", 0, {1, 2, 3}},
-                                                   {"CUSTOM", 7u, 0x0409, {4}},
-                                                   {"CUSTOM", 7u, 0x0410, {5, 6}}});
+    const Bytes bytes = Resources::BuildDirectory(
+        {{Resources::RT_RCDATA, "Data", 0, {1, 2, 3}}, {"CUSTOM", 7u, 0x0409, {4}}, {"CUSTOM", 7u, 0x0410, {5, 6}}});
     const Resources::TResourceDirectory directory = Resources::TResourceDirectory::Parse(bytes, "here");
     ASSERT_EQ(directory.Items().size(), 3u);
     EXPECT_EQ(directory.Find(Resources::RT_RCDATA, "DATA")->Data, (Bytes{1, 2, 3}));

@@ -19,9 +19,8 @@ struct TIdentCase {
 TEST(Names, IdentifiersAreAsciiLettersDigitsAndUnderscoresNotStartingWithADigit)
 {
     const TIdentCase cases[] = {
-        {"TLedScroller", true}, {"_", true},    {"a1", true},       {"", false},
-        {"1a", false},          {"a b", false}, {"Led-1", false},   {"caf\xE9", false},
-        {"a.b", false},         {"\xC3\xA9", false},
+        {"TLedScroller", true}, {"_", true},      {"a1", true},       {"", false},    {"1a", false},
+        {"a b", false},         {"Led-1", false}, {"caf\xE9", false}, {"a.b", false}, {"\xC3\xA9", false},
     };
     for (const TIdentCase& each : cases) EXPECT_EQ(Sysutils::IsValidIdent(each.Name), each.Valid) << each.Name;
 }

@@ -41,9 +41,11 @@ std::string Socket(const QvTest::TScratchFolder& folder)
 
 const TRefusedFile kRefused[] = {
     {"missing", [](const auto& f) { return f.File("absent.png"); }, "Cannot open picture file '{}': No such file"},
-    {"folder", [](const auto& f) { return f.Path(); }, "Cannot read picture file '{}': it is a folder, not a regular file"},
+    {"folder", [](const auto& f) { return f.Path(); },
+     "Cannot read picture file '{}': it is a folder, not a regular file"},
     {"character device", [](const auto&) { return std::string("/dev/zero"); }, "'{}': it is a character device"},
-    {"FIFO", [](const auto& f) {
+    {"FIFO",
+     [](const auto& f) {
          mkfifo(f.File("fifo").c_str(), 0600);
          return f.File("fifo");
      },
@@ -85,8 +87,13 @@ TEST(OutsideFiles, ControlCharactersAndBytesThatAreNotUtf8AreEscaped)
         {"two\nlines\r\ttab", "two\\nlines\\r\\ttab"},
         {"\x1b[31mred\x1b[0m", "\\x1B[31mred\\x1B[0m"},
         {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7F"},
-        {"Stra\xC3\x9F" "e \xE2\x82\xAC", "Stra\xC3\x9F" "e \xE2\x82\xAC"},
-        {"c1 \xC2\x9B" "31m", "c1 \\u009B31m"},
+        {"Stra\xC3\x9F"
+         "e \xE2\x82\xAC",
+         "Stra\xC3\x9F"
+         "e \xE2\x82\xAC"},
+        {"c1 \xC2\x9B"
+         "31m",
+         "c1 \\u009B31m"},
         {"cut \xE2\x82", "cut \\xE2\\x82"},
         {"lone \xFF", "lone \\xFF"},
     };

@@ -122,7 +122,8 @@ const Typinfo::TPropList* TSampleDerived::OwnProperties()
         MakeProp<&C::Count, &C::Count>("Count", Typinfo::IntegerTypeInfo(), "Count", "Count", 100),
         Typinfo::StoredBy(MakeProp<&C::Hint, &C::Hint>("Hint", Typinfo::AnsiStringTypeInfo(), "Hint", "Hint"),
                           "KeepHint", [](const System::TObject& o) { return static_cast<const C&>(o).KeepHint; }),
-        Typinfo::NeverStored(MakeProp<&C::Secret, &C::Secret>("Secret", Typinfo::IntegerTypeInfo(), "Secret", "Secret")),
+        Typinfo::NeverStored(
+            MakeProp<&C::Secret, &C::Secret>("Secret", Typinfo::IntegerTypeInfo(), "Secret", "Secret")),
         // Re-published with the default this class gives it.
         MakeProp<&TSampleBase::GetWidth, &TSampleBase::SetWidth>("Width", Typinfo::IntegerTypeInfo(), "GetWidth",
                                                                  "SetWidth", 64),
@@ -171,13 +172,13 @@ TEST(TypinfoTest, ShouldWriteOmitsDefaultsAndUnstoredRows)
     TSampleFont font;
     sample.SetFont(&font);
     const auto written = [&](const char* name) { return Typinfo::ShouldWriteProp(sample, Prop(name)); };
-    EXPECT_FALSE(written("Count"));   // 100, its default
-    EXPECT_FALSE(written("Width"));   // 64, the default of the re-published row
+    EXPECT_FALSE(written("Count"));  // 100, its default
+    EXPECT_FALSE(written("Width"));  // 64, the default of the re-published row
     EXPECT_FALSE(written("Active"));
     EXPECT_FALSE(written("Mode"));
     EXPECT_TRUE(written("Caption"));  // no default: always written
     EXPECT_TRUE(written("Font"));
-    EXPECT_FALSE(written("Hint"));    // its predicate says no
+    EXPECT_FALSE(written("Hint"));  // its predicate says no
     EXPECT_FALSE(written("Secret"));
     sample.Count = 5;
     sample.SetWidth(0);
@@ -198,18 +199,16 @@ TEST(TypinfoTest, OrdinalOutOfItsRangeIsRefusedAndNotWritten)
         std::int64_t value;
     };
     const Case cases[] = {
-        {"Width", 4294967296},
-        {"Width", std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1},
-        {"Active", 2},
-        {"Mode", -1},
+        {"Width", 4294967296}, {"Width", std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1},
+        {"Active", 2},         {"Mode", -1},
         {"Mode", 3},
     };
     TSampleDerived sample(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prop);
         EXPECT_THAT([&] { Typinfo::SetOrdProp(sample, c.prop, c.value); },
-                    ThrowsMessage<Sysutils::EPropertyConvertError>(HasSubstr(
-                        "Value " + std::to_string(c.value) + " is out of range for property " + c.prop)));
+                    ThrowsMessage<Sysutils::EPropertyConvertError>(
+                        HasSubstr("Value " + std::to_string(c.value) + " is out of range for property " + c.prop)));
     }
     EXPECT_EQ(sample.GetWidth(), 64);
     EXPECT_FALSE(sample.Active);
@@ -268,9 +267,9 @@ TEST(TypinfoTest, OrdinalTextReadsNamesDecimalAndHex)
         std::int64_t value;
     };
     const Case cases[] = {
-        {"Active", "True", 1},     {"Active", "false", 0},  {"Mode", "smSlow", 1},  {"Width", "-5", -5},
-        {"Width", "$FF", 255},     {"Width", "0x1f", 31},   {"Width", "-$10", -16}, {"Shade", "shRed", 255},
-        {"Width", "2147483647", 2147483647},
+        {"Active", "True", 1},  {"Active", "false", 0},  {"Mode", "smSlow", 1},
+        {"Width", "-5", -5},    {"Width", "$FF", 255},   {"Width", "0x1f", 31},
+        {"Width", "-$10", -16}, {"Shade", "shRed", 255}, {"Width", "2147483647", 2147483647},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -124,7 +124,10 @@ protected:
         Windows::SetWindowBackend(Offscreen::CreateBackend());
     }
 
-    TDesktopSurface& SurfaceOf(const Controls::TWinControl& control) { return *backend->Surfaces.at(control.GetHandle()); }
+    TDesktopSurface& SurfaceOf(const Controls::TWinControl& control)
+    {
+        return *backend->Surfaces.at(control.GetHandle());
+    }
 
     TDesktopBackend* backend = nullptr;
 };

@@ -79,9 +79,9 @@ TEST_F(WindowQueueTest, PaintsAreCoalescedPerWindowAndComeAfterEveryOtherMessage
     EXPECT_EQ(Windows::PendingMessageCount(), 4u);
 
     EXPECT_EQ(Drain(), (std::vector<TDelivered>{{first.Handle, CM_PING},
-                                                 {second.Handle, CM_PONG},
-                                                 {first.Handle, Messages::WM_PAINT},
-                                                 {second.Handle, Messages::WM_PAINT}}));
+                                                {second.Handle, CM_PONG},
+                                                {first.Handle, Messages::WM_PAINT},
+                                                {second.Handle, Messages::WM_PAINT}}));
     // Taken, the paint may be asked for again.
     Windows::InvalidateWindow(first.Handle);
     EXPECT_EQ(Drain(), (std::vector<TDelivered>{{first.Handle, Messages::WM_PAINT}}));

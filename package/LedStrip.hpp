@@ -1,0 +1,93 @@
+#pragma once
+// The strip drawn straight into its rows: the grid of unlit LEDs, built a row at a time from one
+// column of them, and the lit LEDs over it, each cut once at the strip's edges. Rows are built
+// from the top as the lit LEDs reach them, so that those are drawn while the rows are still in
+// the cache; the pixels are those of drawing the whole grid first and then every lit LED with
+// the canvas. Internal to the package.
+#include <cstdint>
+#include <vector>
+
+#include <quorventa/Graphics.hpp>
+
+namespace Ledscroller::Strip {
+
+// Sums and products of edges, sizes and steps, which need more than an int.
+using TPixels = std::int64_t;
+
+// A column of unlit LEDs on the board's colour, as high as the strip and a cell wide (less where
+// the strip is narrower), repeated across the strip; the last repeat is cut at the strip's right
+// edge, so a band narrower than a cell shows what the rest of the strip shows.
+class TUnlitGrid {
+public:
+    // The unlit picture is drawn once per whole cell of the column, from the top, honouring its
+    // transparency over the colour.
+    TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graphics::TColor color, int cellWidth,
+               int cellHeight);
+
+    // Builds the rows above bottom that are not built yet.
+    void BuildRowsAbove(TPixels bottom);
+
+private:
+    const std::uint32_t* SourceOf(int y);
+
+    Graphics::TPixelBuffer strip_;
+    Graphics::TBitmap column_;
+    int cellHeight_;
+    // The rows of the first band of cells repeated as wide as stays in the cache, when later
+    // rows repeat them; each is built when its row is.
+    int tileWidth_ = 0;
+    int tileRows_ = 0;
+    std::vector<std::uint32_t> tiles_;
+    int built_ = 0;
+};
+
+// The glyph columns lit in one row of LEDs, from the left.
+class TLitRow {
+public:
+    explicit TLitRow(TPixels columns) : columns_(static_cast<std::size_t>(columns) + Group) {}
+    void Clear() { count_ = 0; }
+    void Add(int column) { columns_[count_++] = column; }
+    // The columns whose pixel is ink, of width pixels from column 0 on.
+    void AddInk(const std::uint32_t* pixels, int width, std::uint32_t ink);
+    const int* begin() const { return columns_.data(); }
+    const int* end() const { return columns_.data() + count_; }
+
+private:
+    // Pixels looked at together, so that a stretch without ink costs little.
+    static constexpr int Group = 8;
+
+    std::vector<int> columns_;
+    std::size_t count_ = 0;
+};
+
+// The lit picture at glyph column c and row r has its top-left corner at (start + c * cellWidth,
+// r * cellHeight), and each of its pixels is drawn or not as the canvas would draw it.
+class TLitLeds {
+public:
+    TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap& lit, int cellWidth, int cellHeight,
+             TPixels start);
+
+    // Where an LED reaches into its neighbours both across and down, the order of drawing shows;
+    // otherwise LEDs of different rows never meet, and a row's are drawn from the left either way.
+    bool OverlapsDiagonally() const { return picture_.Width > cellWidth_ && picture_.Height > cellHeight_; }
+
+    void Draw(TPixels column, int row);
+    void DrawRow(const TLitRow& columns, int row) { DrawRow(columns.begin(), columns.end(), row); }
+
+private:
+    void DrawRow(const int* first, const int* last, int row);
+    template <bool Transparent>
+    void DrawPictureRow(const int* first, const int* last, int y, std::uint32_t* target) const;
+
+    TUnlitGrid& grid_;
+    Graphics::TPixelBuffer strip_;
+    Graphics::TPixelBuffer picture_;
+    int cellWidth_;
+    int cellHeight_;
+    TPixels start_;
+    // Per pixel of the picture, all ones where the canvas draws it; used when some are not drawn.
+    std::vector<std::uint32_t> drawn_;
+    bool transparent_ = false;
+};
+
+}  // namespace Ledscroller::Strip
