@@ -102,13 +102,16 @@ struct TBoardSystem {
     std::string StillText;
     // The README's picture of the window.
     std::string Screenshot;
+    // How the program names its window's class to the desktop; the Win32 build's is wine's to give.
+    std::string WindowClass;
 };
 
 void PrintTo(const TBoardSystem& system, std::ostream* out) { *out << system.Name; }
 
 const TBoardSystem LinuxBoard{
     "X11", [] { return std::make_unique<TLinuxDesktop>(); },
-    {"--still", "--led-size", "4", "--columns", "60"}, "Quorventa", "ledboard.png"};
+    {"--still", "--led-size", "4", "--columns", "60"}, "Quorventa", "ledboard.png",
+    "WM_CLASS(STRING) = \"ledboard\", \"Ledboard\"\n"};
 const TBoardSystem Win32Board{
     "Win32UnderWine", [] { return std::make_unique<TWineBoardDesktop>(); },
     {"--still", "--dot-font", "--led-size", "4", "--columns", "60"}, "12:34:56", "ledboard-win32.png"};
@@ -169,9 +172,11 @@ TEST_P(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelAgainOnceUncoveredU
     ASSERT_FALSE(window.empty()) << board->Errors();
     ASSERT_TRUE(Shows(window, expected));
     // Desktops name and group windows by their class.
-    const TProgramRun windowClass =
-        RunProgram("/usr/bin/env", {"DISPLAY=" + server.Display(), "xprop", "-id", window, "WM_CLASS"});
-    EXPECT_EQ(windowClass.Output, "WM_CLASS(STRING) = \"ledboard\", \"Ledboard\"\n") << windowClass.Errors;
+    if (!system.WindowClass.empty()) {
+        const TProgramRun windowClass =
+            RunProgram("/usr/bin/env", {"DISPLAY=" + desktop->Display(), "xprop", "-id", window, "WM_CLASS"});
+        EXPECT_EQ(windowClass.Output, system.WindowClass) << windowClass.Errors;
+    }
 
     Graphics::TBitmap shown;
     Shot(window, shown);
