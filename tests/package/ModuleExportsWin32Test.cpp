@@ -8,7 +8,6 @@ const std::set<std::string> kAlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::Loaded()",
     "Ledscroller::TLedScroller::DestroyOwned()",
     "Ledscroller::TLedScroller::CopyWindow(int)",
-    "Ledscroller::TLedScroller::DrawLitLed(long long, int, long long)",
     "Ledscroller::TLedScroller::ApplyLook(Ledscroller::TLook const&)",
     "Ledscroller::TLedScroller::Board() const",
     "Ledscroller::TLedScroller::ChangeLook(Ledscroller::TLook const&, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&, bool)",
@@ -22,7 +21,7 @@ const std::set<std::string> kAlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::RenderFontGlyphs(Ledscroller::TStripPlan&)",
     "Ledscroller::TLedScroller::SetLedPicture(bool, Graphics::TBitmap*)",
     "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int)",
-    "Ledscroller::TLedScroller::StampUnlitGrid(Ledscroller::TStripPlan const&)",
+    "Ledscroller::TLedScroller::UnlitGrid(Graphics::TBitmap&) const",
 };
 
 }  // namespace QvTest
