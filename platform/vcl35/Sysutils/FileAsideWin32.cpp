@@ -46,7 +46,7 @@ TFileAside::TFileAside(std::string target) : target_(std::move(target)), replace
                        _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
         if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) throw EFOpenError("Cannot create a file beside \"" + target_ + "\": " + std::strerror(errno));
+    if (fd_ < 0) throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
 }
 
 TFileAside::~TFileAside()
@@ -72,7 +72,7 @@ void TFileAside::Commit()
     // The system's rename does not replace an existing file; this does, in one step.
     if (!::MoveFileExW(Detail::Utf8ToUtf16(temporary_).c_str(), Detail::Utf8ToUtf16(target_).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw EWriteError("Cannot save \"" + target_ + "\" (rename): " + Detail::SystemErrorText(::GetLastError()));
+        throw EWriteError("Cannot save " + Quoted(target_) + " (rename): " + Detail::SystemErrorText(::GetLastError()));
     committed_ = true;
 }
 
@@ -82,7 +82,7 @@ void TFileAside::RemovePendingTemporaries() {}
 
 void TFileAside::Fail(const char* what, int error) const
 {
-    throw EWriteError("Cannot save \"" + target_ + "\" (" + what + "): " + std::strerror(error));
+    throw EWriteError("Cannot save " + Quoted(target_) + " (" + what + "): " + std::strerror(error));
 }
 
 }  // namespace Sysutils
