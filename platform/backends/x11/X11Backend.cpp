@@ -181,6 +181,7 @@ void TX11Surface::Present(const TRect& area)
 void TX11Surface::Recompose(const TRect& area)
 {
     if (!window_ || !mapped_) return;
+    // Only the area is put, so the segment's pixels elsewhere, however old, are never shown.
     backend_.Display().AwaitReading(screen_);
     Compose(screen_, area, 0, 0);
     backend_.Display().Put(window_, screen_, area);
