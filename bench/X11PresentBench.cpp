@@ -1,7 +1,9 @@
 // What a scroll step costs the UI thread on an X display: the window copied out of the strip,
 // composed over the form in the display's pixel format and handed to the server, beside a bare
 // XShmPutImage + XSync of as many bytes from a window of the bench's own. Runs where DISPLAY names
-// a display that offers MIT-SHM (an Xvfb will do).
+// a display that offers MIT-SHM (an Xvfb will do). A step waits for the server to have read the
+// segment it draws into, put two steps before; the server's reading of a batch's last put is not
+// waited for, which is at most a twentieth of a floor per step.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 

@@ -80,12 +80,41 @@ void WritePlaces(int* to, const std::array<int, 8>& at, int x)
     for (int i = 0; i < 8; ++i) to[i] = x + at[i];
 }
 
+// The chunk of Size pixels that count holds as a bit, copied by a size the compiler knows.
+template <int Size>
+void CopyChunkOf(std::uint32_t*& to, const std::uint32_t*& from, int count)
+{
+    if ((count & Size) == 0) return;
+    std::memcpy(to, from, Size * sizeof(std::uint32_t));
+    to += Size;
+    from += Size;
+}
+
+// An LED's row is a few pixels: copied by chunks the size of count's bits rather than by a call
+// of the C library's memcpy for each (a loop of chunks would be turned into that call).
+void CopyFewPixels(std::uint32_t* to, const std::uint32_t* from, int count)
+{
+    if (count >= 32) {
+        CopyPixels(to, from, count);
+        return;
+    }
+    CopyChunkOf<16>(to, from, count);
+    CopyChunkOf<8>(to, from, count);
+    CopyChunkOf<4>(to, from, count);
+    CopyChunkOf<2>(to, from, count);
+    CopyChunkOf<1>(to, from, count);
+}
+
 // The picture's pixels over the strip's, where drawn holds all ones.
 template <bool Transparent>
 void DrawPixels(std::uint32_t* __restrict to, const std::uint32_t* __restrict from,
                 const std::uint32_t* __restrict drawn, int count)
 {
-    for (int x = 0; x < count; ++x) to[x] = Transparent ? (from[x] & drawn[x]) | (to[x] & ~drawn[x]) : from[x];
+    if constexpr (Transparent) {
+        for (int x = 0; x < count; ++x) to[x] = (from[x] & drawn[x]) | (to[x] & ~drawn[x]);
+    } else {
+        CopyFewPixels(to, from, count);
+    }
 }
 
 }  // namespace

@@ -41,9 +41,22 @@ class TPalette {
 public:
     TPalette() { slots_.fill({NoPixel, 0}); }
 
+    // A board's pixels come in runs of a colour, which are looked up once.
     void MapRow(const std::uint32_t* pixels, int count, std::uint8_t* indices)
     {
-        for (int x = 0; x < count; ++x) indices[x] = cut_ ? CutIndex(pixels[x]) : Lookup(pixels[x]);
+        if (cut_) {
+            for (int x = 0; x < count; ++x) indices[x] = CutIndex(pixels[x]);
+            return;
+        }
+        std::uint32_t last = NoPixel;
+        std::uint8_t index = 0;
+        for (int x = 0; x < count; ++x) {
+            if (pixels[x] != last) {
+                last = pixels[x];
+                index = Lookup(last);
+            }
+            indices[x] = index;
+        }
     }
 
     bool Overflowed() const { return overflowed_; }
@@ -194,38 +207,45 @@ private:
 
     // The area's indices, as they are and with unchanged pixels transparent, and how often each
     // changes from one index to the next. Outside the area the frame shows what the one before
-    // showed, which the indices already hold. The counts are kept in locals, which the bytes
-    // written cannot alias.
+    // showed, which the indices already hold.
     void TakeArea(const TArea& area)
     {
         const std::size_t count = static_cast<std::size_t>(area.Width) * area.Height;
         opaque_.resize(count);
         clear_.resize(count);
-        std::uint8_t* const opaque = opaque_.data();
-        std::uint8_t* const clear = clear_.data();
-        std::size_t unchanged = 0, opaqueChanges = 0, clearChanges = 0;
         const auto transparent = static_cast<std::uint8_t>(std::max(0, palette_.TransparentIndex()));
-        std::uint8_t lastOpaque = opaque_.empty() ? 0 : Row(indices_, area.Top)[area.Left];
-        std::uint8_t lastClear = lastOpaque == Row(shown_, area.Top)[area.Left] ? transparent : lastOpaque;
-        std::size_t i = 0;
+        unchanged_ = 0;
         for (int y = area.Top; y < area.Top + area.Height; ++y) {
-            const std::uint8_t* const row = Row(indices_, y);
-            const std::uint8_t* const before = Row(shown_, y);
-            for (int x = area.Left; x < area.Left + area.Width; ++x, ++i) {
-                const bool same = row[x] == before[x];
-                const std::uint8_t shown = same ? transparent : row[x];
-                opaque[i] = row[x];
-                clear[i] = shown;
-                unchanged += same;
-                opaqueChanges += row[x] != lastOpaque;
-                clearChanges += shown != lastClear;
-                lastOpaque = row[x];
-                lastClear = shown;
-            }
+            const std::size_t at = static_cast<std::size_t>(y - area.Top) * area.Width;
+            unchanged_ += TakeRow(Row(indices_, y) + area.Left, Row(shown_, y) + area.Left, area.Width, transparent,
+                                  opaque_.data() + at, clear_.data() + at);
         }
-        unchanged_ = unchanged;
-        opaqueChanges_ = opaqueChanges;
-        clearChanges_ = clearChanges;
+        opaqueChanges_ = Changes(opaque_);
+        clearChanges_ = Changes(clear_);
+    }
+
+    // A row's indices as they are and with unchanged ones transparent; returns how many are
+    // unchanged. Simple loops, which the compiler vectorizes.
+    static std::size_t TakeRow(const std::uint8_t* __restrict row, const std::uint8_t* __restrict before, int width,
+                               std::uint8_t transparent, std::uint8_t* __restrict opaque,
+                               std::uint8_t* __restrict clear)
+    {
+        std::size_t unchanged = 0;
+        for (int x = 0; x < width; ++x) {
+            const bool same = row[x] == before[x];
+            opaque[x] = row[x];
+            clear[x] = same ? transparent : row[x];
+            unchanged += same;
+        }
+        return unchanged;
+    }
+
+    // How often an index differs from the one before it.
+    static std::size_t Changes(const std::vector<std::uint8_t>& indices)
+    {
+        std::size_t changes = 0;
+        for (std::size_t i = 1; i < indices.size(); ++i) changes += indices[i] != indices[i - 1];
+        return changes;
     }
 
     void PutHeaders(const TArea& area, int transparent, std::string& out) const

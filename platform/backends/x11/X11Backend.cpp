@@ -107,7 +107,8 @@ void TX11Window::Shown(bool shown) { backend_.Display().Show(window_, shown); }
 
 void TX11Window::SetCaption(const std::string& caption) { backend_.Display().SetTitle(window_, caption); }
 
-// The server may still be reading the picture from shared memory.
+// The server may still be reading the segment drawn next; only the area composed is put, so its
+// pixels elsewhere, however old, are never shown.
 void TX11Window::Composing() { backend_.Display().AwaitReading(screen_); }
 
 void TX11Window::PutPixels(int x, int y, const std::uint32_t* colors, int count)

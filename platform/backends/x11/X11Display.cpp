@@ -13,6 +13,10 @@
 
 #include "XrgbPixels.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace X11 {
 
 namespace {
@@ -69,13 +73,35 @@ void SetClassHint(Display* display, Window window)
     XSetClassHint(display, window, &hint);
 }
 
+// The usual layout, 0x00RRGGBB. The pixels are stored past the cache: the lines of a shared image
+// were last read by the server, on another core, and a plain store would first fetch each back.
+void SwapRedAndBlue(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const int unaligned = static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16 / 4);
+    i = std::min(count, unaligned);
+    Composition::ToXrgb(from, to, i);
+    const __m128i low = _mm_set1_epi32(0xFF);
+    const __m128i green = _mm_set1_epi32(0xFF00);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i red = _mm_slli_epi32(_mm_and_si128(pixels, low), 16);
+        const __m128i blue = _mm_and_si128(_mm_srli_epi32(pixels, 16), low);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(_mm_or_si128(red, blue), _mm_and_si128(pixels, green)));
+    }
+    _mm_sfence();
+#endif
+    Composition::ToXrgb(from + i, to + i, count - i);
+}
+
 }  // namespace
 
-// The usual layout, 0x00RRGGBB, vectorized (see CMakeLists.txt).
 void TPixelFormat::FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const
 {
     if (RedShift == 16 && GreenShift == 8 && BlueShift == 0) {
-        Composition::ToXrgb(from, to, count);
+        SwapRedAndBlue(from, to, count);
         return;
     }
     for (int i = 0; i < count; ++i) to[i] = FromColor(from[i]);
@@ -86,9 +112,12 @@ TScreenImage::~TScreenImage() { Release(); }
 void TScreenImage::SetSize(int width, int height)
 {
     Release();
-    if (!display_.AttachShared(*this, width, height)) {
+    while (segments_ < 2 && display_.AttachShared(shared_[segments_], width, height)) ++segments_;
+    if (segments_ == 0) {
         ownPixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         pixels_ = ownPixels_.data();
+    } else {
+        pixels_ = reinterpret_cast<std::uint32_t*>(Drawn().Segment.shmaddr);
     }
     width_ = width;
     height_ = height;
@@ -98,10 +127,18 @@ void TScreenImage::SetSize(int width, int height)
 // it takes after the puts before it, so the memory is not let go under it.
 void TScreenImage::Release()
 {
-    display_.DetachShared(*this);
+    for (TSharedPicture& picture : shared_) display_.DetachShared(picture);
+    segments_ = drawn_ = 0;
     ownPixels_ = {};
     pixels_ = nullptr;
     width_ = height_ = 0;
+}
+
+void TScreenImage::TurnOver()
+{
+    if (segments_ < 2) return;
+    drawn_ = 1 - drawn_;
+    pixels_ = reinterpret_cast<std::uint32_t*>(Drawn().Segment.shmaddr);
 }
 
 TX11Display::TX11Display(const std::string& name, bool shareMemory)
@@ -176,11 +213,13 @@ void TX11Display::Put(Window window, TScreenImage& image, const Classes::TRect& 
     const auto width = static_cast<unsigned>(right - area.Left);
     const auto height = static_cast<unsigned>(bottom - area.Top);
     GC const context = DefaultGC(display_, DefaultScreen(display_));
-    if (image.sharedImage_) {
+    if (image.segments_ > 0) {
         // The server reports when it has read the pixels, which are not written again before.
-        XShmPutImage(display_, window, context, image.sharedImage_, area.Left, area.Top, area.Left, area.Top, width,
-                     height, True);
-        ++image.unread_;
+        TScreenImage::TSharedPicture& shared = image.Drawn();
+        XShmPutImage(display_, window, context, shared.Image, area.Left, area.Top, area.Left, area.Top, width, height,
+                     True);
+        ++shared.Unread;
+        image.TurnOver();
         return;
     }
     XImage* const picture = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
@@ -199,30 +238,34 @@ void TX11Display::Put(Window window, TScreenImage& image, const Classes::TRect& 
 
 void TX11Display::AwaitReading(TScreenImage& image)
 {
-    TReadReportOf report{readReport_, image.segment_.shmseg};
-    for (; image.unread_ > 0; --image.unread_) {
+    if (image.segments_ == 0) return;
+    TScreenImage::TSharedPicture& shared = image.Drawn();
+    TReadReportOf report{readReport_, shared.Segment.shmseg};
+    for (; shared.Unread > 0; --shared.Unread) {
         XEvent event;
         XIfEvent(display_, &event, IsReadReportOf, reinterpret_cast<XPointer>(&report));
     }
 }
 
+// A report for a segment the image no longer has counts for nothing.
 bool TX11Display::TakeReadReport(const XEvent& event, TScreenImage& image) const
 {
     if (event.type != readReport_) return false;
-    // A report for a segment the image no longer has counts for nothing.
-    if (image.sharedImage_ && reinterpret_cast<const XShmCompletionEvent&>(event).shmseg == image.segment_.shmseg &&
-        image.unread_ > 0)
-        --image.unread_;
+    const ShmSeg segment = reinterpret_cast<const XShmCompletionEvent&>(event).shmseg;
+    for (int i = 0; i < image.segments_; ++i) {
+        TScreenImage::TSharedPicture& shared = image.shared_[i];
+        if (shared.Segment.shmseg == segment && shared.Unread > 0) --shared.Unread;
+    }
     return true;
 }
 
 // The segment is marked for removal as soon as it is attached, so that it goes with its last user
 // even if this process ends without detaching it. A server that cannot attach it (one on another
 // machine) is sent pictures through the connection from then on.
-bool TX11Display::AttachShared(TScreenImage& image, int width, int height)
+bool TX11Display::AttachShared(TScreenImage::TSharedPicture& shared, int width, int height)
 {
     if (!shareMemory_ || width <= 0 || height <= 0) return false;
-    XShmSegmentInfo& segment = image.segment_;
+    XShmSegmentInfo& segment = shared.Segment;
     XImage* const picture = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                                             &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!picture) return false;
@@ -259,21 +302,18 @@ bool TX11Display::AttachShared(TScreenImage& image, int width, int height)
         shareMemory_ = false;
         return false;
     }
-    image.sharedImage_ = picture;
-    image.pixels_ = static_cast<std::uint32_t*>(address);
+    shared.Image = picture;
     return true;
 }
 
-void TX11Display::DetachShared(TScreenImage& image)
+void TX11Display::DetachShared(TScreenImage::TSharedPicture& shared)
 {
-    if (!image.sharedImage_) return;
-    XShmDetach(display_, &image.segment_);
-    ::shmdt(image.segment_.shmaddr);
-    image.sharedImage_->data = nullptr;
-    XDestroyImage(image.sharedImage_);
-    image.sharedImage_ = nullptr;
-    image.segment_ = {};
-    image.unread_ = 0;
+    if (!shared.Image) return;
+    XShmDetach(display_, &shared.Segment);
+    ::shmdt(shared.Segment.shmaddr);
+    shared.Image->data = nullptr;
+    XDestroyImage(shared.Image);
+    shared = {};
 }
 
 bool TX11Display::NextEvent(XEvent& event)

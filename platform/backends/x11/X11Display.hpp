@@ -30,9 +30,10 @@ struct TPixelFormat {
 class TX11Display;
 
 // One top-level window's picture in the display's pixel format. Where the display shares memory
-// with this process (MIT-SHM), the pixels lie in a segment the server reads them from itself, and
-// must not be written while it may still be reading what was put last; elsewhere they travel
-// through the connection.
+// with this process (MIT-SHM), the pixels lie in two segments the server reads them from itself,
+// written in turn, so that one is drawn while the server still reads what was put from the other;
+// a segment must not be written while the server may still be reading it. Elsewhere the pixels
+// travel through the connection.
 class TScreenImage {
 public:
     explicit TScreenImage(TX11Display& display) : display_(display) {}
@@ -48,18 +49,27 @@ public:
 
 private:
     friend class TX11Display;
+    struct TSharedPicture {
+        XShmSegmentInfo Segment{};
+        XImage* Image = nullptr;
+        // Puts from the segment that the server has not reported read.
+        int Unread = 0;
+    };
+
     void Release();
+    TSharedPicture& Drawn() { return shared_[drawn_]; }
+    // After a put from the segment drawn, the other one is drawn next.
+    void TurnOver();
 
     TX11Display& display_;
     int width_ = 0;
     int height_ = 0;
     std::uint32_t* pixels_ = nullptr;
     std::vector<std::uint32_t> ownPixels_;
-    // The shared segment and the image that describes it, when there is one.
-    XShmSegmentInfo segment_{};
-    XImage* sharedImage_ = nullptr;
-    // Puts from the segment that the server has not reported read.
-    int unread_ = 0;
+    // The segments attached, none, one or two, and the one being drawn.
+    TSharedPicture shared_[2];
+    int segments_ = 0;
+    int drawn_ = 0;
 };
 
 class TX11Display {
@@ -82,7 +92,7 @@ public:
     void Show(Window window, bool shown);
     // Sends the area of the image to the window; the next event read flushes it.
     void Put(Window window, TScreenImage& image, const Classes::TRect& area);
-    // Returns once the server has read every put from the image, so that it can be written.
+    // Returns once the server has read every put from the segment drawn, so that it can be written.
     void AwaitReading(TScreenImage& image);
 
     // False when no event is left, in Xlib's buffer or on the connection.
@@ -93,9 +103,9 @@ public:
 
 private:
     friend class TScreenImage;
-    // False when this display cannot share a segment of that size; the image is then left without one.
-    bool AttachShared(TScreenImage& image, int width, int height);
-    void DetachShared(TScreenImage& image);
+    // False when this display cannot share a segment of that size; the picture is then left without one.
+    bool AttachShared(TScreenImage::TSharedPicture& picture, int width, int height);
+    void DetachShared(TScreenImage::TSharedPicture& picture);
 
     Display* display_ = nullptr;
     Visual* visual_ = nullptr;

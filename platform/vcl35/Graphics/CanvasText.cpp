@@ -40,7 +40,8 @@ TTextBox Measure(const TSizedFont& font, std::string_view text)
     return {static_cast<int>(-inkLeft), static_cast<int>(width)};
 }
 
-// Fills rows of ink clipped to the target and keeps the box of what it filled.
+// Fills rows of ink clipped to the target and keeps the box of what it filled. The box is kept
+// as bare bounds, as a glyph's many short runs make its upkeep a good part of the work.
 class TInkWriter {
 public:
     TInkWriter(const TPixelBuffer& target, std::uint32_t color) : target_(target), color_(color) {}
@@ -51,27 +52,24 @@ public:
         const int from = static_cast<int>(std::max<std::int64_t>(left, 0));
         const int to = static_cast<int>(std::min<std::int64_t>(right, target_.Width));
         if (from >= to) return;
-        std::uint32_t* row = target_.Row(static_cast<int>(y));
-        std::fill(row + from, row + to, color_);
-        Include(Classes::Rect(from, static_cast<int>(y), to, static_cast<int>(y) + 1));
+        const int row = static_cast<int>(y);
+        std::fill(target_.Row(row) + from, target_.Row(row) + to, color_);
+        left_ = std::min(left_, from);
+        right_ = std::max(right_, to);
+        top_ = std::min(top_, row);
+        bottom_ = std::max(bottom_, row + 1);
     }
 
-    const TRect& Inked() const { return inked_; }
+    // Empty when nothing was filled.
+    TRect Inked() const { return right_ > left_ ? Classes::Rect(left_, top_, right_, bottom_) : TRect{}; }
 
 private:
-    void Include(const TRect& area)
-    {
-        if (inked_.IsEmpty()) {
-            inked_ = area;
-            return;
-        }
-        inked_ = Classes::Rect(std::min(inked_.Left, area.Left), std::min(inked_.Top, area.Top),
-                               std::max(inked_.Right, area.Right), std::max(inked_.Bottom, area.Bottom));
-    }
-
     TPixelBuffer target_;
     std::uint32_t color_;
-    TRect inked_;
+    int left_ = INT_MAX;
+    int top_ = INT_MAX;
+    int right_ = INT_MIN;
+    int bottom_ = INT_MIN;
 };
 
 }  // namespace
@@ -90,7 +88,7 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
     }
     for (const FontEngine::TRule& rule : font->Rules())
         for (int row = rule.Top; row < rule.Bottom; ++row) ink.Fill(baseline + row, x, std::int64_t{x} + box.Width);
-    if (!ink.Inked().IsEmpty()) Changed(ink.Inked());
+    if (const TRect inked = ink.Inked(); !inked.IsEmpty()) Changed(inked);
 }
 
 int TCanvas::TextWidth(const AnsiString& text) { return Measure(*FontEngine::SizedFontOf(*font_), text).Width; }

@@ -176,10 +176,11 @@ TEST_P(X11BackendTest, PicturesGoThroughSharedMemoryWhereOfferedAndAskedFor)
     ASSERT_TRUE(ShowsTheForm(window));
     const bool shared =
         GetParam() == X11::TImageTransfer::SharedMemoryWhereOffered && ServerOffersSharedMemory(server.Display());
-    EXPECT_EQ(MappedSegments(), shared ? 1 : 0);
+    // Two segments a window, drawn in turn.
+    EXPECT_EQ(MappedSegments(), shared ? 2 : 0);
     form->SetBounds(0, 0, 40, 25);
     ASSERT_TRUE(ShowsTheForm(window)) << "a resized window gets a picture of its new size";
-    EXPECT_EQ(MappedSegments(), shared ? 1 : 0) << "the old picture's segment is let go";
+    EXPECT_EQ(MappedSegments(), shared ? 2 : 0) << "the old picture's segments are let go";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, X11BackendTest,
