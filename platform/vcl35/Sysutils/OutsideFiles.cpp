@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <quorventa/Sysutils.hpp>
+
+#include "OutsideFileAccess.hpp"
 
 namespace Sysutils {
 
@@ -42,7 +46,79 @@ std::string HexEscape(const char* prefix, unsigned value, int digits)
     return text;
 }
 
+[[noreturn]] void TooLarge(const std::string& what, const std::string& fileName, std::uint64_t maxBytes,
+                           const std::string& size)
+{
+    Detail::RefuseToRead(what, fileName,
+                         "it holds " + size + " bytes, more than the " + std::to_string(maxBytes) + " a " + what +
+                             " may hold");
+}
+
+// Up to maxBytes of the open file, and whether more followed.
+std::string ReadUpTo(int fd, std::uint64_t size, const std::string& fileName, std::uint64_t maxBytes,
+                     const std::string& what, bool& more)
+{
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min(size, maxBytes)));
+    char chunk[1 << 16];
+    more = false;
+    for (;;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, maxBytes - bytes.size() + 1));
+        const std::size_t count = Detail::ReadSome(fd, chunk, wanted, fileName, what);
+        if (count == 0) return bytes;
+        const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(count, maxBytes - bytes.size()));
+        bytes.append(chunk, kept);
+        if (kept < count) {
+            more = true;
+            return bytes;
+        }
+    }
+}
+
 }  // namespace
+
+namespace Detail {
+
+TReadDescriptor::~TReadDescriptor()
+{
+    if (fd_ >= 0) CloseDescriptor(fd_);
+}
+
+int TReadDescriptor::Release() { return std::exchange(fd_, -1); }
+
+void RefuseToRead(const std::string& what, const std::string& fileName, const std::string& why)
+{
+    throw EFOpenError("Cannot read " + what + " " + Quoted(fileName) + ": " + why);
+}
+
+}  // namespace Detail
+
+int OpenRegularFile(const std::string& fileName, std::uint64_t maxBytes, const std::string& what)
+{
+    std::uint64_t size = 0;
+    Detail::TReadDescriptor file(Detail::OpenRegular(fileName, what, size));
+    if (size > maxBytes) TooLarge(what, fileName, maxBytes, std::to_string(size));
+    return file.Release();
+}
+
+std::string ReadRegularFile(const std::string& fileName, std::uint64_t maxBytes, const std::string& what)
+{
+    std::uint64_t size = 0;
+    const Detail::TReadDescriptor file(Detail::OpenRegular(fileName, what, size));
+    if (size > maxBytes) TooLarge(what, fileName, maxBytes, std::to_string(size));
+    bool more = false;
+    std::string bytes = ReadUpTo(file.Fd(), size, fileName, maxBytes, what, more);
+    if (more) TooLarge(what, fileName, maxBytes, "more than " + std::to_string(maxBytes));
+    return bytes;
+}
+
+std::string ReadRegularFileHead(const std::string& fileName, std::uint64_t maxBytes, const std::string& what)
+{
+    std::uint64_t size = 0;
+    const Detail::TReadDescriptor file(Detail::OpenRegular(fileName, what, size));
+    bool more = false;
+    return ReadUpTo(file.Fd(), size, fileName, maxBytes, what, more);
+}
 
 std::string PrintableText(std::string_view text)
 {
