@@ -8,20 +8,11 @@
 
 #include <quorventa/Sysutils.hpp>
 
-#include "Programs.hpp"
+#include "FileAsideFixture.hpp"
 
 namespace {
 
-class FileAsideOnLinux : public testing::Test {
-protected:
-    void SetUp() override { std::ofstream(target) << "old"; }
-
-    std::string Read() const { return folder.Read("target.txt"); }
-    std::size_t Entries() const { return folder.Entries().size(); }
-
-    const QvTest::TScratchFolder folder;
-    const std::string target = folder.File("target.txt");
-};
+class FileAsideOnLinux : public QvTest::TFileAsideFixture {};
 
 mode_t ModeOf(const std::string& path)
 {

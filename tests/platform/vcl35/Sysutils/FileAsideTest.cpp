@@ -1,24 +1,14 @@
 // Files written aside: the target changes whole on Commit, and not at all otherwise.
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include <quorventa/Sysutils.hpp>
 
-#include "Programs.hpp"
+#include "FileAsideFixture.hpp"
 
 namespace {
 
-class FileAside : public testing::Test {
-protected:
-    void SetUp() override { std::ofstream(target) << "old"; }
-
-    std::string Read() const { return folder.Read("target.txt"); }
-    std::size_t Entries() const { return folder.Entries().size(); }
-
-    const QvTest::TScratchFolder folder;
-    const std::string target = folder.File("target.txt");
-};
+class FileAside : public QvTest::TFileAsideFixture {};
 
 TEST_F(FileAside, CommitReplacesTheTargetWhole)
 {
