@@ -1,5 +1,4 @@
 // Files written aside: the target changes whole on Commit, and not at all otherwise.
-
 #include <gtest/gtest.h>
 
 #include <quorventa/Sysutils.hpp>
