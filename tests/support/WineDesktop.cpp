@@ -15,10 +15,12 @@ const std::string Programs = std::string(QV_WIN32_BUILD_DIR) + "/bin";
 
 // What every wine command of the tests runs with: the prefix, wine's own chatter silenced, and no
 // offer to install the .NET and HTML runtimes into a new prefix.
-std::vector<std::string> WineCommand(const std::vector<std::string>& command, bool withDisplay)
+std::vector<std::string> WineCommand(const std::vector<std::string>& command, bool withDisplay,
+                                     const std::string& workingFolder = "")
 {
     std::vector<std::string> words;
-    if (!withDisplay) words = {"-u", "DISPLAY"};
+    if (!workingFolder.empty()) words.push_back("--chdir=" + workingFolder);
+    if (!withDisplay) words.insert(words.end(), {"-u", "DISPLAY"});
     words.insert(words.end(), {"WINEPREFIX=" + Prefix, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="});
     words.insert(words.end(), command.begin(), command.end());
     return words;
@@ -73,18 +75,19 @@ TWineDesktop::~TWineDesktop()
     ::close(turn_);
 }
 
-std::unique_ptr<TXProgram> TWineDesktop::Start(const std::string& program,
-                                               const std::vector<std::string>& arguments) const
+std::unique_ptr<TXProgram> TWineDesktop::Start(const std::string& program, const std::vector<std::string>& arguments,
+                                               const std::string& workingFolder) const
 {
     std::vector<std::string> command{"wine", Programs + "/" + program};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return std::make_unique<TXProgram>(Display(), "/usr/bin/env", WineCommand(command, server_.has_value()));
+    return std::make_unique<TXProgram>(Display(), "/usr/bin/env",
+                                       WineCommand(command, server_.has_value(), workingFolder));
 }
 
 TProgramRun TWineDesktop::Run(const std::string& program, const std::vector<std::string>& arguments,
-                              std::chrono::milliseconds timeout) const
+                              std::chrono::milliseconds timeout, const std::string& workingFolder) const
 {
-    const std::unique_ptr<TXProgram> started = Start(program, arguments);
+    const std::unique_ptr<TXProgram> started = Start(program, arguments, workingFolder);
     return Finish(*started, program, timeout);
 }
 

@@ -29,11 +29,13 @@ public:
     // Empty without an X server.
     std::string Display() const { return server_ ? server_->Display() : ""; }
 
-    // A program of the win32 build, by its file name ("ledboard.exe"), in the background.
-    std::unique_ptr<TXProgram> Start(const std::string& program, const std::vector<std::string>& arguments) const;
+    // A program of the win32 build, by its file name ("ledboard.exe"), in the background, in the
+    // folder (the current one when empty).
+    std::unique_ptr<TXProgram> Start(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::string& workingFolder = "") const;
     // The same to its end, or killed at the timeout.
     TProgramRun Run(const std::string& program, const std::vector<std::string>& arguments,
-                    std::chrono::milliseconds timeout) const;
+                    std::chrono::milliseconds timeout, const std::string& workingFolder = "") const;
 
 private:
     int turn_ = -1;

@@ -16,6 +16,7 @@
 
 #include <quorventa/Graphics.hpp>
 
+#include "GifFrames.hpp"
 #include "QuorventaCommand.hpp"
 #include "Waiting.hpp"
 #include "WineDesktop.hpp"
@@ -31,12 +32,6 @@ using TClock = std::chrono::steady_clock;
 // Ten dot-font digits of 4-pixel LEDs at a pitch of 5, on a board of 30 columns and 8 rows.
 const std::vector<std::string> DigitBoard{"--dot-font", "--led-size", "4", "--width", "150", "--height", "40"};
 const std::string Digits = "0123456789";
-
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more)
-{
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 testing::AssertionResult SamePixels(Graphics::TBitmap& actual, Graphics::TBitmap& expected)
 {

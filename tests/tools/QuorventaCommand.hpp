@@ -1,38 +1,26 @@
 #pragma once
 // Runs the built quorventa command as a user would, with its output and errors caught in files.
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include <quorventa/Graphics.hpp>
 
 #include "Programs.hpp"
 
 namespace QvTest {
 
-// Runs quorventa with the arguments, standard input from the file, in the current folder.
-TProgramRun RunQuorventa(const std::vector<std::string>& arguments, const std::string& input = "/dev/null");
+// Runs quorventa with the arguments, standard input from the file (none when empty), in the
+// current folder.
+TProgramRun RunQuorventa(const std::vector<std::string>& arguments, const std::string& input = "");
 
-// What a GIF holds besides its pictures.
-struct TGifContents {
-    // Each frame's delay in 1/100 s.
-    std::vector<int> DelaysCentiseconds;
-    // The repeats after the first pass that browsers read from the loop extension, 0 for ever;
-    // none without the extension.
-    std::optional<int> Repeats;
-    int PaletteSize = 0;
-    // Each frame's own rectangle, as (left, top, width, height), and whether it has a transparent
-    // colour.
-    std::vector<std::vector<int>> FrameAreas;
-    std::vector<bool> FrameTransparent;
-};
+// Runs quorventa render with the arguments, expecting status 0 and nothing on standard error.
+void RenderOk(const std::vector<std::string>& args);
 
-// Every frame of a GIF as a viewer shows it: drawn over the picture before, its transparent
-// pixels leaving that picture's.
-TGifContents ReadGif(const std::string& fileName, std::vector<Graphics::TBitmap>& frames);
-// The same one frame at a time, for GIFs too large to hold every frame at once; the picture is
-// valid during the call.
-TGifContents ReadGif(const std::string& fileName, const std::function<void(Graphics::TBitmap& shown)>& frame);
+// The arguments followed by more.
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more);
+
+// A 6-column board of 3-pixel LEDs (pitch 4) showing one dot-font digit: the strip is 18 LED
+// columns, 72 pixels: a lead-in of 7, the digit's 6, a tail of 5. The last position, 13, is the
+// first whose window starts past the digit, so a cycle has 14 frames.
+inline const std::vector<std::string> OneDigitBoard{"--dot-font", "--led-size", "3", "--columns", "6"};
+constexpr int OneDigitBoardFrames = 14;
 
 }  // namespace QvTest

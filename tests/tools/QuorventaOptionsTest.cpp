@@ -18,12 +18,6 @@ namespace QvTest {
 
 namespace {
 
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more)
-{
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 // Renders a PNG with the options and the text into the folder and loads it.
 testing::AssertionResult RenderPng(const TScratchFolder& folder, const std::vector<std::string>& options,
                                    Graphics::TBitmap& picture, const std::string& name = "board.png")

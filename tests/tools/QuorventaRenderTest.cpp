@@ -14,31 +14,13 @@
 
 #include <quorventa/Graphics.hpp>
 
+#include "GifFrames.hpp"
 #include "Golden.hpp"
 #include "QuorventaCommand.hpp"
 
 namespace QvTest {
 
 namespace {
-
-// A 6-column board of 3-pixel LEDs (pitch 4) showing one dot-font digit: the strip is 18 LED
-// columns, 72 pixels: a lead-in of 7, the digit's 6, a tail of 5. The last position, 13, is the
-// first whose window starts past the digit, so a cycle has 14 frames.
-const std::vector<std::string> DigitBoard{"--dot-font", "--led-size", "3", "--columns", "6"};
-constexpr int DigitBoardFrames = 14;
-
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more)
-{
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-void RenderOk(const std::vector<std::string>& args)
-{
-    const TProgramRun result = RunQuorventa(Args({"render"}, args));
-    ASSERT_EQ(result.ExitCode, 0) << result.Errors;
-    EXPECT_EQ(result.Errors, "");
-}
 
 void LoadPng(const std::string& fileName, Graphics::TBitmap& picture) { picture.LoadFromFile(fileName); }
 
@@ -52,15 +34,6 @@ std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture)
 
 }  // namespace
 
-TEST(QuorventaRender, StillBoardInTheDotFont)
-{
-    TScratchFolder folder;
-    RenderOk({"--still", "--dot-font", "--led-size", "3", "--columns", "14", "--out", folder.File("still.png"), "12"});
-    Graphics::TBitmap picture;
-    LoadPng(folder.File("still.png"), picture);
-    EXPECT_TRUE(MatchesGolden(picture, "tools/still-dot-12.png"));
-}
-
 TEST(QuorventaRender, StillBoardInTheFontAsHighAsTheText)
 {
     TScratchFolder folder;
@@ -71,23 +44,14 @@ TEST(QuorventaRender, StillBoardInTheFontAsHighAsTheText)
     EXPECT_TRUE(MatchesGolden(picture, "tools/still-font-Hi.png"));
 }
 
-TEST(QuorventaRender, PngAtAStepShowsThatWindowOfTheScrollingStrip)
-{
-    TScratchFolder folder;
-    RenderOk(Args(DigitBoard, {"--step", "4", "--out", folder.File("step.png"), "7"}));
-    Graphics::TBitmap picture;
-    LoadPng(folder.File("step.png"), picture);
-    EXPECT_TRUE(MatchesGolden(picture, "tools/step4-dot-7.png"));
-}
-
 TEST(QuorventaRender, GifIsOneCycleWithTheIntervalAsDelayLoopingForever)
 {
     TScratchFolder folder;
-    RenderOk(Args(DigitBoard, {"--interval", "125", "--out", folder.File("cycle.gif"), "7"}));
+    RenderOk(Args(OneDigitBoard, {"--interval", "125", "--out", folder.File("cycle.gif"), "7"}));
     std::vector<Graphics::TBitmap> frames;
     const TGifContents gif = ReadGif(folder.File("cycle.gif"), frames);
-    ASSERT_EQ(frames.size(), DigitBoardFrames);
-    EXPECT_EQ(gif.DelaysCentiseconds, std::vector<int>(DigitBoardFrames, 13));
+    ASSERT_EQ(frames.size(), OneDigitBoardFrames);
+    EXPECT_EQ(gif.DelaysCentiseconds, std::vector<int>(OneDigitBoardFrames, 13));
     EXPECT_EQ(gif.Repeats, 0);
     // The frames' own colours (black and the shades of the smooth LEDs): the palette is the
     // smallest power of two that holds them.
@@ -105,13 +69,13 @@ TEST(QuorventaRender, GifIsOneCycleWithTheIntervalAsDelayLoopingForever)
 TEST(QuorventaRender, EveryGifFrameIsThePngAtThatStep)
 {
     TScratchFolder folder;
-    RenderOk(Args(DigitBoard, {"--out", folder.File("cycle.gif"), "7"}));
+    RenderOk(Args(OneDigitBoard, {"--out", folder.File("cycle.gif"), "7"}));
     std::vector<Graphics::TBitmap> frames;
     ReadGif(folder.File("cycle.gif"), frames);
-    ASSERT_EQ(frames.size(), DigitBoardFrames);
-    for (int step = 0; step < DigitBoardFrames; ++step) {
+    ASSERT_EQ(frames.size(), OneDigitBoardFrames);
+    for (int step = 0; step < OneDigitBoardFrames; ++step) {
         const std::string png = folder.File("step" + std::to_string(step) + ".png");
-        RenderOk(Args(DigitBoard, {"--step", std::to_string(step), "--out", png, "7"}));
+        RenderOk(Args(OneDigitBoard, {"--step", std::to_string(step), "--out", png, "7"}));
         Graphics::TBitmap picture;
         LoadPng(png, picture);
         EXPECT_EQ(PixelsOf(frames[step]), PixelsOf(picture)) << "position " << step;
@@ -128,9 +92,9 @@ TEST(QuorventaRender, FrameCountIsTheWrapLimitPlusOne)
     // 19. Unscrolled, one digit's strip is as wide as the board, a single position; two digits'
     // strip of 48 pixels gives 12 - 6 = 6.
     const std::vector<TCase> cases{
-        {Args(DigitBoard, {"12"}), 20},
-        {Args(DigitBoard, {"--still", "7"}), 1},
-        {Args(DigitBoard, {"--still", "77"}), 1},
+        {Args(OneDigitBoard, {"12"}), 20},
+        {Args(OneDigitBoard, {"--still", "7"}), 1},
+        {Args(OneDigitBoard, {"--still", "77"}), 1},
     };
     for (const TCase& each : cases) {
         TScratchFolder folder;
@@ -205,11 +169,11 @@ TEST(QuorventaRender, AnExistingFileIsReplacedWhole)
 {
     TScratchFolder folder;
     const std::string out = folder.File("board.gif");
-    RenderOk(Args(DigitBoard, {"--out", out, "12"}));
-    RenderOk(Args(DigitBoard, {"--out", out, "7"}));
+    RenderOk(Args(OneDigitBoard, {"--out", out, "12"}));
+    RenderOk(Args(OneDigitBoard, {"--out", out, "7"}));
     std::vector<Graphics::TBitmap> frames;
     ReadGif(out, frames);
-    EXPECT_EQ(frames.size(), DigitBoardFrames);
+    EXPECT_EQ(frames.size(), OneDigitBoardFrames);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"board.gif"});
 }
 
@@ -231,10 +195,10 @@ int FullFrames(const TGifContents& gif, int width, int height)
 TEST(QuorventaRender, GifFramesAfterTheFirstHoldOnlyWhatChangedUnchangedPixelsTransparentWhereThatIsSmaller)
 {
     TScratchFolder folder;
-    RenderOk(Args(DigitBoard, {"--out", folder.File("cycle.gif"), "7"}));
+    RenderOk(Args(OneDigitBoard, {"--out", folder.File("cycle.gif"), "7"}));
     std::vector<Graphics::TBitmap> frames;
     const TGifContents gif = ReadGif(folder.File("cycle.gif"), frames);
-    ASSERT_EQ(gif.FrameAreas.size(), DigitBoardFrames);
+    ASSERT_EQ(gif.FrameAreas.size(), OneDigitBoardFrames);
     EXPECT_EQ(gif.FrameAreas[0], (std::vector<int>{0, 0, 24, 32}));
     EXPECT_FALSE(gif.FrameTransparent[0]);
     EXPECT_EQ(FullFrames(gif, 24, 32), 1) << "every later frame is a smaller rectangle";
@@ -260,7 +224,7 @@ TEST(QuorventaRender, CyclesSetHowOftenTheGifPlays)
     };
     for (const TCase& each : cases) {
         TScratchFolder folder;
-        RenderOk(Args(Args(DigitBoard, each.Args), {"--out", folder.File("cycle.gif"), "7"}));
+        RenderOk(Args(Args(OneDigitBoard, each.Args), {"--out", folder.File("cycle.gif"), "7"}));
         std::vector<Graphics::TBitmap> frames;
         EXPECT_EQ(ReadGif(folder.File("cycle.gif"), frames).Repeats, each.Repeats) << testing::PrintToString(each.Args);
     }
@@ -270,11 +234,11 @@ TEST(QuorventaRender, AGifIntervalBelowTwentyMillisecondsIsRaisedWithANote)
 {
     TScratchFolder folder;
     const TProgramRun run =
-        RunQuorventa(Args({"render"}, Args(DigitBoard, {"--interval", "5", "--out", folder.File("fast.gif"), "7"})));
+        RunQuorventa(Args({"render"}, Args(OneDigitBoard, {"--interval", "5", "--out", folder.File("fast.gif"), "7"})));
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "quorventa: note: --interval 5 is raised to 20 ms in a GIF, which viewers show no faster\n");
     std::vector<Graphics::TBitmap> frames;
-    EXPECT_EQ(ReadGif(folder.File("fast.gif"), frames).DelaysCentiseconds, std::vector<int>(DigitBoardFrames, 2));
+    EXPECT_EQ(ReadGif(folder.File("fast.gif"), frames).DelaysCentiseconds, std::vector<int>(OneDigitBoardFrames, 2));
 }
 
 // The command that made the README's picture, as the README gives it, with its --out replaced.

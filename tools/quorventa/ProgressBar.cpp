@@ -1,9 +1,9 @@
 #include "ProgressBar.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+
+#include "Console.hpp"
 
 namespace QuorventaTool {
 
@@ -15,7 +15,7 @@ constexpr int BarWidth = 40;
 
 }  // namespace
 
-TProgressBar::TProgressBar() : enabled_(::isatty(STDERR_FILENO) == 1), start_(TClock::now()) {}
+TProgressBar::TProgressBar() : enabled_(IsTerminal(stderr)), start_(TClock::now()) {}
 
 TProgressBar::~TProgressBar()
 {

@@ -1,9 +1,5 @@
 #include "Render.hpp"
 
-#include <unistd.h>
-
-#include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -14,8 +10,10 @@
 #include <quorventa/Sysutils.hpp>
 
 #include "Board.hpp"
-#include "CommandRun.hpp"
 #include "BoardSettings.hpp"
+#include "CommandRun.hpp"
+#include "Console.hpp"
+#include "EndingSignals.hpp"
 #include "GifFile.hpp"
 #include "OptionErrors.hpp"
 #include "ProgressBar.hpp"
@@ -25,36 +23,6 @@ namespace QuorventaTool {
 namespace {
 
 enum class TOutputKind { Png, Gif };
-
-constexpr std::array<int, 3> EndingSignals{SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void OnEndingSignal(int signal)
-{
-    Sysutils::TFileAside::RemovePendingTemporaries();
-    ::_exit(128 + signal);
-}
-
-// While rendering, a signal that ends the command takes the half-written file with it: the
-// target stays as it was and the status is 128 + the signal.
-class TTemporariesRemovedOnSignals {
-public:
-    TTemporariesRemovedOnSignals()
-    {
-        struct sigaction action {};
-        action.sa_handler = OnEndingSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < EndingSignals.size(); ++i) ::sigaction(EndingSignals[i], &action, &saved_[i]);
-    }
-    ~TTemporariesRemovedOnSignals()
-    {
-        for (std::size_t i = 0; i < EndingSignals.size(); ++i) ::sigaction(EndingSignals[i], &saved_[i], nullptr);
-    }
-    TTemporariesRemovedOnSignals(const TTemporariesRemovedOnSignals&) = delete;
-    TTemporariesRemovedOnSignals& operator=(const TTemporariesRemovedOnSignals&) = delete;
-
-private:
-    std::array<struct sigaction, EndingSignals.size()> saved_{};
-};
 
 constexpr const char* StandardOutput = "-";
 
@@ -73,7 +41,7 @@ TOutputKind OutputKind(const TCommandLine& line)
         Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif, and no --format names one");
     if (kind == TOutputKind::Gif && line.Step) Refuse("--step", "a GIF holds every position; --step is for a PNG");
     if (kind == TOutputKind::Png && line.Cycles) Refuse("--cycles", "a PNG holds one picture; --cycles is for a GIF");
-    if (line.OutFile == StandardOutput && ::isatty(STDOUT_FILENO) == 1)
+    if (line.OutFile == StandardOutput && IsTerminal(stdout))
         Refuse("--out", "standard output is a terminal; send the picture to a file or a pipe");
     return kind;
 }

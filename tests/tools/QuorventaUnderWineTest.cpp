@@ -1,0 +1,98 @@
+// The win32 build's quorventa.exe under wine against this build's quorventa, on dot-font boards,
+// which need no font engine: both GIF writers are the project's own, so the files are the same
+// bytes; the PNG writers differ (libpng, the Imaging Component), so their pictures are the same
+// pixels. Files named by the arguments are given to each as its system spells them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <quorventa/Graphics.hpp>
+
+#include "QuorventaCommand.hpp"
+#include "WineDesktop.hpp"
+
+namespace QvTest {
+
+namespace {
+
+constexpr auto RunTimeout = std::chrono::seconds(120);
+// An argument that starts with this names a file of the scratch folder.
+constexpr char FileMark = '@';
+
+std::vector<std::string> WithFiles(const std::vector<std::string>& args, const std::string& folder)
+{
+    std::vector<std::string> spelled;
+    for (const std::string& arg : args)
+        spelled.push_back(arg.starts_with(FileMark) ? folder + "/" + arg.substr(1) : arg);
+    return spelled;
+}
+
+std::vector<std::uint32_t> PixelsOf(const std::string& pngFile)
+{
+    Graphics::TBitmap picture;
+    picture.LoadFromFile(pngFile);
+    std::vector<std::uint32_t> pixels{static_cast<std::uint32_t>(picture.GetWidth())};
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
+    return pixels;
+}
+
+// An unlit LED of 17 x 17 distinct colours: more than a GIF palette holds, read from a PNG by each
+// system's own reader.
+void WriteManyColouredLed(const std::string& fileName)
+{
+    Graphics::TBitmap led;
+    led.SetSize(17, 17);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 17; ++x) led.ScanLine(y)[x] = (x * 15) | (y * 15) << 8 | 0x400000;
+    led.SaveToFile(fileName);
+}
+
+TEST(QuorventaUnderWine, RendersWhatTheLinuxCommandRenders)
+{
+    const TWineDesktop desktop(false);
+    QV_SKIP_WITHOUT_WINE_DESKTOP(desktop);
+    const std::vector<std::string> manyColours{"--dot-font", "--led-off", "@led.png", "--columns", "1"};
+    const std::vector<std::vector<std::string>> cases{
+        Args(OneDigitBoard, {"--interval", "125", "--out", "@board.gif", "7"}),
+        Args(OneDigitBoard, {"--cycles", "3", "--out", "@board.gif", "12"}),
+        Args(OneDigitBoard, {"--still", "--out", "@board.gif", "77"}),
+        Args(manyColours, {"--out", "@board.gif", "1"}),
+        Args(manyColours, {"--out", "@board.png", "1"}),
+        Args(OneDigitBoard, {"--step", "5", "--out", "@board.png", "7"}),
+    };
+    for (const std::vector<std::string>& each : cases) {
+        const TScratchFolder native;
+        const TScratchFolder underWine;
+        WriteManyColouredLed(native.File("led.png"));
+        WriteManyColouredLed(underWine.File("led.png"));
+        RenderOk(WithFiles(each, native.Path()));
+        const TProgramRun run =
+            desktop.Run("quorventa.exe", Args({"render"}, WithFiles(each, "Z:" + underWine.Path())), RunTimeout);
+        ASSERT_EQ(run.ExitCode, 0) << testing::PrintToString(each) << run.Errors;
+        EXPECT_EQ(run.Errors, "");
+        if (std::find(each.begin(), each.end(), "@board.gif") != each.end())
+            EXPECT_EQ(underWine.Read("board.gif"), native.Read("board.gif")) << testing::PrintToString(each);
+        else
+            EXPECT_EQ(PixelsOf(underWine.File("board.png")), PixelsOf(native.File("board.png")))
+                << testing::PrintToString(each);
+    }
+}
+
+TEST(QuorventaUnderWine, PlayIsRefusedForWantOfAPosixTerminal)
+{
+    const TWineDesktop desktop(false);
+    QV_SKIP_WITHOUT_WINE_DESKTOP(desktop);
+    const TProgramRun run = desktop.Run("quorventa.exe", {"play", "--dot-font", "7"}, RunTimeout);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Errors,
+              "quorventa: play needs a POSIX terminal, which this Windows build has not; render writes "
+              "the board as PNG or GIF\n");
+}
+
+}  // namespace
+
+}  // namespace QvTest
