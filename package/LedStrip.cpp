@@ -118,7 +118,6 @@ void DrawPixels(std::uint32_t* __restrict to, const std::uint32_t* __restrict fr
     }
 }
 
-
 // Mask bytes read at once, and so kept past a mask's last column.
 constexpr int MaskBlock = 16;
 
@@ -148,20 +147,25 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> SpreadBits = SpreadBitsTa
 // Cells drawn by one look-up: with narrow cells four, whose 16 ways to be lit stay small.
 int CellsPerGroup(int cellWidth) { return cellWidth <= 16 ? 4 : 1; }
 
-// Group by group from the left, the last cut at the strip's right edge. Where a group is a few
-// pixels, their count is known to the compiler, so that each is copied by a few moves.
+// Group by group from the left, the last cut at the strip's right edge. Where CellWidth is not
+// 0, it is the cell's width, so that the compiler knows a group's size and copies it by moves.
 template <int CellWidth>
 void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups, int cellWidth)
 {
-    const int group = CellsPerGroup(CellWidth > 0 ? CellWidth : cellWidth);
-    const int groupPixels = group * (CellWidth > 0 ? CellWidth : cellWidth);
+    const int cells = CellWidth > 0 ? CellWidth : cellWidth;
+    const int group = CellsPerGroup(cells);
+    const int groupPixels = group * cells;
     const unsigned ways = (1u << group) - 1;
     const auto copy = [&](std::uint32_t* to, unsigned way, int count) {
         const std::uint32_t* const from = groups + static_cast<std::ptrdiff_t>(way & ways) * groupPixels;
-        if (CellWidth > 0 && count == groupPixels)
-            std::memcpy(to, from, sizeof(std::uint32_t) * static_cast<std::size_t>(CellWidth > 0 ? 4 * CellWidth : 0));
-        else
-            CopyFewPixels(to, from, count);
+        if constexpr (CellWidth > 0) {
+            static_assert(CellWidth <= 16, "four cells a group");
+            if (count == groupPixels) {
+                std::memcpy(to, from, sizeof(std::uint32_t) * 4 * CellWidth);
+                return;
+            }
+        }
+        CopyFewPixels(to, from, count);
     };
     const int blockPixels = MaskBlock / group * groupPixels;
     int x = 0;
@@ -174,12 +178,14 @@ void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const st
         copy(row + x, bits, std::min(groupPixels, width - x));
 }
 
+// DrawGroups for the first of CellWidths that is cellWidth, or for any width.
 template <int... CellWidths>
 void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups,
                        int cellWidth, std::integer_sequence<int, CellWidths...>)
 {
-    if (!((cellWidth == CellWidths && (DrawGroups<CellWidths>(row, width, lit, groups, cellWidth), true)) || ...))
-        DrawGroups<0>(row, width, lit, groups, cellWidth);
+    const bool drawn =
+        ((cellWidth == CellWidths && (DrawGroups<CellWidths>(row, width, lit, groups, cellWidth), true)) || ...);
+    if (!drawn) DrawGroups<0>(row, width, lit, groups, cellWidth);
 }
 
 }  // namespace
@@ -224,8 +230,7 @@ const std::uint32_t* TUnlitGrid::SourceOf(int y)
     const int band = y % cellHeight_;
     if (band >= tileRows_) return nullptr;
     const int period = column_.GetWidth();
-    if (y != band &&
-        std::memcmp(column_.ScanLine(y), column_.ScanLine(band), sizeof(std::uint32_t) * period) != 0)
+    if (y != band && std::memcmp(column_.ScanLine(y), column_.ScanLine(band), sizeof(std::uint32_t) * period) != 0)
         return nullptr;
     std::uint32_t* const tile = tiles_.data() + static_cast<std::ptrdiff_t>(band) * tileWidth_;
     if (!tileBuilt_[static_cast<std::size_t>(band)]) {
@@ -401,7 +406,8 @@ const std::uint32_t* TLitLeds::GroupsOf(int y)
         BuildGroups(otherGroups_.data(), y);
         return otherGroups_.data();
     }
-    std::uint32_t* const groups = groups_.data() + static_cast<std::ptrdiff_t>(band) * static_cast<std::ptrdiff_t>(GroupsSize());
+    std::uint32_t* const groups =
+        groups_.data() + static_cast<std::ptrdiff_t>(band) * static_cast<std::ptrdiff_t>(GroupsSize());
     if (!groupsBuilt_[static_cast<std::size_t>(band)]) {
         BuildGroups(groups, band);
         groupsBuilt_[static_cast<std::size_t>(band)] = true;

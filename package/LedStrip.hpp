@@ -3,7 +3,8 @@
 // column of them, and the lit LEDs over it, each cut once at the strip's edges. Rows are built
 // from the top as the lit LEDs reach them, so that those are drawn while the rows are still in
 // the cache; the pixels are those of drawing the whole grid first and then every lit LED with
-// the canvas. Internal to the package.
+// the canvas. Where the lit LEDs are opaque and fit their cells, the rows of a row of LEDs are
+// written once, unlit and lit cells together. Internal to the package.
 #include <cstdint>
 #include <vector>
 
