@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -117,6 +118,76 @@ void DrawPixels(std::uint32_t* __restrict to, const std::uint32_t* __restrict fr
     }
 }
 
+// Mask bytes read at once, and so kept past a mask's last column.
+constexpr int MaskBlock = 16;
+
+// Bit j for byte j of the block: set where the LED is lit.
+unsigned LitBits(const std::uint8_t* lit)
+{
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lit))));
+#else
+    unsigned bits = 0;
+    for (int j = 0; j < MaskBlock; ++j) bits |= static_cast<unsigned>(lit[j] & 1u) << j;
+    return bits;
+#endif
+}
+
+// For every eight bits, the mask bytes of eight columns, the first from bit 7.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> SpreadBitsTable()
+{
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (int j = 0; j < 8; ++j) table[bits][static_cast<std::size_t>(j)] = (bits >> (7 - j)) & 1u ? 0xFF : 0;
+    return table;
+}
+
+constexpr std::array<std::array<std::uint8_t, 8>, 256> SpreadBits = SpreadBitsTable();
+
+// Cells drawn by one look-up: with narrow cells four, whose 16 ways to be lit stay small.
+int CellsPerGroup(int cellWidth) { return cellWidth <= 16 ? 4 : 1; }
+
+// Group by group from the left, the last cut at the strip's right edge. Where CellWidth is not
+// 0, it is the cell's width, so that the compiler knows a group's size and copies it by moves.
+template <int CellWidth>
+void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups, int cellWidth)
+{
+    const int cells = CellWidth > 0 ? CellWidth : cellWidth;
+    const int group = CellsPerGroup(cells);
+    const int groupPixels = group * cells;
+    const unsigned ways = (1u << group) - 1;
+    const auto copy = [&](std::uint32_t* to, unsigned way, int count) {
+        const std::uint32_t* const from = groups + static_cast<std::ptrdiff_t>(way & ways) * groupPixels;
+        if constexpr (CellWidth > 0) {
+            static_assert(CellWidth <= 16, "four cells a group");
+            if (count == groupPixels) {
+                std::memcpy(to, from, sizeof(std::uint32_t) * 4 * CellWidth);
+                return;
+            }
+        }
+        CopyFewPixels(to, from, count);
+    };
+    const int blockPixels = MaskBlock / group * groupPixels;
+    int x = 0;
+    for (; x + blockPixels <= width; x += blockPixels, lit += MaskBlock) {
+        const unsigned bits = LitBits(lit);
+        for (int shift = 0, at = 0; shift < MaskBlock; shift += group, at += groupPixels)
+            copy(row + x + at, bits >> shift, groupPixels);
+    }
+    for (unsigned bits = LitBits(lit); x < width; bits >>= group, x += groupPixels)
+        copy(row + x, bits, std::min(groupPixels, width - x));
+}
+
+// DrawGroups for the first of CellWidths that is cellWidth, or for any width.
+template <int... CellWidths>
+void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups,
+                       int cellWidth, std::integer_sequence<int, CellWidths...>)
+{
+    const bool drawn =
+        ((cellWidth == CellWidths && (DrawGroups<CellWidths>(row, width, lit, groups, cellWidth), true)) || ...);
+    if (!drawn) DrawGroups<0>(row, width, lit, groups, cellWidth);
+}
+
 }  // namespace
 
 TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graphics::TColor color, int cellWidth,
@@ -135,6 +206,7 @@ TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graph
     const bool repeats = TPixels{2} * cellHeight_ <= strip_.Height;
     tileRows_ = repeats && TPixels{cellHeight_} * tileWidth_ <= MaxTilePixels ? cellHeight_ : 0;
     tiles_.resize(static_cast<std::size_t>(tileRows_) * static_cast<std::size_t>(tileWidth_));
+    tileBuilt_.assign(static_cast<std::size_t>(tileRows_), false);
 }
 
 void TUnlitGrid::BuildRowsAbove(TPixels bottom)
@@ -152,19 +224,20 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
     }
 }
 
-// The tile that row y repeats, built when its own row is; none when the row repeats no tile.
+// The tile that row y repeats, built when a row first needs it; none when the row repeats no tile.
 const std::uint32_t* TUnlitGrid::SourceOf(int y)
 {
     const int band = y % cellHeight_;
     if (band >= tileRows_) return nullptr;
-    std::uint32_t* const tile = tiles_.data() + static_cast<std::ptrdiff_t>(band) * tileWidth_;
     const int period = column_.GetWidth();
-    if (y == band) {
-        RepeatAcross(column_.ScanLine(y), period, tile, tileWidth_);
-        return tile;
+    if (y != band && std::memcmp(column_.ScanLine(y), column_.ScanLine(band), sizeof(std::uint32_t) * period) != 0)
+        return nullptr;
+    std::uint32_t* const tile = tiles_.data() + static_cast<std::ptrdiff_t>(band) * tileWidth_;
+    if (!tileBuilt_[static_cast<std::size_t>(band)]) {
+        RepeatAcross(column_.ScanLine(band), period, tile, tileWidth_);
+        tileBuilt_[static_cast<std::size_t>(band)] = true;
     }
-    const bool same = std::memcmp(column_.ScanLine(y), column_.ScanLine(band), sizeof(std::uint32_t) * period) == 0;
-    return same ? tile : nullptr;
+    return tile;
 }
 
 // Without a branch on the pixels: the table gives a group's inked pixels' places, all eight of
@@ -195,9 +268,20 @@ TLitLeds::TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap
       cellHeight_(cellHeight),
       start_(start)
 {
-    if (!picture_.Bits || !lit.GetTransparent()) return;
-    // Which pixels the canvas draws, whatever its reasons: a pixel drawn over two backgrounds that
-    // differ everywhere comes out the same on both.
+    if (!picture_.Bits) return;
+    if (lit.GetTransparent()) FindDrawnPixels(lit);
+    const bool fits = picture_.Width <= cellWidth_ && picture_.Height <= cellHeight_;
+    const bool onGrid = start_ >= 0 && start_ % cellWidth_ == 0 && grid_.ColumnWidth() == cellWidth_;
+    if (transparent_ || !fits || !onGrid || !strip_.Bits) return;
+    group_ = CellsPerGroup(cellWidth_);
+    groups_.resize(static_cast<std::size_t>(picture_.Height) * GroupsSize());
+    groupsBuilt_.assign(static_cast<std::size_t>(picture_.Height), false);
+}
+
+// Which pixels the canvas draws, whatever its reasons: a pixel drawn over two backgrounds that
+// differ everywhere comes out the same on both.
+void TLitLeds::FindDrawnPixels(Graphics::TBitmap& lit)
+{
     const auto drawnOver = [&](std::uint32_t background) {
         auto target = std::make_unique<Graphics::TBitmap>();
         target->SetSize(picture_.Width, picture_.Height);
@@ -255,6 +339,93 @@ void TLitLeds::DrawPictureRow(const int* first, const int* last, int y, std::uin
         const int width = static_cast<int>(std::min<TPixels>(pictureWidth, stripWidth - left));
         DrawPixels<Transparent>(target + left, from, drawn, width);
     }
+}
+
+TLitMask::TLitMask(TPixels firstColumn, TPixels columns, TPixels stripColumns)
+    : first_(static_cast<std::size_t>(firstColumn)),
+      lit_(static_cast<std::size_t>(std::max(firstColumn + columns, stripColumns)) + MaskBlock)
+{
+}
+
+void TLitMask::SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink)
+{
+    std::uint8_t* const to = Glyphs();
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32(static_cast<int>(ink));
+    const auto inked = [&](int at) {
+        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), key);
+    };
+    for (; x + MaskBlock <= width; x += MaskBlock) {
+        const __m128i low = _mm_packs_epi32(inked(x), inked(x + 4));
+        const __m128i high = _mm_packs_epi32(inked(x + 8), inked(x + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packs_epi16(low, high));
+    }
+#endif
+    for (; x < width; ++x) to[x] = pixels[x] == ink ? 0xFF : 0;
+}
+
+void TLitMask::SetEight(TPixels column, unsigned bits)
+{
+    std::memcpy(Glyphs() + column, SpreadBits[bits & 0xFFu].data(), 8);
+}
+
+TLitMask TLitLeds::Mask(TPixels glyphColumns) const
+{
+    return {start_ / cellWidth_, glyphColumns, (TPixels{strip_.Width} + cellWidth_ - 1) / cellWidth_};
+}
+
+// The rows of the picture, each written whole; the rows below it are the grid's.
+void TLitLeds::DrawRow(const TLitMask& lit, int row)
+{
+    const TPixels top = TPixels{row} * cellHeight_;
+    if (top >= strip_.Height) return;
+    grid_.BuildRowsAbove(top);
+    const int bottom = static_cast<int>(std::min<TPixels>(top + picture_.Height, strip_.Height));
+    for (int y = static_cast<int>(top); y < bottom; ++y) {
+        DrawMaskedRow(lit.Data(), y);
+        grid_.TakeRow(y);
+    }
+}
+
+void TLitLeds::DrawMaskedRow(const std::uint8_t* lit, int y)
+{
+    // Cells up to 8 pixels wide, the common LEDs of one to seven pixels and their edge.
+    DrawGroupsOfWidth(strip_.Row(y), strip_.Width, lit, GroupsOf(y), cellWidth_,
+                      std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
+}
+
+// The groups of a band are built once, for the rows whose grid repeats the band's first row.
+const std::uint32_t* TLitLeds::GroupsOf(int y)
+{
+    const int band = y % cellHeight_;
+    const bool repeats = y == band || std::memcmp(grid_.PatternOf(y), grid_.PatternOf(band),
+                                                  sizeof(std::uint32_t) * static_cast<std::size_t>(cellWidth_)) == 0;
+    if (!repeats) {
+        otherGroups_.resize(GroupsSize());
+        BuildGroups(otherGroups_.data(), y);
+        return otherGroups_.data();
+    }
+    std::uint32_t* const groups =
+        groups_.data() + static_cast<std::ptrdiff_t>(band) * static_cast<std::ptrdiff_t>(GroupsSize());
+    if (!groupsBuilt_[static_cast<std::size_t>(band)]) {
+        BuildGroups(groups, band);
+        groupsBuilt_[static_cast<std::size_t>(band)] = true;
+    }
+    return groups;
+}
+
+// Way w lights cell j of the group where w has bit j: the picture's row over the grid's.
+void TLitLeds::BuildGroups(std::uint32_t* groups, int y) const
+{
+    const std::uint32_t* const unlit = grid_.PatternOf(y);
+    const std::uint32_t* const picture = picture_.Row(y % cellHeight_);
+    std::uint32_t* cell = groups;
+    for (unsigned way = 0; way < (1u << group_); ++way)
+        for (int j = 0; j < group_; ++j, cell += cellWidth_) {
+            CopyPixels(cell, unlit, cellWidth_);
+            if (way >> j & 1u) CopyPixels(cell, picture, picture_.Width);
+        }
 }
 
 }  // namespace Ledscroller::Strip

@@ -3,7 +3,8 @@
 // column of them, and the lit LEDs over it, each cut once at the strip's edges. Rows are built
 // from the top as the lit LEDs reach them, so that those are drawn while the rows are still in
 // the cache; the pixels are those of drawing the whole grid first and then every lit LED with
-// the canvas. Internal to the package.
+// the canvas. Where the lit LEDs are opaque and fit their cells, the rows of a row of LEDs are
+// written once, unlit and lit cells together. Internal to the package.
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
 
     // Builds the rows above bottom that are not built yet.
     void BuildRowsAbove(TPixels bottom);
+    // The next row to build, y, was drawn whole by the caller.
+    void TakeRow(int y) { built_ = y + 1; }
+
+    // What row y repeats across the strip: ColumnWidth pixels.
+    const std::uint32_t* PatternOf(int y) const { return column_.ScanLine(y); }
+    int ColumnWidth() const { return column_.GetWidth(); }
 
 private:
     const std::uint32_t* SourceOf(int y);
@@ -38,6 +45,7 @@ private:
     int tileWidth_ = 0;
     int tileRows_ = 0;
     std::vector<std::uint32_t> tiles_;
+    std::vector<bool> tileBuilt_;
     int built_ = 0;
 };
 
@@ -60,6 +68,26 @@ private:
     std::size_t count_ = 0;
 };
 
+// The LEDs lit in one row, a byte per LED column of the strip, all ones where lit; the glyph
+// columns start at the message's first LED column. Bytes past the last column read as unlit, so
+// that columns are read sixteen at a time.
+class TLitMask {
+public:
+    TLitMask(TPixels firstColumn, TPixels columns, TPixels stripColumns);
+    // Glyph columns whose pixel is ink, of width pixels from glyph column 0 on.
+    void SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink);
+    // Glyph columns column to column + 7, lit where bits has bit 7 - j for column + j. Set from
+    // the left, each call overwrites the columns the earlier ones set past their own.
+    void SetEight(TPixels column, unsigned bits);
+    const std::uint8_t* Data() const { return lit_.data(); }
+
+private:
+    std::uint8_t* Glyphs() { return lit_.data() + first_; }
+
+    std::size_t first_;
+    std::vector<std::uint8_t> lit_;
+};
+
 // The lit picture at glyph column c and row r has its top-left corner at (start + c * cellWidth,
 // r * cellHeight), and each of its pixels is drawn or not as the canvas would draw it.
 class TLitLeds {
@@ -74,8 +102,23 @@ public:
     void Draw(TPixels column, int row);
     void DrawRow(const TLitRow& columns, int row) { DrawRow(columns.begin(), columns.end(), row); }
 
+    // When the lit LEDs neither overlap nor show the grid through, the rows of a row of LEDs are
+    // written whole, unlit and lit cells alike, from a mask of the lit ones.
+    bool DrawsByMask() const { return group_ > 0; }
+    TLitMask Mask(TPixels glyphColumns) const;
+    void DrawRow(const TLitMask& lit, int row);
+
 private:
     void DrawRow(const int* first, const int* last, int row);
+    void FindDrawnPixels(Graphics::TBitmap& lit);
+    void DrawMaskedRow(const std::uint8_t* lit, int y);
+    // Pixels of one band's groups.
+    std::size_t GroupsSize() const
+    {
+        return (std::size_t{1} << group_) * static_cast<std::size_t>(group_) * static_cast<std::size_t>(cellWidth_);
+    }
+    const std::uint32_t* GroupsOf(int y);
+    void BuildGroups(std::uint32_t* groups, int y) const;
     template <bool Transparent>
     void DrawPictureRow(const int* first, const int* last, int y, std::uint32_t* target) const;
 
@@ -88,6 +131,12 @@ private:
     // Per pixel of the picture, all ones where the canvas draws it; used when some are not drawn.
     std::vector<std::uint32_t> drawn_;
     bool transparent_ = false;
+    // Drawing by mask: every way group_ cells side by side can be lit, written out for a row of
+    // the picture, kept per band of the picture's rows whose pattern repeats down the strip.
+    int group_ = 0;
+    std::vector<std::uint32_t> groups_;
+    std::vector<bool> groupsBuilt_;
+    std::vector<std::uint32_t> otherGroups_;
 };
 
 }  // namespace Ledscroller::Strip

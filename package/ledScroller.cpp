@@ -504,7 +504,13 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const Graphics::TPixelBuffer text = textBitmap->Pixels();
     constexpr auto ink = static_cast<std::uint32_t>(Graphics::clBlack);
-    if (leds.OverlapsDiagonally()) {
+    if (leds.DrawsByMask()) {
+        Strip::TLitMask lit = leds.Mask(text.Width);
+        for (int y = 0; y < text.Height; ++y) {
+            lit.SetInk(text.Row(y), text.Width, ink);
+            leds.DrawRow(lit, y);
+        }
+    } else if (leds.OverlapsDiagonally()) {
         // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
         for (int x = 0; x < text.Width; ++x)
             for (int y = 0; y < text.Height; ++y)
@@ -528,7 +534,16 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const auto dots = [&](std::size_t k, int row) { return DotFontRow(static_cast<unsigned char>(text[k]), row); };
-    if (leds.OverlapsDiagonally()) {
+    if (leds.DrawsByMask()) {
+        static_assert(DotFontColumns <= 8);
+        Strip::TLitMask lit = leds.Mask(TPixels{DotFontColumns} * static_cast<TPixels>(text.size()));
+        for (int row = 0; row < DotFontRows; ++row) {
+            // Column j is bit 6 - j; shifted, bit 7 - j.
+            for (std::size_t k = 0; k < text.size(); ++k)
+                lit.SetEight(TPixels{DotFontColumns} * static_cast<TPixels>(k), (dots(k, row) & 0x7Eu) << 1);
+            leds.DrawRow(lit, row);
+        }
+    } else if (leds.OverlapsDiagonally()) {
         // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
         for (std::size_t k = 0; k < text.size(); ++k)
             for (int row = 0; row < DotFontRows; ++row)

@@ -60,6 +60,27 @@ public:
         bottom_ = std::max(bottom_, row + 1);
     }
 
+    // A glyph whose ink box lies inside the target, filled without cutting each run.
+    void FillInside(const TGlyph& glyph, int baseline, int pen)
+    {
+        int top = INT_MAX;
+        int bottom = INT_MIN;
+        for (const FontEngine::TInkRun& run : glyph.Runs) {
+            std::uint32_t* const row = target_.Row(baseline + run.Row) + pen;
+            std::fill(row + run.Left, row + run.Right, color_);
+            top = std::min(top, run.Row);
+            bottom = std::max(bottom, run.Row);
+        }
+        left_ = std::min(left_, pen + glyph.InkLeft);
+        right_ = std::max(right_, pen + glyph.InkRight);
+        top_ = std::min(top_, baseline + top);
+        bottom_ = std::max(bottom_, baseline + bottom + 1);
+    }
+
+    // Whether columns from left to right (exclusive) are inside the target.
+    bool Holds(std::int64_t left, std::int64_t right) const { return left >= 0 && right <= target_.Width; }
+    bool HoldsRows(std::int64_t top, std::int64_t bottom) const { return top >= 0 && bottom <= target_.Height; }
+
     // Empty when nothing was filled.
     TRect Inked() const { return right_ > left_ ? Classes::Rect(left_, top_, right_, bottom_) : TRect{}; }
 
@@ -81,9 +102,15 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
     TInkWriter ink(Target(), ColorToRGB(font_->GetColor()));
     const std::int64_t baseline = std::int64_t{y} + font->Ascent();
     std::int64_t pen = std::int64_t{x} + box.Shift;
+    // Every glyph's rows lie within the line's.
+    const bool rowsInside = ink.HoldsRows(baseline - font->Ascent(), baseline - font->Ascent() + font->LineHeight());
     for (const char c : text.str()) {
         const TGlyph& glyph = font->Glyph(static_cast<unsigned char>(c));
-        for (const FontEngine::TInkRun& run : glyph.Runs) ink.Fill(baseline + run.Row, pen + run.Left, pen + run.Right);
+        if (rowsInside && glyph.HasInk() && ink.Holds(pen + glyph.InkLeft, pen + glyph.InkRight))
+            ink.FillInside(glyph, static_cast<int>(baseline), static_cast<int>(pen));
+        else
+            for (const FontEngine::TInkRun& run : glyph.Runs)
+                ink.Fill(baseline + run.Row, pen + run.Left, pen + run.Right);
         pen += glyph.Advance;
     }
     for (const FontEngine::TRule& rule : font->Rules())
