@@ -129,6 +129,7 @@ private:
 struct TModuleFile {
     TPackageFile Package;
     std::uint64_t EntryAddress = 0;
+    bool Mappable = true;
 };
 
 [[noreturn]] void NotAPackage(const std::string& why) { throw EPackageError("Not a package module: " + why); }
@@ -206,13 +207,14 @@ TModuleFile ReadModuleFile(const std::string& path)
         NotAPackage(error.Message());
     }
     std::optional<Resources::TResourceDirectory> directory = ReadDirectory(*module);
-    if (!directory) NotAPackage(Quoted(path) + " has no " + Resources::ModuleResourcesPlace);
+    if (!directory) NotAPackage(Quoted(path) + " has no " + Resources::ModuleResourcesPlace(path));
     TModuleFile file;
     file.Package.Path = path;
     file.Package.Info = ReadInfo(*directory, path);
     file.Package.Description = ReadDescription(*directory, path);
     file.Package.Directory = std::move(*directory);
     file.EntryAddress = module->EntryAddress();
+    file.Mappable = module->Mappable();
     file.Package.Exports = DefinedSymbols(*module);
     return file;
 }
@@ -414,6 +416,8 @@ HMODULE LoadPath(TPackageLoader& loader, const std::string& path)
     CheckSingleCopy(path);
     CheckNotLoading(loader, path);
     const TModuleFile file = ReadModuleFile(path);
+    if (!file.Mappable)
+        throw EPackageError("Package " + Quoted(path) + " is built for another system: it can be read here, not loaded");
     CheckEntries(file);
     loader.Loading.push_back(path);
     TUndo undo;
