@@ -129,8 +129,10 @@ private:
 struct TModuleFile {
     TPackageFile Package;
     std::uint64_t EntryAddress = 0;
-    bool Mappable = true;
 };
+
+// A file read to be mapped must be a module of the target; one only read may be the other's.
+enum class TReadFor { Inspection, Mapping };
 
 [[noreturn]] void NotAPackage(const std::string& why) { throw EPackageError("Not a package module: " + why); }
 [[noreturn]] void Unreadable(const std::string& why) { throw EPackageError("Unreadable package resources: " + why); }
@@ -194,7 +196,7 @@ std::vector<std::string> DefinedSymbols(const Detail::TModuleImage& module)
     }
 }
 
-TModuleFile ReadModuleFile(const std::string& path)
+TModuleFile ReadModuleFile(const std::string& path, TReadFor purpose)
 {
     std::optional<Detail::TModuleImage> module;
     try {
@@ -206,6 +208,8 @@ TModuleFile ReadModuleFile(const std::string& path)
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }
+    if (purpose == TReadFor::Mapping && !module->Mappable())
+        throw EPackageError("Package " + Quoted(path) + " is built for another system: it can be read here, not loaded");
     std::optional<Resources::TResourceDirectory> directory = ReadDirectory(*module);
     if (!directory) NotAPackage(Quoted(path) + " has no " + Resources::ModuleResourcesPlace(path));
     TModuleFile file;
@@ -214,7 +218,6 @@ TModuleFile ReadModuleFile(const std::string& path)
     file.Package.Description = ReadDescription(*directory, path);
     file.Package.Directory = std::move(*directory);
     file.EntryAddress = module->EntryAddress();
-    file.Mappable = module->Mappable();
     file.Package.Exports = DefinedSymbols(*module);
     return file;
 }
@@ -415,9 +418,7 @@ HMODULE LoadPath(TPackageLoader& loader, const std::string& path)
         }
     CheckSingleCopy(path);
     CheckNotLoading(loader, path);
-    const TModuleFile file = ReadModuleFile(path);
-    if (!file.Mappable)
-        throw EPackageError("Package " + Quoted(path) + " is built for another system: it can be read here, not loaded");
+    const TModuleFile file = ReadModuleFile(path, TReadFor::Mapping);
     CheckEntries(file);
     loader.Loading.push_back(path);
     TUndo undo;
@@ -498,7 +499,7 @@ TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::st
     return info;
 }
 
-TPackageFile ReadPackageFile(const std::string& nameOrPath) { return ReadModuleFile(FindPackage(nameOrPath)).Package; }
+TPackageFile ReadPackageFile(const std::string& nameOrPath) { return ReadModuleFile(FindPackage(nameOrPath), TReadFor::Inspection).Package; }
 
 HMODULE LoadPackage(const std::string& nameOrPath)
 {

@@ -213,7 +213,7 @@ private:
         const std::uint16_t length = in_.U16("name length");
         const auto units = in_.Take(std::size_t{length} * 2, "name");
         std::string name = ReadUtf16Text(units, "name");
-        if (name.empty()) in_.Fail(level + " name is empty");
+        if (name.empty()) in_.Fail("the " + level + " entry's name is empty");
         Claim(std::uint64_t{root_} + offset, 2 + units.size(), "the " + level + " name '" + name + "'");
         in_.Seek(back);
         return name;
@@ -262,13 +262,12 @@ private:
         in_.Seek(at);
         const TResourceId id = ReadId(in_.U32("entry id"), counted, level);
         const std::uint32_t target = in_.U32("entry offset");
-        if (!keys.insert(IdKey(id)).second)
-            in_.Fail(std::string(kLevels[level]) + " " + NameText(id) + " appears twice in its directory");
+        const std::string entry = std::string(kLevels[level]) + " " + (level == 0 ? TypeText(id) : NameText(id));
+        if (!keys.insert(IdKey(id)).second) in_.Fail(entry + " appears twice in its directory");
         const bool leadsToDirectory = (target & 0x80000000u) != 0;
         if (level < 2 && !leadsToDirectory)
-            in_.Fail(std::string(kLevels[level]) + " entry " + NameText(id) + " leads to a data entry, not to a " +
-                     kLevels[level + 1] + " directory");
-        if (level == 2 && leadsToDirectory) in_.Fail("language entry leads to a directory, not to a data entry");
+            in_.Fail(entry + " leads to a data entry, not to a " + kLevels[level + 1] + " directory");
+        if (level == 2 && leadsToDirectory) in_.Fail(entry + " leads to a directory, not to a data entry");
         if (level == 0) path.Type = id;
         if (level == 1) path.Name = id;
         if (level == 2) {
