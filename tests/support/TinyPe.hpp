@@ -66,7 +66,8 @@ inline std::vector<std::uint8_t> Module(bool plus = false)
     file.Text("MZ");
     file.Data.resize(kPeHeaderOffset);
     file.U32(kPeHeader).Text(std::string_view("PE\0\0", 4));
-    file.U16(0x14C).U16(1).U32(0).U32(0).U32(0).U16(static_cast<std::uint16_t>(SectionTable(plus) - kOptional)).U16(0x2102);
+    const auto optionalSize = static_cast<std::uint16_t>(SectionTable(plus) - kOptional);
+    file.U16(0x14C).U16(1).U32(0).U32(0).U32(0).U16(optionalSize).U16(0x2102);
     file.U16(plus ? 0x20B : 0x10B);
     file.Data.resize(DirectoryCountAt(plus));
     file.U32(16).U32(kSectionRva + kExportTable).U32(static_cast<std::uint32_t>(section.size() - kExportTable));

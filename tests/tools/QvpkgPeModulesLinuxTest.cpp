@@ -55,7 +55,8 @@ TEST_P(QvpkgPeModulesTest, ResourcesAreTheElfBuildsByteForByte)
         std::istringstream fields(line);
         std::string type, name, language;
         fields >> type >> name >> language;
-        const std::vector<std::string> which = {type, name, "--language", std::to_string(std::stoul(language, nullptr, 16))};
+        const std::vector<std::string> which = {type, name, "--language",
+                                                std::to_string(std::stoul(language, nullptr, 16))};
         std::vector<std::string> fromElf = {"resource", Elf()};
         std::vector<std::string> fromPe = {"resource", Pe()};
         fromElf.insert(fromElf.end(), which.begin(), which.end());

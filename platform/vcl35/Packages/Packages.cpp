@@ -209,7 +209,8 @@ TModuleFile ReadModuleFile(const std::string& path, TReadFor purpose)
         NotAPackage(error.Message());
     }
     if (purpose == TReadFor::Mapping && !module->Mappable())
-        throw EPackageError("Package " + Quoted(path) + " is built for another system: it can be read here, not loaded");
+        throw EPackageError("Package " + Quoted(path) +
+                            " is built for another system: it can be read here, not loaded");
     std::optional<Resources::TResourceDirectory> directory = ReadDirectory(*module);
     if (!directory) NotAPackage(Quoted(path) + " has no " + Resources::ModuleResourcesPlace(path));
     TModuleFile file;
@@ -499,7 +500,10 @@ TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::st
     return info;
 }
 
-TPackageFile ReadPackageFile(const std::string& nameOrPath) { return ReadModuleFile(FindPackage(nameOrPath), TReadFor::Inspection).Package; }
+TPackageFile ReadPackageFile(const std::string& nameOrPath)
+{
+    return ReadModuleFile(FindPackage(nameOrPath), TReadFor::Inspection).Package;
+}
 
 HMODULE LoadPackage(const std::string& nameOrPath)
 {

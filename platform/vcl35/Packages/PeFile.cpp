@@ -36,7 +36,10 @@ struct TOptionalLayout {
 };
 constexpr TOptionalLayout kLayouts[] = {{0x10B, "PE32", 92}, {0x20B, "PE32+", 108}};
 
-bool StartsAsPeModule(std::span<const std::uint8_t> head) { return head.size() >= 2 && head[0] == 'M' && head[1] == 'Z'; }
+bool StartsAsPeModule(std::span<const std::uint8_t> head)
+{
+    return head.size() >= 2 && head[0] == 'M' && head[1] == 'Z';
+}
 
 std::string Hex(std::uint64_t value)
 {

@@ -42,6 +42,7 @@ TEST_P(PeFileOnBuiltModulesTest, ExportsAreTheSystems)
     EXPECT_EQ(ours, Packages::ReadPackageFile(Path()).Exports);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, PeFileOnBuiltModulesTest, testing::Values("vcl35.bpl", "inet35.bpl", "quorventa.bpl"));
+INSTANTIATE_TEST_SUITE_P(Modules, PeFileOnBuiltModulesTest,
+                         testing::Values("vcl35.bpl", "inet35.bpl", "quorventa.bpl"));
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(PeModuleFilesTest, TheResourceReaderTellsAPeModuleByItsFirstBytes)
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(Text(resource->Data), "xyz");
     EXPECT_EQ(Resources::ModuleResourcesPlace(path), "resource section .rsrc");
-    EXPECT_EQ(Resources::ModuleResourcesPlace(folder.Write("elf.bpl", "\x7F" "ELF")), "resource section .qvrsrc");
+    EXPECT_EQ(Resources::ModuleResourcesPlace(folder.Write("elf.bpl", "\177ELF")), "resource section .qvrsrc");
 }
 
 TEST(PeModuleFilesTest, APeFileThatIsNoPackageIsRefusedForTheLoadersReasons)
@@ -42,9 +42,11 @@ TEST(PeModuleFilesTest, APeFileThatIsNoPackageIsRefusedForTheLoadersReasons)
         std::vector<std::string> Reason;
     } cases[] = {
         {"tiny.bpl", module, {"Not a package module: ", "has no PACKAGEINFO resource"}},
-        {"bare.bpl", Pe::Poked(module, Pe::DirectoryAt(false, 2), 0),
+        {"bare.bpl",
+         Pe::Poked(module, Pe::DirectoryAt(false, 2), 0),
          {"Not a package module: ", "has no resource section .rsrc"}},
-        {"loop.bpl", Pe::Poked(module, Pe::kSection + Pe::kNameEntry + 4, Pe::kSubdirectory),
+        {"loop.bpl",
+         Pe::Poked(module, Pe::kSection + Pe::kNameEntry + 4, Pe::kSubdirectory),
          {"Unreadable package resources: resources of ", "the tree loops"}},
         {"cut.bpl", cut, {"Damaged package module: ", "is damaged or cut short"}},
         {"header.bpl", Pe::Poked(module, Pe::kPeHeader, 0), {"Not a package module: ", "is not a PE module"}},
