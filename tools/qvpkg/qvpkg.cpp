@@ -22,7 +22,8 @@ namespace {
 Resources::TResourceDirectory ReadResources(const std::string& file)
 {
     std::optional<Resources::TResourceDirectory> directory = Resources::ReadModuleResources(file);
-    if (!directory) throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no " + Resources::ModuleResourcesPlace);
+    if (!directory)
+        throw Sysutils::EReadError(Sysutils::Quoted(file) + " has no " + Resources::ModuleResourcesPlace(file));
     return std::move(*directory);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The unit's own reader of the module formats (resource directory, version information,
-// PACKAGEINFO); not installed, since only the loader and the resource reader parse bytes.
+// PACKAGEINFO, PE modules); not installed, since only the loader and the resource reader parse bytes.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
 
+#include <quorventa/Resources.hpp>
 #include <quorventa/Sysutils.hpp>
 
 namespace Resources::Detail {
@@ -72,5 +73,11 @@ private:
     std::string where_;
     std::size_t offset_ = 0;
 };
+
+// A key under which equal ids compare equal, names ignoring case.
+inline std::string IdKey(const TResourceId& id)
+{
+    return id.IsName() ? "$" + Sysutils::UpperCase(id.Name) : std::to_string(id.Id);
+}
 
 }  // namespace Resources::Detail

@@ -1,6 +1,7 @@
 #pragma once
 // What the package loader asks of the system about module files and mapped modules; one
-// implementation per target (ModuleFilesLinux.cpp: ELF through Elffile and the dynamic linker;
+// implementation per target (ModuleFilesLinux.cpp: ELF through Elffile and the dynamic linker, PE
+// modules read through PeFile;
 // ModuleFilesWin32.cpp: PE through the system's loader). Internal to the Packages unit.
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,7 @@ namespace Packages::Detail {
 class TModuleImage {
 public:
     // Raises EFOpenError naming the file when it cannot be opened, EReadError naming the file and
-    // the fault when it is not a module of the target.
+    // the fault when it is not a module of the target (on Linux, nor a PE module).
     explicit TModuleImage(const std::string& path);
     ~TModuleImage();
     TModuleImage(const TModuleImage&) = delete;
@@ -30,6 +31,8 @@ public:
     // The entry routine's address relative to where the module is mapped, which the loader calls
     // itself; 0 when it has none or the system calls it.
     std::uint64_t EntryAddress() const;
+    // False for a module of the other target, which is read here but never mapped.
+    bool Mappable() const;
 
 private:
     struct TState;

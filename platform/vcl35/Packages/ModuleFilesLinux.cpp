@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <quorventa/Elffile.hpp>
+#include <quorventa/PeFile.hpp>
 
 namespace Packages::Detail {
 
@@ -13,9 +14,17 @@ namespace fs = std::filesystem;
 
 const char PathListSeparator = ':';
 
+// The desktop system's modules are read as well, so that its build can be inspected here.
 struct TModuleImage::TState {
-    explicit TState(const std::string& path) : File(path) {}
-    Elffile::TElfFile File;
+    explicit TState(const std::string& path)
+    {
+        if (Resources::IsPeModuleFile(path))
+            Pe.emplace(path);
+        else
+            Elf.emplace(path);
+    }
+    std::optional<Elffile::TElfFile> Elf;
+    std::optional<Resources::TPeFile> Pe;
 };
 
 TModuleImage::TModuleImage(const std::string& path) : state_(std::make_unique<TState>(path)) {}
@@ -23,18 +32,20 @@ TModuleImage::~TModuleImage() = default;
 
 std::optional<Resources::TResourceDirectory> TModuleImage::Directory() const
 {
-    return Resources::ReadModuleResources(state_->File);
+    return state_->Pe ? state_->Pe->Resources() : Resources::ReadModuleResources(*state_->Elf);
 }
 
 std::vector<std::string> TModuleImage::Exports() const
 {
+    if (state_->Pe) return state_->Pe->Exports();
     std::vector<std::string> names;
-    for (const Elffile::TDynamicSymbol& symbol : state_->File.DynamicSymbols())
+    for (const Elffile::TDynamicSymbol& symbol : state_->Elf->DynamicSymbols())
         if (symbol.Defined) names.push_back(symbol.Name);
     return names;
 }
 
-std::uint64_t TModuleImage::EntryAddress() const { return state_->File.EntryAddress(); }
+std::uint64_t TModuleImage::EntryAddress() const { return state_->Pe ? 0 : state_->Elf->EntryAddress(); }
+bool TModuleImage::Mappable() const { return !state_->Pe; }
 
 std::string ProgramPackageFolder()
 {

@@ -28,6 +28,7 @@ std::optional<Resources::TResourceDirectory> TModuleImage::Directory() const { r
 std::vector<std::string> TModuleImage::Exports() const { return state_->Module.Exports(); }
 // The system calls DllMain itself.
 std::uint64_t TModuleImage::EntryAddress() const { return 0; }
+bool TModuleImage::Mappable() const { return true; }
 
 namespace {
 

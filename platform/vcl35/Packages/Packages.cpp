@@ -131,6 +131,9 @@ struct TModuleFile {
     std::uint64_t EntryAddress = 0;
 };
 
+// A file read to be mapped must be a module of the target; one only read may be the other's.
+enum class TReadFor { Inspection, Mapping };
+
 [[noreturn]] void NotAPackage(const std::string& why) { throw EPackageError("Not a package module: " + why); }
 [[noreturn]] void Unreadable(const std::string& why) { throw EPackageError("Unreadable package resources: " + why); }
 
@@ -193,7 +196,7 @@ std::vector<std::string> DefinedSymbols(const Detail::TModuleImage& module)
     }
 }
 
-TModuleFile ReadModuleFile(const std::string& path)
+TModuleFile ReadModuleFile(const std::string& path, TReadFor purpose)
 {
     std::optional<Detail::TModuleImage> module;
     try {
@@ -205,8 +208,11 @@ TModuleFile ReadModuleFile(const std::string& path)
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }
+    if (purpose == TReadFor::Mapping && !module->Mappable())
+        throw EPackageError("Package " + Quoted(path) +
+                            " is built for another system: it can be read here, not loaded");
     std::optional<Resources::TResourceDirectory> directory = ReadDirectory(*module);
-    if (!directory) NotAPackage(Quoted(path) + " has no " + Resources::ModuleResourcesPlace);
+    if (!directory) NotAPackage(Quoted(path) + " has no " + Resources::ModuleResourcesPlace(path));
     TModuleFile file;
     file.Package.Path = path;
     file.Package.Info = ReadInfo(*directory, path);
@@ -413,7 +419,7 @@ HMODULE LoadPath(TPackageLoader& loader, const std::string& path)
         }
     CheckSingleCopy(path);
     CheckNotLoading(loader, path);
-    const TModuleFile file = ReadModuleFile(path);
+    const TModuleFile file = ReadModuleFile(path, TReadFor::Mapping);
     CheckEntries(file);
     loader.Loading.push_back(path);
     TUndo undo;
@@ -494,7 +500,10 @@ TPackageInfo ParsePackageInfo(std::span<const std::uint8_t> bytes, const std::st
     return info;
 }
 
-TPackageFile ReadPackageFile(const std::string& nameOrPath) { return ReadModuleFile(FindPackage(nameOrPath)).Package; }
+TPackageFile ReadPackageFile(const std::string& nameOrPath)
+{
+    return ReadModuleFile(FindPackage(nameOrPath), TReadFor::Inspection).Package;
+}
 
 HMODULE LoadPackage(const std::string& nameOrPath)
 {

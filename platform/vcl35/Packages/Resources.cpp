@@ -10,6 +10,7 @@
 
 namespace Resources {
 
+using Detail::IdKey;
 using Detail::TByteReader;
 
 namespace {
@@ -18,12 +19,6 @@ constexpr std::pair<std::uint32_t, const char*> kStandardTypes[] = {
     {RT_BITMAP, "BITMAP"},         {RT_ICON, "ICON"},       {RT_RCDATA, "RCDATA"},
     {RT_GROUP_ICON, "GROUP_ICON"}, {RT_VERSION, "VERSION"},
 };
-
-// A key under which equal ids compare equal, names ignoring case.
-std::string IdKey(const TResourceId& id)
-{
-    return id.IsName() ? "$" + Sysutils::UpperCase(id.Name) : std::to_string(id.Id);
-}
 
 // A piece of the section that one entry or the directory itself owns.
 struct TPiece {

@@ -102,15 +102,17 @@ private:
 
 // ---- Reading a module's directory, naming ids
 
-// The module's resources; empty when the file has none. On Linux faults of the file raise as
-// TElfFile does, faults of the directory as Parse does (the TElfFile overload is Linux's only).
-// On Win32 the system reads them from the module mapped as data, never run: a file that cannot be
-// opened raises EFOpenError, one that is not a module EReadError, naming the file and the reason.
+// The module's resources; empty when the file has none. On Linux an ELF module's faults raise as
+// TElfFile does, faults of its directory as Parse does (the TElfFile overload is Linux's only),
+// and a PE module's as TPeFile does (PeFile.hpp). On Win32 the system reads them from the module
+// mapped as data, never run: a file that cannot be opened raises EFOpenError, one that is not a
+// module EReadError, naming the file and the reason.
 PACKAGE std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& module);
 PACKAGE std::optional<TResourceDirectory> ReadModuleResources(const std::string& path);
-// Where the target keeps a module's resources, for messages about a module without them:
-// "resource section .qvrsrc" on Linux, "resource section .rsrc" on Win32.
-PACKAGE extern const char* const ModuleResourcesPlace;
+// Where the module in the file keeps its resources, for messages about one without them:
+// "resource section .qvrsrc" for an ELF module, "resource section .rsrc" for a PE module. Raises
+// EFOpenError as ReadModuleResources does.
+PACKAGE std::string ModuleResourcesPlace(const std::string& path);
 
 // "RCDATA", "ICON", "GROUP_ICON", "VERSION", "BITMAP" for the standard types, the decimal id for
 // other ids, the name itself for names.

@@ -1,8 +1,12 @@
+#include <quorventa/PeFile.hpp>
 #include <quorventa/Resources.hpp>
 
 namespace Resources {
 
-const char* const ModuleResourcesPlace = "resource section " QV_RESOURCE_SECTION;
+std::string ModuleResourcesPlace(const std::string& path)
+{
+    return IsPeModuleFile(path) ? PeResourcesPlace : "resource section " QV_RESOURCE_SECTION;
+}
 
 std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& module)
 {
@@ -11,8 +15,10 @@ std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& m
     return TResourceDirectory::Parse(*section, "resources of " + Sysutils::Quoted(module.Path()));
 }
 
+// Either build's modules can be inspected here.
 std::optional<TResourceDirectory> ReadModuleResources(const std::string& path)
 {
+    if (IsPeModuleFile(path)) return TPeFile(path).Resources();
     return ReadModuleResources(Elffile::TElfFile(path));
 }
 

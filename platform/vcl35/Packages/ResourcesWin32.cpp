@@ -1,10 +1,11 @@
+#include <quorventa/PeFile.hpp>
 #include <quorventa/Resources.hpp>
 
 #include "DataModuleWin32.hpp"
 
 namespace Resources {
 
-const char* const ModuleResourcesPlace = "resource section .rsrc";
+std::string ModuleResourcesPlace(const std::string&) { return PeResourcesPlace; }
 
 std::optional<TResourceDirectory> ReadModuleResources(const std::string& path)
 {

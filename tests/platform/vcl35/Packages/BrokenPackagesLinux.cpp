@@ -7,6 +7,7 @@
 
 #include "BrokenPackages.hpp"
 #include "ModuleFormat.hpp"
+#include "TinyPe.hpp"
 
 namespace QvTest {
 
@@ -43,6 +44,13 @@ void CutShort(const fs::path& path, std::size_t bytes)
     WriteFile(path, module);
 }
 
+// A PE module, which is read here but never mapped.
+void TinyPeModule(const fs::path& path)
+{
+    const std::vector<std::uint8_t> module = TinyPe::Module();
+    WriteFile(path, Bytes(module.begin(), module.end()));
+}
+
 // The resource directory's signature and format version; the entry count follows, then the entries
 // (type, name, language, data offset, data size).
 const std::string kDirectory("QVRS\x01\x00\x00\x00", 8);
@@ -67,6 +75,7 @@ std::vector<TBrokenPackage> TargetBrokenPackages()
          {"Damaged package module", "is damaged or cut short: its headers promise"}},
         {"half.bpl", [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
          {"Damaged package module", "is damaged or cut short"}},
+        {"tiny-pe.bpl", TinyPeModule, {"is built for another system: it can be read here, not loaded"}},
         {"folder.bpl", [](const fs::path& p) { fs::create_directory(p); }, {"is a folder, not a regular file"}},
         {"fifo.bpl", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
          {"is a FIFO (named pipe), not a regular file"}},
