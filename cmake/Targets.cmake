@@ -46,3 +46,11 @@ function(qv_program_path var path)
   endif()
   set(${var} ${path} PARENT_SCOPE)
 endfunction()
+
+# qv_vectorize_loops(source...): loops over counts known only at run time, which GCC's default
+# cost model leaves scalar in a release build; other compilers keep their own model.
+function(qv_vectorize_loops)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fvect-cost-model=cheap)
+  endif()
+endfunction()
