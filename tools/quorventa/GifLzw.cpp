@@ -7,95 +7,122 @@ namespace QuorventaTool {
 namespace {
 
 constexpr int MaxCodeBits = 12;
-constexpr int CodeFieldBits = 12;
-constexpr std::uint32_t Empty = ~std::uint32_t{0};
+constexpr std::size_t MaxBlockBytes = 255;
+constexpr std::uint16_t NoIndex = 0xFFFF;
+
+// Codes gathered low bits first in a word and stored 32 bits at a time.
+class TBitWriter {
+public:
+    explicit TBitWriter(std::uint8_t* out) : out_(out) {}
+
+    void Put(int code, int width)
+    {
+        bits_ |= std::uint64_t{static_cast<std::uint32_t>(code)} << count_;
+        count_ += width;
+        if (count_ < 32) return;
+        for (int byte = 0; byte < 4; ++byte) out_[byte] = static_cast<std::uint8_t>(bits_ >> 8 * byte);
+        out_ += 4;
+        bits_ >>= 32;
+        count_ -= 32;
+    }
+
+    // The last byte padded with zero bits; returns the end of the bytes.
+    std::uint8_t* Finish()
+    {
+        for (; count_ > 0; count_ -= 8, bits_ >>= 8) *out_++ = static_cast<std::uint8_t>(bits_);
+        return out_;
+    }
+
+private:
+    std::uint8_t* out_;
+    std::uint64_t bits_ = 0;
+    int count_ = 0;
+};
 
 }  // namespace
 
-TLzwEncoder::TLzwEncoder() { slots_.fill(Empty); }
+TLzwEncoder::TLzwEncoder() { lastExtension_.fill({NoIndex, 0}); }
 
 void TLzwEncoder::Encode(const std::uint8_t* indices, std::size_t count, int minCodeSize, std::string& out)
 {
-    out_ = &out;
     minCodeSize_ = minCodeSize;
-    clearCode_ = 1 << minCodeSize;
-    bits_ = 0;
-    bitCount_ = 0;
-    blockSize_ = 0;
+    const std::size_t entries = std::size_t{MaxCode + 1} << minCodeSize;
+    if (codes_.size() < entries) codes_.assign(entries, 0);
+    // A code per index at the most, a clear per table filled and the first clear and end code.
+    const std::size_t mostBytes = (2 * count + 4) * MaxCodeBits / 8 + 8;
+    if (packed_.size() < mostBytes) packed_.resize(mostBytes);
     out.push_back(static_cast<char>(minCodeSize));
-    Reset();
-    Put(clearCode_);
-    if (count > 0) {
-        int prefix = indices[0];
-        for (std::size_t i = 1; i < count; ++i) {
-            // Runs of one colour extend a prefix as it was extended last, which is tried first.
-            const TLastExtension& last = lastExtension_[static_cast<std::size_t>(prefix)];
-            prefix = last.Index == indices[i] && last.Code != 0 ? last.Code : Extend(prefix, indices[i]);
-        }
-        Put(prefix);
-    }
-    Put(clearCode_ + 1);
-    if (bitCount_ > 0) PutByte(static_cast<std::uint8_t>(bits_));
-    FlushBlock();
-    out.push_back(0);
-}
-
-// The code of prefix followed by index, or, where the table has no such string, prefix written
-// and index the start of the next one.
-int TLzwEncoder::Extend(int prefix, std::uint8_t index)
-{
-    TLastExtension& last = lastExtension_[static_cast<std::size_t>(prefix)];
-    const std::uint32_t key = static_cast<std::uint32_t>(prefix) << 8 | index;
-    std::size_t slot = (key * 2654435761u) >> 19 & (TableSlots - 1);
-    for (; slots_[slot] != Empty; slot = (slot + 1) & (TableSlots - 1))
-        if (slots_[slot] >> CodeFieldBits == key) {
-            last = {index, static_cast<std::uint16_t>(slots_[slot] & ((1u << CodeFieldBits) - 1))};
-            return last.Code;
-        }
-    Put(prefix);
-    if (nextCode_ >= MaxCode) {
-        Put(clearCode_);
-        Reset();
-    } else {
-        last = {index, static_cast<std::uint16_t>(nextCode_)};
-        slots_[slot] = key << CodeFieldBits | static_cast<std::uint32_t>(nextCode_++);
-        taken_.push_back(static_cast<std::uint16_t>(slot));
-    }
-    return index;
-}
-
-// Only codes below the next one to be assigned can have been extended.
-void TLzwEncoder::Reset()
-{
-    for (const std::uint16_t slot : taken_) slots_[slot] = Empty;
-    taken_.clear();
-    std::fill(lastExtension_.begin(), lastExtension_.begin() + std::min(nextCode_, MaxCode + 1), TLastExtension{0, 0});
-    nextCode_ = clearCode_ + 2;
-    codeBits_ = minCodeSize_ + 1;
+    PutBlocks(EncodeCodes(indices, count), out);
 }
 
 // A decoder adds each entry a code later than the encoder, so the width grows after the code
 // that is written once the table has reached the present width's limit.
-void TLzwEncoder::Put(int code)
+std::size_t TLzwEncoder::EncodeCodes(const std::uint8_t* indices, std::size_t count)
 {
-    bits_ |= static_cast<std::uint32_t>(code) << bitCount_;
-    bitCount_ += codeBits_;
-    for (; bitCount_ >= 8; bitCount_ -= 8, bits_ >>= 8) PutByte(static_cast<std::uint8_t>(bits_));
-    if (nextCode_ >= 1 << codeBits_ && codeBits_ < MaxCodeBits) ++codeBits_;
+    const int clearCode = 1 << minCodeSize_;
+    TBitWriter writer(packed_.data());
+    int nextCode = clearCode + 2;
+    int width = minCodeSize_ + 1;
+    const auto put = [&](int code) {
+        writer.Put(code, width);
+        if (nextCode >= 1 << width && width < MaxCodeBits) ++width;
+    };
+    put(clearCode);
+    if (count > 0) {
+        std::uint16_t* const codes = codes_.data();
+        int prefix = indices[0];
+        for (std::size_t i = 1; i < count; ++i) {
+            const std::uint8_t index = indices[i];
+            TLastExtension& last = lastExtension_[static_cast<std::size_t>(prefix)];
+            if (last.Index == index) {
+                prefix = last.Code;
+                continue;
+            }
+            const std::size_t entry = static_cast<std::size_t>(prefix) << minCodeSize_ | index;
+            if (codes[entry] != 0) {
+                last = {index, codes[entry]};
+                prefix = last.Code;
+                continue;
+            }
+            put(prefix);
+            if (nextCode >= MaxCode) {
+                put(clearCode);
+                Reset(nextCode);
+                nextCode = clearCode + 2;
+                width = minCodeSize_ + 1;
+            } else {
+                codes[entry] = static_cast<std::uint16_t>(nextCode);
+                last = {index, codes[entry]};
+                taken_[takenCount_++] = static_cast<std::uint32_t>(entry);
+                ++nextCode;
+            }
+            prefix = index;
+        }
+        put(prefix);
+    }
+    put(clearCode + 1);
+    Reset(nextCode);
+    return static_cast<std::size_t>(writer.Finish() - packed_.data());
 }
 
-void TLzwEncoder::PutByte(std::uint8_t byte)
+// Empties the entries taken; only codes below the next one to be assigned can have been extended.
+void TLzwEncoder::Reset(int nextCode)
 {
-    block_[blockSize_++] = byte;
-    if (blockSize_ == MaxBlockBytes) FlushBlock();
+    for (std::size_t i = 0; i < takenCount_; ++i) codes_[taken_[i]] = 0;
+    takenCount_ = 0;
+    std::fill(lastExtension_.begin(), lastExtension_.begin() + std::min(nextCode, MaxCode + 1),
+              TLastExtension{NoIndex, 0});
 }
 
-void TLzwEncoder::FlushBlock()
+void TLzwEncoder::PutBlocks(std::size_t bytes, std::string& out) const
 {
-    if (blockSize_ == 0) return;
-    out_->push_back(static_cast<char>(blockSize_));
-    out_->append(reinterpret_cast<const char*>(block_.data()), blockSize_);
-    blockSize_ = 0;
+    out.reserve(out.size() + bytes + bytes / MaxBlockBytes + 2);
+    for (std::size_t at = 0; at < bytes; at += MaxBlockBytes) {
+        const std::size_t size = std::min(MaxBlockBytes, bytes - at);
+        out.push_back(static_cast<char>(size));
+        out.append(reinterpret_cast<const char*>(packed_.data() + at), size);
+    }
+    out.push_back(0);
 }
 
 }  // namespace QuorventaTool

@@ -19,36 +19,30 @@ public:
 
 private:
     static constexpr int MaxCode = 4095;
-    static constexpr std::size_t TableSlots = 8192;
-    static constexpr std::size_t MaxBlockBytes = 255;
 
-    // Per prefix code, the string that extended it last; a code of 0 is none, as no string has it.
+    // Per prefix code, the string that extended it last; an index that no byte has is none.
     struct TLastExtension {
-        std::uint8_t Index;
+        std::uint16_t Index;
         std::uint16_t Code;
     };
 
-    int Extend(int prefix, std::uint8_t index);
-    void Reset();
-    void Put(int code);
-    void PutByte(std::uint8_t byte);
-    void FlushBlock();
+    // Packs the codes of the indices and returns their bytes' count.
+    std::size_t EncodeCodes(const std::uint8_t* indices, std::size_t count);
+    void Reset(int nextCode);
+    void PutBlocks(std::size_t bytes, std::string& out) const;
 
-    // Each string's key (its prefix code and last index) and code packed in one word, so that the
-    // table stays in the first-level cache; all ones is an empty slot. A clear empties only the
-    // slots taken since the last one.
-    std::array<std::uint32_t, TableSlots> slots_;
-    std::vector<std::uint16_t> taken_;
+    // The code of each string by its prefix code and last index, (prefix << minCodeSize) | index,
+    // 0 where there is none, as no string has it; empty between images. A clear empties only the
+    // entries taken since the last one.
+    std::vector<std::uint16_t> codes_;
+    std::array<std::uint32_t, MaxCode + 1> taken_{};
+    std::size_t takenCount_ = 0;
+    // Runs of one colour extend a prefix as it was extended last, which is tried first: this
+    // table stays in the first-level cache.
     std::array<TLastExtension, MaxCode + 1> lastExtension_{};
     int minCodeSize_ = 2;
-    int clearCode_ = 4;
-    int nextCode_ = 6;
-    int codeBits_ = 3;
-    std::uint32_t bits_ = 0;
-    int bitCount_ = 0;
-    std::array<std::uint8_t, MaxBlockBytes> block_{};
-    std::size_t blockSize_ = 0;
-    std::string* out_ = nullptr;
+    // The codes packed into bytes, before they are cut into sub-blocks.
+    std::vector<std::uint8_t> packed_;
 };
 
 }  // namespace QuorventaTool
