@@ -167,9 +167,9 @@ public:
         const bool opaqueFarFewer = opaqueChanges_ * FarFewer < clearChanges_;
         std::string opaque;
         if (!clearWorthTrying || !clearFarFewer)
-            lzw_.Encode(opaque_.data(), opaque_.size(), palette_.TableBits(), opaque);
+            lzw_.Encode({opaque_.data(), opaque_.size(), palette_.TableBits(), &opaque});
         std::string clear;
-        if (clearWorthTrying && !opaqueFarFewer) lzw_.Encode(clear_.data(), clear_.size(), palette_.TableBits(), clear);
+        if (clearWorthTrying && !opaqueFarFewer) lzw_.Encode({clear_.data(), clear_.size(), palette_.TableBits(), &clear});
         const bool useClear = !clear.empty() && (opaque.empty() || clear.size() < opaque.size());
         PutHeaders(area, useClear ? transparent : -1, out);
         out += useClear ? clear : opaque;

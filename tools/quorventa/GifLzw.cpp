@@ -8,7 +8,6 @@ namespace {
 
 constexpr int MaxCodeBits = 12;
 constexpr std::size_t MaxBlockBytes = 255;
-constexpr std::uint16_t NoIndex = 0xFFFF;
 
 // Codes gathered low bits first in a word and stored 32 bits at a time.
 class TBitWriter {
@@ -41,88 +40,142 @@ private:
 
 }  // namespace
 
-TLzwEncoder::TLzwEncoder() { lastExtension_.fill({NoIndex, 0}); }
+// One image's encoding under way, an index at a time, in the encoder's tables.
+class TLzwEncoder::TRun {
+public:
+    TRun(TLzwEncoder& encoder, const TLzwImage& image)
+        : image_(image),
+          next_(image.Indices),
+          end_(image.Indices + image.Count),
+          codes_(Prepared(encoder, image)),
+          taken_(encoder.taken_.data()),
+          writer_(encoder.packed_.data()),
+          packed_(encoder.packed_.data()),
+          clearCode_(1 << image.MinCodeSize),
+          nextCode_(clearCode_ + 2),
+          width_(image.MinCodeSize + 1)
+    {
+        image.Out->push_back(static_cast<char>(image.MinCodeSize));
+        Put(clearCode_);
+        if (next_ != end_) prefix_ = *next_++;
+    }
 
-void TLzwEncoder::Encode(const std::uint8_t* indices, std::size_t count, int minCodeSize, std::string& out)
-{
-    minCodeSize_ = minCodeSize;
-    const std::size_t entries = std::size_t{MaxCode + 1} << minCodeSize;
-    if (codes_.size() < entries) codes_.assign(entries, 0);
-    // A code per index at the most, a clear per table filled and the first clear and end code.
-    const std::size_t mostBytes = (2 * count + 4) * MaxCodeBits / 8 + 8;
-    if (packed_.size() < mostBytes) packed_.resize(mostBytes);
-    out.push_back(static_cast<char>(minCodeSize));
-    PutBlocks(EncodeCodes(indices, count), out);
-}
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - next_); }
 
-// A decoder adds each entry a code later than the encoder, so the width grows after the code
-// that is written once the table has reached the present width's limit.
-std::size_t TLzwEncoder::EncodeCodes(const std::uint8_t* indices, std::size_t count)
-{
-    const int clearCode = 1 << minCodeSize_;
-    TBitWriter writer(packed_.data());
-    int nextCode = clearCode + 2;
-    int width = minCodeSize_ + 1;
-    const auto put = [&](int code) {
-        writer.Put(code, width);
-        if (nextCode >= 1 << width && width < MaxCodeBits) ++width;
-    };
-    put(clearCode);
-    if (count > 0) {
-        std::uint16_t* const codes = codes_.data();
-        int prefix = indices[0];
-        for (std::size_t i = 1; i < count; ++i) {
-            const std::uint8_t index = indices[i];
-            TLastExtension& last = lastExtension_[static_cast<std::size_t>(prefix)];
-            if (last.Index == index) {
-                prefix = last.Code;
-                continue;
-            }
-            const std::size_t entry = static_cast<std::size_t>(prefix) << minCodeSize_ | index;
-            if (codes[entry] != 0) {
-                last = {index, codes[entry]};
-                prefix = last.Code;
-                continue;
-            }
-            put(prefix);
-            if (nextCode >= MaxCode) {
-                put(clearCode);
-                Reset(nextCode);
-                nextCode = clearCode + 2;
-                width = minCodeSize_ + 1;
-            } else {
-                codes[entry] = static_cast<std::uint16_t>(nextCode);
-                last = {index, codes[entry]};
-                taken_[takenCount_++] = static_cast<std::uint32_t>(entry);
-                ++nextCode;
-            }
-            prefix = index;
+    // Takes the next index, which there must be.
+    void Advance()
+    {
+        const std::uint8_t index = *next_++;
+        const std::size_t entry = static_cast<std::size_t>(prefix_) << image_.MinCodeSize | index;
+        if (codes_[entry] != 0) {
+            prefix_ = codes_[entry];
+            return;
         }
-        put(prefix);
+        Miss(entry, index);
     }
-    put(clearCode + 1);
-    Reset(nextCode);
-    return static_cast<std::size_t>(writer.Finish() - packed_.data());
+
+    void Run()
+    {
+        while (next_ != end_) Advance();
+    }
+
+    // The last string and the end code, and the table emptied for the next image.
+    void Finish()
+    {
+        if (image_.Count > 0) Put(prefix_);
+        Put(clearCode_ + 1);
+        Clear();
+        PutBlocks(static_cast<std::size_t>(writer_.Finish() - packed_));
+    }
+
+private:
+    static std::uint16_t* Prepared(TLzwEncoder& encoder, const TLzwImage& image)
+    {
+        const std::size_t entries = std::size_t{MaxCode + 1} << image.MinCodeSize;
+        if (encoder.codes_.size() < entries) encoder.codes_.assign(entries, 0);
+        // A code per index at the most, a clear per table filled, and the first clear and the end.
+        const std::size_t mostBytes = (2 * image.Count + 4) * MaxCodeBits / 8 + 8;
+        if (encoder.packed_.size() < mostBytes) encoder.packed_.resize(mostBytes);
+        return encoder.codes_.data();
+    }
+
+    // The table has no prefix followed by index: the prefix is written, the string added, and
+    // index starts the next one.
+    void Miss(std::size_t entry, std::uint8_t index)
+    {
+        Put(prefix_);
+        if (nextCode_ >= MaxCode) {
+            Put(clearCode_);
+            Clear();
+            nextCode_ = clearCode_ + 2;
+            width_ = image_.MinCodeSize + 1;
+        } else {
+            codes_[entry] = static_cast<std::uint16_t>(nextCode_++);
+            taken_[takenCount_++] = static_cast<std::uint32_t>(entry);
+        }
+        prefix_ = index;
+    }
+
+    // A decoder adds each entry a code later than the encoder, so the width grows after the code
+    // that is written once the table has reached the present width's limit.
+    void Put(int code)
+    {
+        writer_.Put(code, width_);
+        if (nextCode_ >= 1 << width_ && width_ < MaxCodeBits) ++width_;
+    }
+
+    void Clear()
+    {
+        for (std::size_t i = 0; i < takenCount_; ++i) codes_[taken_[i]] = 0;
+        takenCount_ = 0;
+    }
+
+    void PutBlocks(std::size_t bytes) const
+    {
+        std::string& out = *image_.Out;
+        out.reserve(out.size() + bytes + bytes / MaxBlockBytes + 2);
+        for (std::size_t at = 0; at < bytes; at += MaxBlockBytes) {
+            const std::size_t size = std::min(MaxBlockBytes, bytes - at);
+            out.push_back(static_cast<char>(size));
+            out.append(reinterpret_cast<const char*>(packed_ + at), size);
+        }
+        out.push_back(0);
+    }
+
+    const TLzwImage image_;
+    const std::uint8_t* next_;
+    const std::uint8_t* const end_;
+    std::uint16_t* const codes_;
+    std::uint32_t* const taken_;
+    std::size_t takenCount_ = 0;
+    TBitWriter writer_;
+    const std::uint8_t* const packed_;
+    const int clearCode_;
+    int nextCode_;
+    int width_;
+    int prefix_ = 0;
+};
+
+void TLzwEncoder::Encode(const TLzwImage& image)
+{
+    TRun run(*this, image);
+    run.Run();
+    run.Finish();
 }
 
-// Empties the entries taken; only codes below the next one to be assigned can have been extended.
-void TLzwEncoder::Reset(int nextCode)
+void TLzwEncoder::EncodeTogether(TLzwEncoder& first, const TLzwImage& firstImage, TLzwEncoder& second,
+                                 const TLzwImage& secondImage)
 {
-    for (std::size_t i = 0; i < takenCount_; ++i) codes_[taken_[i]] = 0;
-    takenCount_ = 0;
-    std::fill(lastExtension_.begin(), lastExtension_.begin() + std::min(nextCode, MaxCode + 1),
-              TLastExtension{NoIndex, 0});
-}
-
-void TLzwEncoder::PutBlocks(std::size_t bytes, std::string& out) const
-{
-    out.reserve(out.size() + bytes + bytes / MaxBlockBytes + 2);
-    for (std::size_t at = 0; at < bytes; at += MaxBlockBytes) {
-        const std::size_t size = std::min(MaxBlockBytes, bytes - at);
-        out.push_back(static_cast<char>(size));
-        out.append(reinterpret_cast<const char*>(packed_.data() + at), size);
+    TRun one(first, firstImage);
+    TRun other(second, secondImage);
+    for (std::size_t both = std::min(one.Left(), other.Left()); both > 0; --both) {
+        one.Advance();
+        other.Advance();
     }
-    out.push_back(0);
+    one.Run();
+    other.Run();
+    one.Finish();
+    other.Finish();
 }
 
 }  // namespace QuorventaTool
