@@ -42,21 +42,17 @@ class TPalette {
 public:
     TPalette() { slots_.fill({NoPixel, 0}); }
 
-    // A board's pixels come in runs of a colour, which are looked up once.
+    // A colour is found in its first slot but for a collision, so each pixel is looked up there
+    // with no branch that a change of colour could mispredict.
     void MapRow(const std::uint32_t* pixels, int count, std::uint8_t* indices)
     {
         if (cut_) {
             for (int x = 0; x < count; ++x) indices[x] = CutIndex(pixels[x]);
             return;
         }
-        std::uint32_t last = NoPixel;
-        std::uint8_t index = 0;
         for (int x = 0; x < count; ++x) {
-            if (pixels[x] != last) {
-                last = pixels[x];
-                index = Lookup(last);
-            }
-            indices[x] = index;
+            const TSlot& slot = slots_[FirstSlot(pixels[x])];
+            indices[x] = slot.Pixel == pixels[x] ? slot.Index : Lookup(pixels[x]);
         }
     }
 
@@ -99,9 +95,11 @@ private:
         std::uint8_t Index;
     };
 
-    std::uint8_t Lookup(std::uint32_t pixel)
+    static std::uint32_t FirstSlot(std::uint32_t pixel) { return (pixel * 0x9E3779B1u) >> (32 - SlotBits); }
+
+    [[gnu::noinline]] std::uint8_t Lookup(std::uint32_t pixel)
     {
-        for (std::uint32_t slot = (pixel * 0x9E3779B1u) >> (32 - SlotBits);; slot = (slot + 1) & (slots_.size() - 1)) {
+        for (std::uint32_t slot = FirstSlot(pixel);; slot = (slot + 1) & (slots_.size() - 1)) {
             if (slots_[slot].Pixel == pixel) return slots_[slot].Index;
             if (slots_[slot].Pixel != NoPixel) continue;
             if (colors_.size() == MaxPaletteColors - 1) {
