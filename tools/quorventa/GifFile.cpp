@@ -217,11 +217,9 @@ private:
         for (int y = 0; y < animation_.Height; ++y) {
             const std::uint8_t* const row = Row(indices_, y);
             const std::uint8_t* const before = Row(shown_, y);
-            int x = 0;
-            while (x < animation_.Width && row[x] == before[x]) ++x;
+            const int x = FirstChange(row, before, animation_.Width);
             if (x == animation_.Width) continue;
-            int last = animation_.Width - 1;
-            while (row[last] == before[last]) --last;
+            const int last = LastChange(row, before, animation_.Width);
             left = std::min(left, x);
             right = std::max(right, last);
             top = std::min(top, y);
@@ -229,6 +227,38 @@ private:
         }
         if (right < 0) return {0, 0, 1, 1};
         return {left, top, right - left + 1, bottom - top + 1};
+    }
+
+    // Rows are compared a word of indices at a time, then an index at a time in the word that
+    // differs.
+    static constexpr int WordBytes = sizeof(std::uint64_t);
+
+    static bool SameWord(const std::uint8_t* row, const std::uint8_t* before)
+    {
+        std::uint64_t word = 0;
+        std::uint64_t wordBefore = 0;
+        std::memcpy(&word, row, WordBytes);
+        std::memcpy(&wordBefore, before, WordBytes);
+        return word == wordBefore;
+    }
+
+    // Where the row first differs from before; width where it does not.
+    static int FirstChange(const std::uint8_t* row, const std::uint8_t* before, int width)
+    {
+        int x = 0;
+        while (x + WordBytes <= width && SameWord(row + x, before + x)) x += WordBytes;
+        while (x < width && row[x] == before[x]) ++x;
+        return x;
+    }
+
+    // Where the row last differs from before, which it does somewhere.
+    static int LastChange(const std::uint8_t* row, const std::uint8_t* before, int width)
+    {
+        int end = width;
+        while (end >= WordBytes && SameWord(row + end - WordBytes, before + end - WordBytes)) end -= WordBytes;
+        int last = end - 1;
+        while (row[last] == before[last]) --last;
+        return last;
     }
 
     // The area's indices, as they are and with unchanged pixels transparent; returns how many are
