@@ -195,8 +195,8 @@ public:
         EncodeImages();
         for (std::size_t i = 0; i < pendingCount_; ++i) {
             const TPendingFrame& pending = pending_[i];
-            const bool useClear = pending.EncodeClear &&
-                                  (!pending.EncodeOpaque || pending.ClearData.size() < pending.OpaqueData.size());
+            const bool useClear =
+                pending.EncodeClear && (!pending.EncodeOpaque || pending.ClearData.size() < pending.OpaqueData.size());
             PutHeaders(pending.Area, useClear ? pending.Transparent : -1, out);
             out += useClear ? pending.ClearData : pending.OpaqueData;
         }
@@ -314,7 +314,8 @@ private:
             pending.OpaqueData.clear();
             pending.ClearData.clear();
             if (pending.EncodeOpaque)
-                images.push_back({pending.Opaque.data(), pending.Opaque.size(), pending.MinCodeSize, &pending.OpaqueData});
+                images.push_back(
+                    {pending.Opaque.data(), pending.Opaque.size(), pending.MinCodeSize, &pending.OpaqueData});
             if (pending.EncodeClear)
                 images.push_back({pending.Clear.data(), pending.Clear.size(), pending.MinCodeSize, &pending.ClearData});
         }
