@@ -307,21 +307,22 @@ private:
     // The images that the frames taken encode, two at a time.
     void EncodeImages()
     {
-        std::vector<TLzwImage>& images = images_;
-        images.clear();
+        images_.clear();
         for (std::size_t i = 0; i < pendingCount_; ++i) {
             TPendingFrame& pending = pending_[i];
             pending.OpaqueData.clear();
             pending.ClearData.clear();
             if (pending.EncodeOpaque)
-                images.push_back(
+                images_.push_back(
                     {pending.Opaque.data(), pending.Opaque.size(), pending.MinCodeSize, &pending.OpaqueData});
             if (pending.EncodeClear)
-                images.push_back({pending.Clear.data(), pending.Clear.size(), pending.MinCodeSize, &pending.ClearData});
+                images_.push_back(
+                    {pending.Clear.data(), pending.Clear.size(), pending.MinCodeSize, &pending.ClearData});
         }
         std::size_t i = 0;
-        for (; i + 1 < images.size(); i += 2) TLzwEncoder::EncodeTogether(lzw_[0], images[i], lzw_[1], images[i + 1]);
-        if (i < images.size()) lzw_[0].Encode(images[i]);
+        for (; i + 1 < images_.size(); i += 2)
+            TLzwEncoder::EncodeTogether(lzw_[0], images_[i], lzw_[1], images_[i + 1]);
+        if (i < images_.size()) lzw_[0].Encode(images_[i]);
     }
 
     void PutHeaders(const TArea& area, int transparent, std::string& out) const
