@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GifLzw.hpp"
@@ -41,21 +42,17 @@ class TPalette {
 public:
     TPalette() { slots_.fill({NoPixel, 0}); }
 
-    // A board's pixels come in runs of a colour, which are looked up once.
+    // A colour is found in its first slot but for a collision, so each pixel is looked up there
+    // with no branch that a change of colour could mispredict.
     void MapRow(const std::uint32_t* pixels, int count, std::uint8_t* indices)
     {
         if (cut_) {
             for (int x = 0; x < count; ++x) indices[x] = CutIndex(pixels[x]);
             return;
         }
-        std::uint32_t last = NoPixel;
-        std::uint8_t index = 0;
         for (int x = 0; x < count; ++x) {
-            if (pixels[x] != last) {
-                last = pixels[x];
-                index = Lookup(last);
-            }
-            indices[x] = index;
+            const TSlot& slot = slots_[FirstSlot(pixels[x])];
+            indices[x] = slot.Pixel == pixels[x] ? slot.Index : Lookup(pixels[x]);
         }
     }
 
@@ -98,9 +95,11 @@ private:
         std::uint8_t Index;
     };
 
-    std::uint8_t Lookup(std::uint32_t pixel)
+    static std::uint32_t FirstSlot(std::uint32_t pixel) { return (pixel * 0x9E3779B1u) >> (32 - SlotBits); }
+
+    [[gnu::noinline]] std::uint8_t Lookup(std::uint32_t pixel)
     {
-        for (std::uint32_t slot = (pixel * 0x9E3779B1u) >> (32 - SlotBits);; slot = (slot + 1) & (slots_.size() - 1)) {
+        for (std::uint32_t slot = FirstSlot(pixel);; slot = (slot + 1) & (slots_.size() - 1)) {
             if (slots_[slot].Pixel == pixel) return slots_[slot].Index;
             if (slots_[slot].Pixel != NoPixel) continue;
             if (colors_.size() == MaxPaletteColors - 1) {
@@ -138,9 +137,24 @@ struct TArea {
     int Height = 0;
 };
 
+// A frame taken and waiting for its images to be encoded: the indices of its area as they are
+// and with unchanged pixels transparent, and which of the two are encoded.
+struct TPendingFrame {
+    TArea Area;
+    int MinCodeSize = 2;
+    int Transparent = -1;
+    bool EncodeOpaque = false;
+    bool EncodeClear = false;
+    std::vector<std::uint8_t> Opaque;
+    std::vector<std::uint8_t> Clear;
+    std::string OpaqueData;
+    std::string ClearData;
+};
+
 // Encodes frame after frame, each against the one before it. A frame's pixels are read once, into
 // their palette indices, and the changes are found among the indices, which is also what a viewer
-// shows (two colours cut alike show alike).
+// shows (two colours cut alike show alike). Two frames are taken before their images are encoded,
+// in pairs.
 class TFrameEncoder {
 public:
     TFrameEncoder(const TGifAnimation& animation, TPalette& palette)
@@ -152,29 +166,41 @@ public:
     {
     }
 
-    // False, with nothing put, when the frame's colours overflow the palette.
-    bool Put(const Graphics::TPixelBuffer& frame, bool first, std::string& out)
+    // False when the frame's colours overflow the palette.
+    bool Take(const Graphics::TPixelBuffer& frame, bool first)
     {
         for (int y = 0; y < animation_.Height; ++y) palette_.MapRow(frame.Row(y), animation_.Width, Row(indices_, y));
         if (palette_.Overflowed()) return false;
-        const TArea area = first ? TArea{0, 0, animation_.Width, animation_.Height} : ChangedArea();
-        TakeArea(area);
-        const int transparent = first ? -1 : palette_.TransparentIndex();
-        const bool clearWorthTrying = transparent >= 0 && unchanged_ > 0;
+        TPendingFrame& pending = pending_[pendingCount_++];
+        pending.Area = first ? TArea{0, 0, animation_.Width, animation_.Height} : ChangedArea();
+        pending.MinCodeSize = palette_.TableBits();
+        pending.Transparent = first ? -1 : palette_.TransparentIndex();
+        const std::size_t unchanged = TakeArea(pending);
+        const std::size_t opaqueChanges = Changes(pending.Opaque);
+        const std::size_t clearChanges = Changes(pending.Clear);
+        const bool clearWorthTrying = pending.Transparent >= 0 && unchanged > 0;
         // Where one way has far fewer changes of index than the other, it is the smaller one; only
         // when they are close are both encoded to see.
-        const bool clearFarFewer = clearChanges_ * FarFewer < opaqueChanges_;
-        const bool opaqueFarFewer = opaqueChanges_ * FarFewer < clearChanges_;
-        std::string opaque;
-        if (!clearWorthTrying || !clearFarFewer)
-            lzw_.Encode(opaque_.data(), opaque_.size(), palette_.TableBits(), opaque);
-        std::string clear;
-        if (clearWorthTrying && !opaqueFarFewer) lzw_.Encode(clear_.data(), clear_.size(), palette_.TableBits(), clear);
-        const bool useClear = !clear.empty() && (opaque.empty() || clear.size() < opaque.size());
-        PutHeaders(area, useClear ? transparent : -1, out);
-        out += useClear ? clear : opaque;
+        pending.EncodeOpaque = !clearWorthTrying || clearChanges * FarFewer >= opaqueChanges;
+        pending.EncodeClear = clearWorthTrying && opaqueChanges * FarFewer >= clearChanges;
         std::swap(indices_, shown_);
         return true;
+    }
+
+    bool Full() const { return pendingCount_ == pending_.size(); }
+
+    // The frames taken, encoded and put in their order; returns how many.
+    std::size_t Flush(std::string& out)
+    {
+        EncodeImages();
+        for (std::size_t i = 0; i < pendingCount_; ++i) {
+            const TPendingFrame& pending = pending_[i];
+            const bool useClear =
+                pending.EncodeClear && (!pending.EncodeOpaque || pending.ClearData.size() < pending.OpaqueData.size());
+            PutHeaders(pending.Area, useClear ? pending.Transparent : -1, out);
+            out += useClear ? pending.ClearData : pending.OpaqueData;
+        }
+        return std::exchange(pendingCount_, 0);
     }
 
 private:
@@ -191,11 +217,9 @@ private:
         for (int y = 0; y < animation_.Height; ++y) {
             const std::uint8_t* const row = Row(indices_, y);
             const std::uint8_t* const before = Row(shown_, y);
-            int x = 0;
-            while (x < animation_.Width && row[x] == before[x]) ++x;
+            const int x = FirstChange(row, before, animation_.Width);
             if (x == animation_.Width) continue;
-            int last = animation_.Width - 1;
-            while (row[last] == before[last]) --last;
+            const int last = LastChange(row, before, animation_.Width);
             left = std::min(left, x);
             right = std::max(right, last);
             top = std::min(top, y);
@@ -205,23 +229,55 @@ private:
         return {left, top, right - left + 1, bottom - top + 1};
     }
 
-    // The area's indices, as they are and with unchanged pixels transparent, and how often each
-    // changes from one index to the next. Outside the area the frame shows what the one before
-    // showed, which the indices already hold.
-    void TakeArea(const TArea& area)
+    // Rows are compared a word of indices at a time, then an index at a time in the word that
+    // differs.
+    static constexpr int WordBytes = sizeof(std::uint64_t);
+
+    static bool SameWord(const std::uint8_t* row, const std::uint8_t* before)
     {
+        std::uint64_t word = 0;
+        std::uint64_t wordBefore = 0;
+        std::memcpy(&word, row, WordBytes);
+        std::memcpy(&wordBefore, before, WordBytes);
+        return word == wordBefore;
+    }
+
+    // Where the row first differs from before; width where it does not.
+    static int FirstChange(const std::uint8_t* row, const std::uint8_t* before, int width)
+    {
+        int x = 0;
+        while (x + WordBytes <= width && SameWord(row + x, before + x)) x += WordBytes;
+        while (x < width && row[x] == before[x]) ++x;
+        return x;
+    }
+
+    // Where the row last differs from before, which it does somewhere.
+    static int LastChange(const std::uint8_t* row, const std::uint8_t* before, int width)
+    {
+        int end = width;
+        while (end >= WordBytes && SameWord(row + end - WordBytes, before + end - WordBytes)) end -= WordBytes;
+        int last = end - 1;
+        while (row[last] == before[last]) --last;
+        return last;
+    }
+
+    // The area's indices, as they are and with unchanged pixels transparent; returns how many are
+    // unchanged. Outside the area the frame shows what the one before showed, which the indices
+    // already hold.
+    std::size_t TakeArea(TPendingFrame& pending)
+    {
+        const TArea& area = pending.Area;
         const std::size_t count = static_cast<std::size_t>(area.Width) * area.Height;
-        opaque_.resize(count);
-        clear_.resize(count);
-        const auto transparent = static_cast<std::uint8_t>(std::max(0, palette_.TransparentIndex()));
-        unchanged_ = 0;
+        pending.Opaque.resize(count);
+        pending.Clear.resize(count);
+        const auto transparent = static_cast<std::uint8_t>(std::max(0, pending.Transparent));
+        std::size_t unchanged = 0;
         for (int y = area.Top; y < area.Top + area.Height; ++y) {
             const std::size_t at = static_cast<std::size_t>(y - area.Top) * area.Width;
-            unchanged_ += TakeRow(Row(indices_, y) + area.Left, Row(shown_, y) + area.Left, area.Width, transparent,
-                                  opaque_.data() + at, clear_.data() + at);
+            unchanged += TakeRow(Row(indices_, y) + area.Left, Row(shown_, y) + area.Left, area.Width, transparent,
+                                 pending.Opaque.data() + at, pending.Clear.data() + at);
         }
-        opaqueChanges_ = Changes(opaque_);
-        clearChanges_ = Changes(clear_);
+        return unchanged;
     }
 
     // A row's indices as they are and with unchanged ones transparent; returns how many are
@@ -248,6 +304,27 @@ private:
         return changes;
     }
 
+    // The images that the frames taken encode, two at a time.
+    void EncodeImages()
+    {
+        images_.clear();
+        for (std::size_t i = 0; i < pendingCount_; ++i) {
+            TPendingFrame& pending = pending_[i];
+            pending.OpaqueData.clear();
+            pending.ClearData.clear();
+            if (pending.EncodeOpaque)
+                images_.push_back(
+                    {pending.Opaque.data(), pending.Opaque.size(), pending.MinCodeSize, &pending.OpaqueData});
+            if (pending.EncodeClear)
+                images_.push_back(
+                    {pending.Clear.data(), pending.Clear.size(), pending.MinCodeSize, &pending.ClearData});
+        }
+        std::size_t i = 0;
+        for (; i + 1 < images_.size(); i += 2)
+            TLzwEncoder::EncodeTogether(lzw_[0], images_[i], lzw_[1], images_[i + 1]);
+        if (i < images_.size()) lzw_[0].Encode(images_[i]);
+    }
+
     void PutHeaders(const TArea& area, int transparent, std::string& out) const
     {
         out += {'\x21', '\xF9', '\x04', static_cast<char>(DisposeDoNot << 2 | (transparent >= 0 ? 1 : 0))};
@@ -264,12 +341,10 @@ private:
     std::vector<std::uint8_t> indices_;
     std::vector<std::uint8_t> shown_;
     const int delay_;
-    TLzwEncoder lzw_;
-    std::vector<std::uint8_t> opaque_;
-    std::vector<std::uint8_t> clear_;
-    std::size_t unchanged_ = 0;
-    std::size_t opaqueChanges_ = 0;
-    std::size_t clearChanges_ = 0;
+    std::array<TPendingFrame, 2> pending_;
+    std::size_t pendingCount_ = 0;
+    std::vector<TLzwImage> images_;
+    std::array<TLzwEncoder, 2> lzw_;
 };
 
 void CheckAnimation(const TGifAnimation& animation)
@@ -314,10 +389,15 @@ void Report(const TGifAnimation& animation, int done)
 bool EncodeFrames(const TGifAnimation& animation, TPalette& palette, std::string& out)
 {
     TFrameEncoder encoder(animation, palette);
+    int done = 0;
+    const auto flush = [&] {
+        for (std::size_t frames = encoder.Flush(out); frames > 0; --frames) Report(animation, ++done);
+    };
     for (int frame = 0; frame < animation.FrameCount; ++frame) {
-        if (!encoder.Put(animation.DrawFrame(frame), frame == 0, out)) return false;
-        Report(animation, frame + 1);
+        if (!encoder.Take(animation.DrawFrame(frame), frame == 0)) return false;
+        if (encoder.Full()) flush();
     }
+    flush();
     return true;
 }
 
