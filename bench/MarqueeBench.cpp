@@ -1,11 +1,19 @@
 // The real marquee on the offscreen backend: a 256 x 64 board stepping 100 times a second, its
 // scroll thread keeping time and the UI thread drawing, for 5 seconds; the CPU time of the whole
 // process per step, beside that of a plain thread that sleeps 10 ms and wakes, per wake, measured
-// before it. A step wakes two threads, so the goal is twice the plain thread's. bench/step-syscalls
-// counts the system calls of the same steps.
+// before it. A step wakes two threads, so the goal is twice the plain thread's. Beside both, the
+// least a step of this design can cost: two bare threads, one timing out on a futex every 10 ms
+// and waking the other, which waits on a second one (pair_ns; x_pair is the marquee against it).
+// bench/step-syscalls counts the system calls of the same steps.
+#include <linux/futex.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -44,10 +52,58 @@ double SleeperCpuPerWake()
     return perWake;
 }
 
+long Futex(std::atomic<std::uint32_t>& word, int operation, std::uint32_t value, const timespec* deadline)
+{
+    return ::syscall(SYS_futex, &word, operation, value, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+timespec MonotonicAfter(timespec time, long ms)
+{
+    time.tv_nsec += ms * 1000000L;
+    time.tv_sec += time.tv_nsec / 1000000000L;
+    time.tv_nsec %= 1000000000L;
+    return time;
+}
+
+// CPU seconds of both threads per step of two bare threads: the timer times out on a futex nobody
+// wakes, 10 ms after its last wake as the scroll thread's wait does, then bumps and wakes the
+// futex this thread waits on, the whole exchange three system calls. Each thread reads its own
+// CPU time, so that bench/step-syscalls still finds the marquee's steps between the process's.
+double FutexPairCpuPerStep()
+{
+    std::atomic<std::uint32_t> never{0};
+    std::atomic<std::uint32_t> steps{0};
+    std::atomic<bool> done{false};
+    double timerCpu = 0;
+    const double cpuStart = CpuSeconds(RUSAGE_THREAD);
+    std::thread timer([&] {
+        const double timerStart = CpuSeconds(RUSAGE_THREAD);
+        while (!done.load(std::memory_order_acquire)) {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            const timespec deadline = MonotonicAfter(now, IntervalMs);
+            Futex(never, FUTEX_WAIT_BITSET_PRIVATE, 0, &deadline);
+            steps.fetch_add(1, std::memory_order_release);
+            Futex(steps, FUTEX_WAKE_PRIVATE, 1, nullptr);
+        }
+        timerCpu = CpuSeconds(RUSAGE_THREAD) - timerStart;
+    });
+    std::uint32_t seen = 0;
+    for (const auto end = TClock::now() + Span; TClock::now() < end;) {
+        Futex(steps, FUTEX_WAIT_BITSET_PRIVATE, seen, nullptr);
+        seen = steps.load(std::memory_order_acquire);
+    }
+    const double ownCpu = CpuSeconds(RUSAGE_THREAD) - cpuStart;
+    done.store(true, std::memory_order_release);
+    timer.join();
+    return (ownCpu + timerCpu) / seen;
+}
+
 void BM_MarqueeCpu(benchmark::State& state)
 {
     for (auto _ : state) {
         const double sleeper = SleeperCpuPerWake();
+        const double pair = FutexPairCpuPerStep();
         Forms::TForm form(nullptr);
         form.SetBounds(0, 0, 256, 64);
         auto* board = new Ledscroller::TLedScroller(&form);
@@ -74,6 +130,8 @@ void BM_MarqueeCpu(benchmark::State& state)
         state.counters["op_ns"] = perStep * 1e9;
         state.counters["floor_ns"] = sleeper * 1e9;
         state.counters["x_floor"] = perStep / sleeper;
+        state.counters["pair_ns"] = pair * 1e9;
+        state.counters["x_pair"] = perStep / pair;
         state.counters["steps"] = steps;
         state.counters["steps_per_s"] = steps / std::chrono::duration<double>(Span).count();
         state.counters["goal"] = 2;

@@ -10,8 +10,7 @@ namespace Syncobjs {
 
 using System::AnsiString;
 
-// wrError: the system refused the wait (Win32 only; a wait on a mutex and condition variable
-// cannot fail).
+// wrError: the system refused the wait (Win32 only; a wait on a futex word cannot fail).
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 
 // The base of the waitable objects; its own Acquire and Release do nothing.

@@ -1,23 +1,74 @@
 #include <quorventa/Syncobjs.hpp>
 
-#include <chrono>
-#include <condition_variable>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <ctime>
 #include <mutex>
 
 #include <quorventa/Windows.hpp>
 
 namespace Syncobjs {
 
-struct TEvent::TState {
-    TState(bool manualReset, bool initialState) : ManualReset(manualReset), Set(initialState) {}
+namespace {
 
-    std::mutex Mutex;
-    std::condition_variable Signalled;
-    std::condition_variable Drained;
+// The event is one futex word: the set bit, the destroying bit and the count of waits under way.
+// A mutex and condition variable would cost a system call on every wake, as the woken wait takes
+// the mutex back marked contended; on this word a wait that times out makes one call, and a
+// signal none when nothing waits.
+constexpr std::uint32_t SetBit = 1;
+constexpr std::uint32_t DestroyingBit = 2;
+constexpr std::uint32_t OneWaiter = 4;
+
+bool HasWaiters(std::uint32_t word) { return word >= OneWaiter; }
+
+// False once the deadline (CLOCK_MONOTONIC; none when null) has passed; true when woken, when the
+// word no longer held expected, or when interrupted: the caller looks again.
+bool FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, const timespec* deadline)
+{
+    const long result = ::syscall(SYS_futex, &word, FUTEX_WAIT_BITSET_PRIVATE, expected, deadline, nullptr,
+                                  FUTEX_BITSET_MATCH_ANY);
+    return result == 0 || errno != ETIMEDOUT;
+}
+
+// The word may be freed as soon as the call starts: the kernel then finds nobody, or wakes a
+// wait on the memory's next use, which looks again as every futex wait does.
+void FutexWake(std::atomic<std::uint32_t>& word, int count)
+{
+    ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+timespec DeadlineAfter(std::uint32_t timeoutMs)
+{
+    timespec deadline{};
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(timeoutMs / 1000);
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return deadline;
+}
+
+}  // namespace
+
+struct TEvent::TState {
+    TState(bool manualReset, bool initialState) : ManualReset(manualReset), Word(initialState ? SetBit : 0) {}
+
+    // Counts this wait out; the destructor waits for the last one to leave.
+    TWaitResult Leave(TWaitResult result)
+    {
+        if (Word.fetch_sub(OneWaiter, std::memory_order_acq_rel) & DestroyingBit) FutexWake(Word, INT_MAX);
+        return result;
+    }
+
     const bool ManualReset;
-    bool Set;
-    bool Destroying = false;
-    int Waiters = 0;
+    std::atomic<std::uint32_t> Word;
 };
 
 TEvent::TEvent(void*, bool manualReset, bool initialState, const AnsiString& name)
@@ -27,54 +78,44 @@ TEvent::TEvent(void*, bool manualReset, bool initialState, const AnsiString& nam
 
 TEvent::~TEvent()
 {
-    TState& state = *state_;
-    std::unique_lock lock(state.Mutex);
-    state.Destroying = true;
-    state.Signalled.notify_all();
-    state.Drained.wait(lock, [&state] { return state.Waiters == 0; });
+    std::atomic<std::uint32_t>& word = state_->Word;
+    if (HasWaiters(word.fetch_or(DestroyingBit, std::memory_order_acq_rel))) FutexWake(word, INT_MAX);
+    for (std::uint32_t now = word.load(std::memory_order_acquire); HasWaiters(now);
+         now = word.load(std::memory_order_acquire))
+        FutexWait(word, now, nullptr);
 }
 
 TWaitResult TEvent::WaitFor(std::uint32_t timeoutMs)
 {
     TState& state = *state_;
-    std::unique_lock lock(state.Mutex);
-    const auto released = [&state] { return state.Set || state.Destroying; };
-    ++state.Waiters;
-    bool woken = true;
-    if (timeoutMs == Windows::INFINITE) {
-        state.Signalled.wait(lock, released);
-    } else {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        woken = state.Signalled.wait_until(lock, deadline, released);
+    const bool infinite = timeoutMs == Windows::INFINITE;
+    const timespec deadline = infinite ? timespec{} : DeadlineAfter(timeoutMs);
+    std::uint32_t word = state.Word.fetch_add(OneWaiter, std::memory_order_acq_rel) + OneWaiter;
+    // After the deadline the word is looked at once more, as a condition variable's predicate is.
+    bool timedOut = timeoutMs == 0;
+    for (;;) {
+        if (word & DestroyingBit) return state.Leave(wrAbandoned);
+        if (word & SetBit) {
+            if (state.ManualReset ||
+                state.Word.compare_exchange_weak(word, word & ~SetBit, std::memory_order_acq_rel))
+                return state.Leave(wrSignaled);
+            continue;
+        }
+        if (timedOut) return state.Leave(wrTimeout);
+        timedOut = !FutexWait(state.Word, word, infinite ? nullptr : &deadline);
+        word = state.Word.load(std::memory_order_acquire);
     }
-    --state.Waiters;
-    // Notified under the lock: once the destructor sees no waiter, nothing here touches the event.
-    if (state.Destroying) {
-        state.Drained.notify_all();
-        return wrAbandoned;
-    }
-    if (!woken) return wrTimeout;
-    if (!state.ManualReset) state.Set = false;
-    return wrSignaled;
 }
 
 void TEvent::SetEvent()
 {
     TState& state = *state_;
-    std::lock_guard lock(state.Mutex);
-    state.Set = true;
-    if (state.ManualReset) {
-        state.Signalled.notify_all();
-    } else {
-        state.Signalled.notify_one();
-    }
+    const std::uint32_t before = state.Word.fetch_or(SetBit, std::memory_order_acq_rel);
+    // A wait sleeps only while the bit is clear, so one set before has woken what it had to.
+    if (!(before & SetBit) && HasWaiters(before)) FutexWake(state.Word, state.ManualReset ? INT_MAX : 1);
 }
 
-void TEvent::ResetEvent()
-{
-    std::lock_guard lock(state_->Mutex);
-    state_->Set = false;
-}
+void TEvent::ResetEvent() { state_->Word.fetch_and(~SetBit, std::memory_order_release); }
 
 struct TCriticalSection::TState {
     std::recursive_mutex Mutex;

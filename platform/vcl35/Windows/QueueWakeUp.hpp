@@ -1,7 +1,7 @@
 #pragma once
-// How the UI thread sleeps on its backend's events and on the message queue at once, which a
+// How the UI thread sleeps on the message queue and on its backend's events at once, which a
 // condition variable cannot do; one implementation per target. Internal to the Windows unit.
-#include <cstdint>
+#include <memory>
 
 namespace Windows::Detail {
 
@@ -15,15 +15,17 @@ public:
 
     // From any thread: ends the Wait under way, or else the next one, at once.
     void Signal();
-    // Sleeps until a Signal, until the backend's events arrive (on Linux its descriptor turns
-    // readable; on Win32 input reaches the thread's own system message queue) or for timeoutMs,
-    // -1 for no limit. Returns early now and then; callers look again.
+    // Sleeps until a Signal, until the backend's events arrive (backendEvents is the backend's
+    // EventDescriptor: on Linux its descriptor turns readable; on Win32 input reaches the thread's
+    // own system message queue) or for timeoutMs, -1 for no limit. Returns early now and then;
+    // callers look again.
     void Wait(int backendEvents, int timeoutMs);
     // Forgets the signals given so far.
     void Drain();
 
 private:
-    std::intptr_t handle_;
+    struct TState;
+    std::unique_ptr<TState> state_;
 };
 
 }  // namespace Windows::Detail

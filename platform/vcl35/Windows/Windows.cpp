@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <limits>
 #include <deque>
 #include <mutex>
@@ -39,7 +38,6 @@ struct TWindowEntry {
 // under the lock stays alive while the UI thread dispatches to it with the lock released.
 struct TMessageQueue {
     std::mutex Mutex;
-    std::condition_variable Arrived;
     std::unordered_map<HWND, TWindowEntry> Handles;
     std::deque<TMsg> Posted;
     // Windows whose WM_PAINT is pending, oldest first; taken only when Posted is empty.
@@ -48,9 +46,8 @@ struct TMessageQueue {
     HWND LastHandle = 0;
     bool WakeRequested = false;
     std::unique_ptr<TWindowBackend> Backend;
-    // Set while the UI thread sleeps on the backend's events, which a condition variable cannot
-    // interrupt; arrivals then also signal WakeUp.
-    bool Polling = false;
+    // Set while the UI thread sleeps on WakeUp, which arrivals then signal.
+    bool Sleeping = false;
     std::optional<Detail::TQueueWakeUp> WakeUp;
 };
 
@@ -65,11 +62,10 @@ System::TUnitCounter counter;
 
 using TClock = std::chrono::steady_clock;
 
-// After the lock is released: wakes a GetMessage waiting on the queue or on the backend's events.
-void Signal(TMessageQueue& queue, bool polling)
+// After the lock is released: wakes a GetMessage that sleeps.
+void Signal(TMessageQueue& queue, bool sleeping)
 {
-    queue.Arrived.notify_all();
-    if (polling) queue.WakeUp->Signal();
+    if (sleeping) queue.WakeUp->Signal();
 }
 
 // The caller holds the lock.
@@ -173,14 +169,14 @@ bool IsWindow(HWND window)
 bool PostMessage(HWND window, std::uint32_t msg, WPARAM wParam, LPARAM lParam)
 {
     TMessageQueue& queue = Queue();
-    bool polling = false;
+    bool sleeping = false;
     {
         const std::lock_guard lock(queue.Mutex);
         if (!queue.Handles.contains(window)) return false;
         queue.Posted.push_back(TMsg{window, {msg, wParam, lParam}});
-        polling = queue.Polling;
+        sleeping = queue.Sleeping;
     }
-    Signal(queue, polling);
+    Signal(queue, sleeping);
     return true;
 }
 
@@ -197,16 +193,16 @@ LRESULT SendMessage(HWND window, std::uint32_t msg, WPARAM wParam, LPARAM lParam
 void InvalidateWindow(HWND window)
 {
     TMessageQueue& queue = Queue();
-    bool polling = false;
+    bool sleeping = false;
     {
         const std::lock_guard lock(queue.Mutex);
         const auto found = queue.Handles.find(window);
         if (found == queue.Handles.end() || found->second.PaintPending) return;
         found->second.PaintPending = true;
         queue.Paints.push_back(window);
-        polling = queue.Polling;
+        sleeping = queue.Sleeping;
     }
-    Signal(queue, polling);
+    Signal(queue, sleeping);
 }
 
 void UpdateWindow(HWND window)
@@ -231,44 +227,34 @@ void PurgeMessages(HWND window, std::uint32_t msg)
 
 namespace {
 
-std::optional<TMsg> WaitOnQueue(TMessageQueue& queue, DWORD timeoutMs)
-{
-    std::unique_lock lock(queue.Mutex);
-    const auto ready = [&] { return Ready(queue); };
-    if (timeoutMs == INFINITE)
-        queue.Arrived.wait(lock, ready);
-    else
-        queue.Arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
-    return TakeNext(queue);
-}
-
-// The backend wait's time-out for what is left until the deadline, rounded up; -1 without one.
-int PollTimeout(const std::optional<TClock::time_point>& deadline)
+// The wait's time-out for what is left until the deadline, rounded up; -1 without one.
+int WaitTimeout(const std::optional<TClock::time_point>& deadline)
 {
     if (!deadline) return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now()).count();
     return static_cast<int>(std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max()));
 }
 
-// The backend's events are handled before every look at the queue, so none is left inside the
+// A backend's events are handled before every look at the queue, so none is left inside the
 // backend's own buffers while this thread sleeps on its descriptor.
-std::optional<TMsg> WaitWithBackend(TMessageQueue& queue, TWindowBackend& backend, int events, DWORD timeoutMs)
+std::optional<TMsg> WaitForMessage(TMessageQueue& queue, TWindowBackend& backend, DWORD timeoutMs)
 {
+    const int events = backend.EventDescriptor();
     std::optional<TClock::time_point> deadline;
     if (timeoutMs != INFINITE) deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        backend.HandleEvents();
+        if (events != TWindowBackend::NoEvents) backend.HandleEvents();
         int timeout = 0;
         {
             const std::lock_guard lock(queue.Mutex);
-            timeout = PollTimeout(deadline);
+            timeout = WaitTimeout(deadline);
             if (Ready(queue) || timeout == 0) return TakeNext(queue);
-            queue.Polling = true;
+            queue.Sleeping = true;
         }
         queue.WakeUp->Wait(events, timeout);
         {
             const std::lock_guard lock(queue.Mutex);
-            queue.Polling = false;
+            queue.Sleeping = false;
         }
         queue.WakeUp->Drain();
     }
@@ -279,11 +265,7 @@ std::optional<TMsg> WaitWithBackend(TMessageQueue& queue, TWindowBackend& backen
 std::optional<TMsg> GetMessage(DWORD timeoutMs)
 {
     RequireUIThread("GetMessage");
-    TMessageQueue& queue = Queue();
-    TWindowBackend& backend = GetWindowBackend();
-    const int events = backend.EventDescriptor();
-    return events == TWindowBackend::NoEvents ? WaitOnQueue(queue, timeoutMs)
-                                              : WaitWithBackend(queue, backend, events, timeoutMs);
+    return WaitForMessage(Queue(), GetWindowBackend(), timeoutMs);
 }
 
 void DispatchMessage(const TMsg& msg)
@@ -298,13 +280,13 @@ void DispatchMessage(const TMsg& msg)
 void WakeMessageQueue()
 {
     TMessageQueue& queue = Queue();
-    bool polling = false;
+    bool sleeping = false;
     {
         const std::lock_guard lock(queue.Mutex);
         queue.WakeRequested = true;
-        polling = queue.Polling;
+        sleeping = queue.Sleeping;
     }
-    Signal(queue, polling);
+    Signal(queue, sleeping);
 }
 
 std::size_t PendingMessageCount()
