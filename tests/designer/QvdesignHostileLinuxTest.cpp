@@ -18,8 +18,7 @@ TEST(Qvdesign, HostileScriptsAndFilesGiveOneLineTheirStatusAndWriteNothing)
         THostileCase("a device as a form", {}, 2, {"<stdin>:1: ", "form file '/dev/zero'", "a character device"})
             .Running("open /dev/zero\n"),
         THostileCase("a FIFO as a form", {}, 2, {"<stdin>:1: ", "DIR/fifo", "a FIFO"}).Running("open DIR/fifo\n"),
-        THostileCase("a device as a picture", {}, 2,
-                     {"<stdin>:4: ", "picture file '/dev/zero'", "a character device"})
+        THostileCase("a device as a picture", {}, 2, {"<stdin>:4: ", "picture file '/dev/zero'", "a character device"})
             .Running(load + "set LedScroller1.ImageLedOn '/dev/zero'\n")
             .Printing("LedScroller1\n"),
         THostileCase("a lying picture", {}, 2, {"<stdin>:4: ", "too short for 16000 x 16000"})

@@ -40,7 +40,8 @@ TEST(LedScroll, AThousandBoardsScrollSideBySideAndGoAtOnce)
                 --left;
             }
         return left == 0;
-    })) << left << " boards took no step";
+    })) << left
+        << " boards took no step";
     form.reset();
     EXPECT_EQ(Windows::PendingMessageCount(), 0u);
 }

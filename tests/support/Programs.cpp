@@ -26,7 +26,8 @@ std::string TScratchFolder::Read(const std::string& name) const
 std::vector<std::string> TScratchFolder::Entries() const
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
     return names;
 }
 

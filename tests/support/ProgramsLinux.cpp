@@ -20,7 +20,8 @@ namespace QvTest {
 TScratchFolder::TScratchFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder: " + std::string(std::strerror(errno)));
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder: " + std::string(std::strerror(errno)));
     path_ = pattern;
 }
 
@@ -139,7 +140,6 @@ TProgramRun TRunningProgram::Wait()
     run.Errors = capture_.Read("stderr");
     return run;
 }
-
 
 const char kPathListSeparator = ':';
 

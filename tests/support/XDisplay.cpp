@@ -337,8 +337,7 @@ testing::AssertionResult PressKeys(const std::string& display, const std::string
     return Succeeded("xdotool key for window " + windowId, RunTool(display, "xdotool", arguments));
 }
 
-testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width,
-                                      int height)
+testing::AssertionResult ResizeWindow(const std::string& display, const std::string& windowId, int width, int height)
 {
     const TProgramRun run =
         RunTool(display, "xdotool", {"windowsize", "--sync", windowId, std::to_string(width), std::to_string(height)});

@@ -103,13 +103,17 @@ struct TBoardSystem {
 
 void PrintTo(const TBoardSystem& system, std::ostream* out) { *out << system.Name; }
 
-const TBoardSystem LinuxBoard{
-    "X11", [] { return std::make_unique<TLinuxDesktop>(); },
-    {"--still", "--led-size", "4", "--columns", "60"}, "Quorventa", "ledboard.png",
-    "WM_CLASS(STRING) = \"ledboard\", \"Ledboard\"\n"};
-const TBoardSystem Win32Board{
-    "Win32UnderWine", [] { return std::make_unique<TWineBoardDesktop>(); },
-    {"--still", "--dot-font", "--led-size", "4", "--columns", "60"}, "12:34:56", "ledboard-win32.png"};
+const TBoardSystem LinuxBoard{"X11",
+                              [] { return std::make_unique<TLinuxDesktop>(); },
+                              {"--still", "--led-size", "4", "--columns", "60"},
+                              "Quorventa",
+                              "ledboard.png",
+                              "WM_CLASS(STRING) = \"ledboard\", \"Ledboard\"\n"};
+const TBoardSystem Win32Board{"Win32UnderWine",
+                              [] { return std::make_unique<TWineBoardDesktop>(); },
+                              {"--still", "--dot-font", "--led-size", "4", "--columns", "60"},
+                              "12:34:56",
+                              "ledboard-win32.png"};
 
 class LedboardTest : public testing::TestWithParam<TBoardSystem> {
 protected:

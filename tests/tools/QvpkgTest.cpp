@@ -29,10 +29,10 @@ TEST(QvpkgTest, ResourcesListsTypeNameLanguageAndSize)
 {
     const QvTest::TProgramRun run = Qvpkg({"resources", kModule});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(Lines(run.Output), QvTest::InDirectoryOrder(std::vector<std::string>{
-                                     "RCDATA PACKAGEINFO 0x0000 112", "RCDATA DESCRIPTION 0x0000 64",
-                                     "RCDATA PACKAGEOPTIONS 0x0000 4", "VERSION 1 0x0410 748", "ICON 1 0x0410 744",
-                                     "GROUP_ICON MAINICON 0x0410 20"}));
+    EXPECT_EQ(Lines(run.Output),
+              QvTest::InDirectoryOrder(std::vector<std::string>{
+                  "RCDATA PACKAGEINFO 0x0000 112", "RCDATA DESCRIPTION 0x0000 64", "RCDATA PACKAGEOPTIONS 0x0000 4",
+                  "VERSION 1 0x0410 748", "ICON 1 0x0410 744", "GROUP_ICON MAINICON 0x0410 20"}));
 }
 
 TEST(QvpkgTest, ResourceWritesTheRawBytes)

@@ -231,11 +231,26 @@ std::string XwdFile(const TXwdImage& image)
     const std::string name("shot", 5);
     std::string bytes(100, '\0');
     const std::vector<std::pair<int, std::uint32_t>> fields{
-        {HeaderSizeField, static_cast<std::uint32_t>(100 + name.size())}, {VersionField, 7}, {FormatField, 2}, {3, 24},
-        {WidthField, image.Width}, {HeightField, image.Height}, {ByteOrderField, image.ByteOrder}, {8, 32},
-        {10, 32}, {BitsPerPixelField, image.BitsPerPixel}, {BytesPerLineField, image.BytesPerLine},
-        {VisualClassField, image.VisualClass}, {RedMaskField, image.Masks[0]}, {15, image.Masks[1]}, {16, image.Masks[2]},
-        {17, 8}, {18, 256}, {ColorCountField, image.ColorCount}, {20, image.Width}, {21, image.Height}};
+        {HeaderSizeField, static_cast<std::uint32_t>(100 + name.size())},
+        {VersionField, 7},
+        {FormatField, 2},
+        {3, 24},
+        {WidthField, image.Width},
+        {HeightField, image.Height},
+        {ByteOrderField, image.ByteOrder},
+        {8, 32},
+        {10, 32},
+        {BitsPerPixelField, image.BitsPerPixel},
+        {BytesPerLineField, image.BytesPerLine},
+        {VisualClassField, image.VisualClass},
+        {RedMaskField, image.Masks[0]},
+        {15, image.Masks[1]},
+        {16, image.Masks[2]},
+        {17, 8},
+        {18, 256},
+        {ColorCountField, image.ColorCount},
+        {20, image.Width},
+        {21, image.Height}};
     for (const auto& [field, value] : fields) PutBigEndian(bytes, 4 * static_cast<std::size_t>(field), value);
     const std::string colors = image.Colors.empty() ? std::string(12 * image.ColorCount, '\x55') : image.Colors;
     return bytes + name + colors + image.Pixels;
@@ -299,8 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         TXwdReadCase{"MsbFirst32", {2, 1, 32, 8, 1, Bytes({0, 0xFF, 0, 0, 0, 0, 0, 0xFF})}, "RB\n"},
         TXwdReadCase{"LsbFirst24", {2, 1, 24, 6, 0, Bytes({0, 0, 0xFF, 0, 0xFF, 0})}, "RG\n"},
         TXwdReadCase{"MsbFirst24PaddedRows",
-                     {2, 2, 24, 8, 1,
-                      Bytes({0xFF, 0, 0, 0, 0xFF, 0, 9, 9, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9})},
+                     {2, 2, 24, 8, 1, Bytes({0xFF, 0, 0, 0, 0xFF, 0, 9, 9, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 9, 9})},
                      "RG\nB.\n"},
         TXwdReadCase{"MasksPlaceTheChannels",
                      {2, 1, 32, 8, 0, Bytes({0xFF, 0, 0, 0, 0, 0, 0xFF, 0}), {0xFF, 0xFF00, 0xFF0000}},
@@ -310,8 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "h.\n"},
         TXwdReadCase{"ColoursBeforeThePixels", WithColors(kRedThenBlue, 2), "RB\n"},
         TXwdReadCase{"DirectColorThroughItsColours",
-                     Inverted({3, 1, 32, 12, 0, Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0})}),
-                     ".kR\n"}),
+                     Inverted({3, 1, 32, 12, 0, Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0})}), ".kR\n"}),
     [](const auto& test) { return test.param.Name; });
 
 std::string Patched(std::size_t field, std::uint32_t value)

@@ -30,8 +30,8 @@ bool HasWaiters(std::uint32_t word) { return word >= OneWaiter; }
 // word no longer held expected, or when interrupted: the caller looks again.
 bool FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, const timespec* deadline)
 {
-    const long result = ::syscall(SYS_futex, &word, FUTEX_WAIT_BITSET_PRIVATE, expected, deadline, nullptr,
-                                  FUTEX_BITSET_MATCH_ANY);
+    const long result =
+        ::syscall(SYS_futex, &word, FUTEX_WAIT_BITSET_PRIVATE, expected, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
     return result == 0 || errno != ETIMEDOUT;
 }
 
@@ -96,8 +96,7 @@ TWaitResult TEvent::WaitFor(std::uint32_t timeoutMs)
     for (;;) {
         if (word & DestroyingBit) return state.Leave(wrAbandoned);
         if (word & SetBit) {
-            if (state.ManualReset ||
-                state.Word.compare_exchange_weak(word, word & ~SetBit, std::memory_order_acq_rel))
+            if (state.ManualReset || state.Word.compare_exchange_weak(word, word & ~SetBit, std::memory_order_acq_rel))
                 return state.Leave(wrSignaled);
             continue;
         }

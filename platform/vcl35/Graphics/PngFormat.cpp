@@ -43,7 +43,8 @@ bool HasSignature(std::span<const std::uint8_t> bytes)
 void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_t height)
 {
     if (!Detail::FitsBitmapLimits(width, height))
-        throw Sysutils::EInvalidGraphic("PNG size " + Detail::SizeText(width, height) + " is beyond the largest bitmap");
+        throw Sysutils::EInvalidGraphic("PNG size " + Detail::SizeText(width, height) +
+                                        " is beyond the largest bitmap");
     if (!CanHoldImageData(fileBytes, width, height))
         throw Sysutils::EInvalidGraphic("PNG data of " + std::to_string(fileBytes) + " bytes is too short for " +
                                         Detail::SizeText(width, height));

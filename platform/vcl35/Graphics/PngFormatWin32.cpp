@@ -86,8 +86,10 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<s
     const auto rgba = Make<IWICBitmapSource>("WICConvertBitmapSource", [&](IWICBitmapSource** s) {
         return ::WICConvertBitmapSource(GUID_WICPixelFormat32bppRGBA, frame.get(), s);
     });
-    Detail::TRasterImage result{static_cast<int>(width), static_cast<int>(height),
-                                Detail::AllocatePixels(static_cast<int>(width), static_cast<int>(height), 0), {}};
+    Detail::TRasterImage result{static_cast<int>(width),
+                                static_cast<int>(height),
+                                Detail::AllocatePixels(static_cast<int>(width), static_cast<int>(height), 0),
+                                {}};
     // R, G, B, A in memory reads as 0xAABBGGRR on this little-endian system.
     Check(rgba->CopyPixels(nullptr, width * 4, static_cast<UINT>(result.Pixels.size() * 4),
                            reinterpret_cast<BYTE*>(result.Pixels.data())),

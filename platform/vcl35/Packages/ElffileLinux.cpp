@@ -62,8 +62,9 @@ void TElfFile::CheckWhole() const
     const GElf_Ehdr& header = state_->Header;
     std::uint64_t promised = std::uint64_t{header.e_phoff} + std::uint64_t{header.e_phnum} * header.e_phentsize;
     if (header.e_shoff != 0)
-        promised = std::max(promised, std::uint64_t{header.e_shoff} +
-                                          std::uint64_t{std::max<std::uint16_t>(header.e_shnum, 1)} * header.e_shentsize);
+        promised =
+            std::max(promised, std::uint64_t{header.e_shoff} +
+                                   std::uint64_t{std::max<std::uint16_t>(header.e_shnum, 1)} * header.e_shentsize);
     if (promised <= state_->FileSize) {
         for (int i = 0; i < header.e_phnum; ++i) {
             GElf_Phdr segment{};
@@ -79,10 +80,7 @@ void TElfFile::CheckWhole() const
 
 TElfFile::~TElfFile() = default;
 
-void TElfFile::Fail(const std::string& what) const
-{
-    throw Sysutils::EReadError(Sysutils::Quoted(path_) + " " + what);
-}
+void TElfFile::Fail(const std::string& what) const { throw Sysutils::EReadError(Sysutils::Quoted(path_) + " " + what); }
 
 std::optional<std::vector<std::uint8_t>> TElfFile::ReadSection(const std::string& name) const
 {

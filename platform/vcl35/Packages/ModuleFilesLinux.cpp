@@ -80,7 +80,8 @@ HMODULE MapModule(const std::string& path, const std::vector<std::string>&)
     HMODULE handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
-        throw Sysutils::EPackageError("Cannot map " + Sysutils::Quoted(path) + ": " + (reason ? reason : "unknown fault"));
+        throw Sysutils::EPackageError("Cannot map " + Sysutils::Quoted(path) + ": " +
+                                      (reason ? reason : "unknown fault"));
     }
     return handle;
 }
@@ -94,7 +95,8 @@ TEntryRoutine EntryRoutineAt(HMODULE module, std::uint64_t entryAddress, const s
     if (entryAddress == 0) return nullptr;
     link_map* map = nullptr;
     if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map)
-        throw Sysutils::EPackageError("Cannot tell where " + Sysutils::Quoted(path) + " is mapped, to call its entry routine");
+        throw Sysutils::EPackageError("Cannot tell where " + Sysutils::Quoted(path) +
+                                      " is mapped, to call its entry routine");
     return reinterpret_cast<TEntryRoutine>(map->l_addr + entryAddress);
 }
 

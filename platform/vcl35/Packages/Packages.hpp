@@ -136,11 +136,11 @@ using TEntryRoutine = int (*)(HMODULE module, std::uint32_t reason, void* reserv
 #define QV_PACKAGE_ENTRIES(Units)                                                                                 \
     namespace {                                                                                                   \
     constexpr ::Packages::TUnitTable packageUnitTable{static_cast<std::int32_t>((Units).size()), (Units).data()}; \
-    }                                                                                                 \
-    extern "C" {                                                                                      \
-    PACKAGE void Initialize() { ::Packages::PackageLoad(&packageUnitTable); }                         \
-    PACKAGE void Finalize() { ::Packages::PackageUnload(&packageUnitTable); }                         \
-    QV_ENTRY_ROUTINE(, , ) { return 1; }                                                              \
+    }                                                                                                             \
+    extern "C" {                                                                                                  \
+    PACKAGE void Initialize() { ::Packages::PackageLoad(&packageUnitTable); }                                     \
+    PACKAGE void Finalize() { ::Packages::PackageUnload(&packageUnitTable); }                                     \
+    QV_ENTRY_ROUTINE(, , ) { return 1; }                                                                          \
     }
 
 // ---- Package files

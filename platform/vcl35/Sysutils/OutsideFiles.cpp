@@ -49,9 +49,9 @@ std::string HexEscape(const char* prefix, unsigned value, int digits)
 [[noreturn]] void TooLarge(const std::string& what, const std::string& fileName, std::uint64_t maxBytes,
                            const std::string& size)
 {
-    Detail::RefuseToRead(what, fileName,
-                         "it holds " + size + " bytes, more than the " + std::to_string(maxBytes) + " a " + what +
-                             " may hold");
+    Detail::RefuseToRead(
+        what, fileName,
+        "it holds " + size + " bytes, more than the " + std::to_string(maxBytes) + " a " + what + " may hold");
 }
 
 // Up to maxBytes of the open file, and whether more followed.
@@ -63,7 +63,8 @@ std::string ReadUpTo(int fd, std::uint64_t size, const std::string& fileName, st
     char chunk[1 << 16];
     more = false;
     for (;;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, maxBytes - bytes.size() + 1));
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, maxBytes - bytes.size() + 1));
         const std::size_t count = Detail::ReadSome(fd, chunk, wanted, fileName, what);
         if (count == 0) return bytes;
         const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(count, maxBytes - bytes.size()));

@@ -60,24 +60,33 @@ const std::string kDirectory("QVRS\x01\x00\x00\x00", 8);
 std::vector<TBrokenPackage> TargetBrokenPackages()
 {
     return {
-        {"text.bpl", [](const fs::path& p) { WriteFile(p, {'h', 'e', 'l', 'l', 'o'}); },
+        {"text.bpl",
+         [](const fs::path& p) {
+             WriteFile(p, {'h', 'e', 'l', 'l', 'o'});
+         },
          {"Not a package module", kNotAModule}},
-        {"plain.bpl", [](const fs::path& p) { fs::copy_file(fs::read_symlink("/proc/self/exe"), p); },
+        {"plain.bpl",
+         [](const fs::path& p) { fs::copy_file(fs::read_symlink("/proc/self/exe"), p); },
          {"Not a package module", "has no resource section"}},
-        {"cut.bpl", CutResourceSection,
+        {"cut.bpl",
+         CutResourceSection,
          {"Unreadable package resources", "is truncated: section .qvrsrc reaches beyond the end of the file"}},
-        {"truncated.bpl", [](const fs::path& p) { CopyOfQuorventa(p, kDirectory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
+        {"truncated.bpl",
+         [](const fs::path& p) { CopyOfQuorventa(p, kDirectory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
          {"Unreadable package resources", "resource data of 2147483647 bytes reaches beyond the end"}},
         {"noinfo.bpl",
          [](const fs::path& p) { CopyOfQuorventa(p, std::string("\x0B\x00PACKAGEINFO", 13), 2, "PACKAGEINFX"); },
          {"Not a package module", "has no PACKAGEINFO resource"}},
-        {"short.bpl", [](const fs::path& p) { CutShort(p, 1); },
+        {"short.bpl",
+         [](const fs::path& p) { CutShort(p, 1); },
          {"Damaged package module", "is damaged or cut short: its headers promise"}},
-        {"half.bpl", [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
+        {"half.bpl",
+         [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
          {"Damaged package module", "is damaged or cut short"}},
         {"tiny-pe.bpl", TinyPeModule, {"is built for another system: it can be read here, not loaded"}},
         {"folder.bpl", [](const fs::path& p) { fs::create_directory(p); }, {"is a folder, not a regular file"}},
-        {"fifo.bpl", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+        {"fifo.bpl",
+         [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
          {"is a FIFO (named pipe), not a regular file"}},
     };
 }

@@ -29,10 +29,7 @@ std::vector<std::string> probeEvents;
 }  // namespace
 
 // The fixture modules report their entry routine and unit entries here.
-extern "C" QV_HOST_EXPORT void QvProbeEvent(const char* event)
-{
-    probeEvents.emplace_back(event);
-}
+extern "C" QV_HOST_EXPORT void QvProbeEvent(const char* event) { probeEvents.emplace_back(event); }
 
 namespace {
 

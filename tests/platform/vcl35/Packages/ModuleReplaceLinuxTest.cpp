@@ -74,7 +74,8 @@ TEST_F(ModuleReplaceTest, AnUnloadedModuleIsGoneSoItsFileCanBeReplacedAndLoadedA
     // The unit's name stands in for the code: the new file's is what the loaded module holds.
     Bytes rebuilt = original;
     const std::string unitName("Ledscroller\0", 12);
-    for (auto at = rebuilt.begin(); (at = std::search(at, rebuilt.end(), unitName.begin(), unitName.end())) != rebuilt.end();)
+    for (auto at = rebuilt.begin();
+         (at = std::search(at, rebuilt.end(), unitName.begin(), unitName.end())) != rebuilt.end();)
         at = std::copy_n("Ledscrollex", 11, at);
     Replace(first / "quorventa.bpl", rebuilt);
     module = Packages::LoadPackage((first / "quorventa.bpl").string());

@@ -49,7 +49,6 @@ public:
 // which the desktop's notices wake.
 class TDesktopBackend final : public Windows::TWindowBackend {
 public:
-
     const char* Name() const override { return "desktop"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND window, bool) override
     {
