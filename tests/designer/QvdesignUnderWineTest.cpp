@@ -13,8 +13,11 @@
 
 #include "Programs.hpp"
 #include "WineDesktop.hpp"
+#include "Golden.hpp"
 
 namespace {
+
+using QvTest::PixelsOfFile;
 
 const std::string Script =
     "load-package quorventa\n"
@@ -56,16 +59,6 @@ void WriteLed(const QvTest::TScratchFolder& folder)
     led.SaveToFile(folder.File("led.png"));
 }
 
-std::vector<std::uint32_t> PixelsOf(const std::string& pngFile)
-{
-    Graphics::TBitmap picture;
-    picture.LoadFromFile(pngFile);
-    std::vector<std::uint32_t> pixels{static_cast<std::uint32_t>(picture.GetWidth())};
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
-    return pixels;
-}
-
 TEST(QvdesignUnderWine, BoardsThatShowNoGlyphsAreSnapshottedAlike)
 {
     const QvTest::TWineDesktop desktop(false);
@@ -86,7 +79,7 @@ TEST(QvdesignUnderWine, BoardsThatShowNoGlyphsAreSnapshottedAlike)
     const std::string bmp = native.Read("board.bmp");
     EXPECT_TRUE(bmp.starts_with("BM"));
     EXPECT_EQ(underWine.Read("board.bmp"), bmp) << "the BMP snapshots differ";
-    EXPECT_EQ(PixelsOf(underWine.File("board.png")), PixelsOf(native.File("board.png")));
+    EXPECT_EQ(PixelsOfFile(underWine.File("board.png")), PixelsOfFile(native.File("board.png")));
 }
 
 }  // namespace

@@ -7,20 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
+#include "Golden.hpp"
 
 namespace {
+
+using QvTest::PixelsOf;
 
 using Graphics::TBitmap;
 using Ledscroller::TLedScroller;
 using QvTest::Picture;
-
-std::vector<std::uint32_t> PixelsOf(const TBitmap& picture)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
-    return pixels;
-}
 
 // Everything a failed change must leave as it was.
 struct TBoardState {

@@ -81,4 +81,22 @@ void PaintArt(Graphics::TBitmap& picture, const std::string& art)
                 kLegendColors.at(kLegendChars.find(rows[y].at(static_cast<std::size_t>(x)))));
 }
 
+std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
+    return pixels;
+}
+
+std::vector<std::uint32_t> PixelsOfFile(const std::string& fileName)
+{
+    Graphics::TBitmap picture;
+    picture.LoadFromFile(fileName);
+    std::vector<std::uint32_t> pixels{static_cast<std::uint32_t>(picture.GetWidth())};
+    const std::vector<std::uint32_t> rows = PixelsOf(picture);
+    pixels.insert(pixels.end(), rows.begin(), rows.end());
+    return pixels;
+}
+
 }  // namespace QvTest

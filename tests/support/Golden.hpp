@@ -2,6 +2,7 @@
 // Exact comparison of pictures with small golden PNGs under tests/golden. A mismatch writes the
 // actual picture to the test output folder, named like the golden file, so it can be inspected
 // or, once checked by eye, copied over the golden one.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 #include <quorventa/Graphics.hpp>
 
 namespace QvTest {
+
+// Every pixel, row after row.
+std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture);
+// A picture file's width, then its pixels: equal for files that hold the same picture, whatever
+// their encoding.
+std::vector<std::uint32_t> PixelsOfFile(const std::string& fileName);
 
 // Passes when the picture has the golden file's size and every pixel equal.
 testing::AssertionResult MatchesGolden(Graphics::TBitmap& actual, const std::string& goldenName);

@@ -37,14 +37,6 @@ std::set<std::uint32_t> ColorsIn(const Graphics::TBitmap& picture)
     return colors;
 }
 
-std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
-    return pixels;
-}
-
 // Rows top to top + height of the picture.
 std::vector<std::uint32_t> RowsOf(const Graphics::TBitmap& picture, int top, int height)
 {

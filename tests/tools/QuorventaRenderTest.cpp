@@ -24,14 +24,6 @@ namespace {
 
 void LoadPng(const std::string& fileName, Graphics::TBitmap& picture) { picture.LoadFromFile(fileName); }
 
-std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
-    return pixels;
-}
-
 }  // namespace
 
 TEST(QuorventaRender, StillBoardInTheFontAsHighAsTheText)

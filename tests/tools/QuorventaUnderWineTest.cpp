@@ -13,6 +13,7 @@
 
 #include "QuorventaCommand.hpp"
 #include "WineDesktop.hpp"
+#include "Golden.hpp"
 
 namespace QvTest {
 
@@ -28,16 +29,6 @@ std::vector<std::string> WithFiles(const std::vector<std::string>& args, const s
     for (const std::string& arg : args)
         spelled.push_back(arg.starts_with(FileMark) ? folder + "/" + arg.substr(1) : arg);
     return spelled;
-}
-
-std::vector<std::uint32_t> PixelsOf(const std::string& pngFile)
-{
-    Graphics::TBitmap picture;
-    picture.LoadFromFile(pngFile);
-    std::vector<std::uint32_t> pixels{static_cast<std::uint32_t>(picture.GetWidth())};
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
-    return pixels;
 }
 
 // An unlit LED of 17 x 17 distinct colours: more than a GIF palette holds, read from a PNG by each
@@ -77,7 +68,7 @@ TEST(QuorventaUnderWine, RendersWhatTheLinuxCommandRenders)
         if (std::find(each.begin(), each.end(), "@board.gif") != each.end())
             EXPECT_EQ(underWine.Read("board.gif"), native.Read("board.gif")) << testing::PrintToString(each);
         else
-            EXPECT_EQ(PixelsOf(underWine.File("board.png")), PixelsOf(native.File("board.png")))
+            EXPECT_EQ(PixelsOfFile(underWine.File("board.png")), PixelsOfFile(native.File("board.png")))
                 << testing::PrintToString(each);
     }
 }

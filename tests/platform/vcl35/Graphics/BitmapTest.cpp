@@ -16,6 +16,8 @@
 
 namespace {
 
+using QvTest::PixelsOf;
+
 using Graphics::TBitmap;
 using Graphics::TColor;
 using QvTest::PaintArt;
@@ -423,14 +425,6 @@ void PaintUneven(TBitmap& picture)
     picture.SetSize(3, 2);
     const std::uint32_t colors[] = {0x123456, 0xFEDCBA, 0x000001, 0x010000, 0x808080, 0x7F00FF};
     for (int i = 0; i < 6; ++i) picture.ScanLine(i / 3)[i % 3] = colors[i];
-}
-
-std::vector<std::uint32_t> PixelsOf(TBitmap& picture)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < picture.GetHeight(); ++y)
-        pixels.insert(pixels.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.GetWidth());
-    return pixels;
 }
 
 TEST(BitmapFormatTest, EveryWrittenFormatReadsBackPixelForPixel)

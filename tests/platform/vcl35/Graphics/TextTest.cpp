@@ -11,12 +11,15 @@
 #include <Golden.hpp>
 #include <quorventa/Graphics.hpp>
 
+#include "Golden.hpp"
+
 namespace {
 
 using Classes::TRect;
 using Graphics::TBitmap;
 using Graphics::TColor;
 using System::AnsiString;
+using QvTest::PixelsOf;
 
 constexpr std::uint32_t White = 0xFFFFFF;
 
@@ -86,14 +89,6 @@ std::unique_ptr<TBitmap> Rendered(const TFontSpec& spec, const AnsiString& text,
     bitmap->SetSize(canvas->TextWidth(text), canvas->TextHeight(text));
     canvas->TextOut(0, 0, text);
     return bitmap;
-}
-
-std::vector<std::uint32_t> PixelsOf(TBitmap& bitmap)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < bitmap.GetHeight(); ++y)
-        pixels.insert(pixels.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.GetWidth());
-    return pixels;
 }
 
 // Smallest rectangle holding every pixel that is not white; all zero when there is none.
