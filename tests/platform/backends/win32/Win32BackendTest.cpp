@@ -27,7 +27,7 @@ namespace {
 using QvTest::TDesktopWindow;
 using QvTest::TFilledControl;
 
-class Win32BackendTest : public testing::Test {
+class Win32BackendTest : public testing::Test, public QvTest::TFormOnDesktop {
 protected:
     void SetUp() override
     {
@@ -38,21 +38,11 @@ protected:
                          << " (under wine it needs an X display; the tools' tests run these on a "
                             "private Xvfb)";
         }
-        form = std::make_unique<Forms::TForm>(nullptr);
+        OpenForm();
     }
     void TearDown() override
     {
-        if (IsSkipped()) return;
-        children.clear();
-        form.reset();
-        Forms::Application->ProcessMessages();
-        Windows::SetWindowBackend(Offscreen::CreateBackend());
-    }
-
-    TFilledControl& Add(Controls::TWinControl* parent, const Classes::TRect& bounds, Graphics::TColor color)
-    {
-        children.push_back(std::make_unique<TFilledControl>(parent, bounds, color));
-        return *children.back();
+        if (!IsSkipped()) CloseForm();
     }
 
     // The form's caption is the title in its 8-bit form.
@@ -76,9 +66,6 @@ protected:
     {
         return QvTest::RunMessagesUntil([&] { return ShowsTheFormNow(window); });
     }
-
-    std::unique_ptr<Forms::TForm> form;
-    std::vector<std::unique_ptr<TFilledControl>> children;
 };
 
 TEST_F(Win32BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCutToTheirParents)

@@ -27,27 +27,17 @@ namespace {
 
 using QvTest::TFilledControl;
 
-class X11BackendTest : public testing::TestWithParam<X11::TImageTransfer> {
+class X11BackendTest : public testing::TestWithParam<X11::TImageTransfer>, public QvTest::TFormOnDesktop {
 protected:
     void SetUp() override
     {
         QV_SKIP_WITHOUT_X_SERVER(server);
         Windows::SetWindowBackend(X11::CreateBackend(server.Display(), GetParam()));
-        form = std::make_unique<Forms::TForm>(nullptr);
+        OpenForm();
     }
     void TearDown() override
     {
-        if (!server.Started()) return;
-        children.clear();
-        form.reset();
-        Forms::Application->ProcessMessages();
-        Windows::SetWindowBackend(Offscreen::CreateBackend());
-    }
-
-    TFilledControl& Add(Controls::TWinControl* parent, const Classes::TRect& bounds, Graphics::TColor color)
-    {
-        children.push_back(std::make_unique<TFilledControl>(parent, bounds, color));
-        return *children.back();
+        if (server.Started()) CloseForm();
     }
 
     // The form's window on the screen is the form's own picture of itself.
@@ -77,8 +67,6 @@ protected:
     }
 
     QvTest::TXServer server;
-    std::unique_ptr<Forms::TForm> form;
-    std::vector<std::unique_ptr<TFilledControl>> children;
 };
 
 TEST_P(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCutToTheirParents)
