@@ -221,7 +221,21 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
         } else {
             RepeatAcross(column_.ScanLine(built_), column_.GetWidth(), row, strip_.Width);
         }
+        CopyLeft(built_);
     }
+}
+
+bool TUnlitGrid::CopyLeftInto(Graphics::TBitmap& edge)
+{
+    const Graphics::TPixelBuffer pixels = edge.Pixels();
+    if (pixels.Height != strip_.Height || pixels.Width > strip_.Width) return false;
+    edge_ = pixels;
+    return true;
+}
+
+void TUnlitGrid::CopyLeft(int y) const
+{
+    if (edge_.Bits) CopyPixels(edge_.Row(y), strip_.Row(y), edge_.Width);
 }
 
 // The tile that row y repeats, built when a row first needs it; none when the row repeats no tile.

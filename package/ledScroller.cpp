@@ -79,6 +79,17 @@ unsigned char DotFontRow(unsigned char code, int row)
     return DotFont[static_cast<std::size_t>((code - DotFontFirst) * DotFontRows + row)];
 }
 
+namespace {
+
+// The lit LEDs start at the plan's Start, so the strip left of it shows the grid alone: where
+// that is as wide as the kept grid, the strip's rows are copied into it as they are built.
+bool CopiesEdge(Strip::TUnlitGrid& grid, const TStripPlan& plan, TBitmap& edge)
+{
+    return plan.Start >= plan.EdgeWidth && grid.CopyLeftInto(edge);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TScrollThread
 
@@ -501,6 +512,7 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
 
     LayOutStrip(plan);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
+    const bool edgeCopied = CopiesEdge(grid, plan, *UnlitEdge);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const Graphics::TPixelBuffer text = textBitmap->Pixels();
     constexpr auto ink = static_cast<std::uint32_t>(Graphics::clBlack);
@@ -524,7 +536,7 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
         }
     }
     grid.BuildRowsAbove(ScrollBitmap->GetHeight());
-    UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    if (!edgeCopied) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
@@ -532,6 +544,7 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
     LayOutStrip(plan);
     const std::string_view text = Text;
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
+    const bool edgeCopied = CopiesEdge(grid, plan, *UnlitEdge);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const auto dots = [&](std::size_t k, int row) { return DotFontRow(static_cast<unsigned char>(text[k]), row); };
     if (leds.DrawsByMask()) {
@@ -562,7 +575,7 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
         }
     }
     grid.BuildRowsAbove(ScrollBitmap->GetHeight());
-    UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    if (!edgeCopied) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
 // Every pixel of the strip and of the kept grid is drawn afresh, so none is kept.
