@@ -379,9 +379,10 @@ void TLitMask::SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink)
     for (; x < width; ++x) to[x] = pixels[x] == ink ? 0xFF : 0;
 }
 
-void TLitMask::SetEight(TPixels column, unsigned bits)
+void TLitMask::SetEights(const std::uint8_t* bits, std::size_t count, int step)
 {
-    std::memcpy(Glyphs() + column, SpreadBits[bits & 0xFFu].data(), 8);
+    std::uint8_t* to = Glyphs();
+    for (std::size_t k = 0; k < count; ++k, to += step) std::memcpy(to, SpreadBits[bits[k]].data(), 8);
 }
 
 TLitMask TLitLeds::Mask(TPixels glyphColumns) const

@@ -86,9 +86,9 @@ public:
     TLitMask(TPixels firstColumn, TPixels columns, TPixels stripColumns);
     // Glyph columns whose pixel is ink, of width pixels from glyph column 0 on.
     void SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink);
-    // Glyph columns column to column + 7, lit where bits has bit 7 - j for column + j. Set from
-    // the left, each call overwrites the columns the earlier ones set past their own.
-    void SetEight(TPixels column, unsigned bits);
+    // For each k, glyph columns k * step to k * step + 7, lit where bits[k] has bit 7 - j for
+    // column k * step + j; each k overwrites the columns that k - 1 set past its own.
+    void SetEights(const std::uint8_t* bits, std::size_t count, int step);
     const std::uint8_t* Data() const { return lit_.data(); }
 
 private:
