@@ -221,7 +221,21 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
         } else {
             RepeatAcross(column_.ScanLine(built_), column_.GetWidth(), row, strip_.Width);
         }
+        CopyLeft(built_);
     }
+}
+
+bool TUnlitGrid::CopyLeftInto(Graphics::TBitmap& edge)
+{
+    const Graphics::TPixelBuffer pixels = edge.Pixels();
+    if (pixels.Height != strip_.Height || pixels.Width > strip_.Width) return false;
+    edge_ = pixels;
+    return true;
+}
+
+void TUnlitGrid::CopyLeft(int y) const
+{
+    if (edge_.Bits) CopyPixels(edge_.Row(y), strip_.Row(y), edge_.Width);
 }
 
 // The tile that row y repeats, built when a row first needs it; none when the row repeats no tile.
@@ -365,9 +379,10 @@ void TLitMask::SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink)
     for (; x < width; ++x) to[x] = pixels[x] == ink ? 0xFF : 0;
 }
 
-void TLitMask::SetEight(TPixels column, unsigned bits)
+void TLitMask::SetEights(const std::uint8_t* bits, std::size_t count, int step)
 {
-    std::memcpy(Glyphs() + column, SpreadBits[bits & 0xFFu].data(), 8);
+    std::uint8_t* to = Glyphs();
+    for (std::size_t k = 0; k < count; ++k, to += step) std::memcpy(to, SpreadBits[bits[k]].data(), 8);
 }
 
 TLitMask TLitLeds::Mask(TPixels glyphColumns) const

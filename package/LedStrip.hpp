@@ -28,7 +28,15 @@ public:
     // Builds the rows above bottom that are not built yet.
     void BuildRowsAbove(TPixels bottom);
     // The next row to build, y, was drawn whole by the caller.
-    void TakeRow(int y) { built_ = y + 1; }
+    void TakeRow(int y)
+    {
+        built_ = y + 1;
+        CopyLeft(y);
+    }
+    // From now on each row, once built or taken, is also copied into edge, as wide as edge: for
+    // a strip whose left is the grid alone, so that the kept grid is not drawn a second time.
+    // False where edge is not as high as the strip or wider.
+    bool CopyLeftInto(Graphics::TBitmap& edge);
 
     // What row y repeats across the strip: ColumnWidth pixels.
     const std::uint32_t* PatternOf(int y) const { return column_.ScanLine(y); }
@@ -36,8 +44,10 @@ public:
 
 private:
     const std::uint32_t* SourceOf(int y);
+    void CopyLeft(int y) const;
 
     Graphics::TPixelBuffer strip_;
+    Graphics::TPixelBuffer edge_{};
     Graphics::TBitmap column_;
     int cellHeight_;
     // The rows of the first band of cells repeated as wide as stays in the cache, when later
@@ -76,9 +86,9 @@ public:
     TLitMask(TPixels firstColumn, TPixels columns, TPixels stripColumns);
     // Glyph columns whose pixel is ink, of width pixels from glyph column 0 on.
     void SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink);
-    // Glyph columns column to column + 7, lit where bits has bit 7 - j for column + j. Set from
-    // the left, each call overwrites the columns the earlier ones set past their own.
-    void SetEight(TPixels column, unsigned bits);
+    // For each k, glyph columns k * step to k * step + 7, lit where bits[k] has bit 7 - j for
+    // column k * step + j; each k overwrites the columns that k - 1 set past its own.
+    void SetEights(const std::uint8_t* bits, std::size_t count, int step);
     const std::uint8_t* Data() const { return lit_.data(); }
 
 private:

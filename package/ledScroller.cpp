@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <quorventa/Forms.hpp>
 #include <quorventa/Typinfo.hpp>
@@ -73,11 +75,29 @@ const std::array<unsigned char, 208> DotFont = {
     0x1C, 0x22, 0x22, 0x1E, 0x02, 0x02, 0x1C, 0x00,  // 9
 };
 
-unsigned char DotFontRow(unsigned char code, int row)
+namespace {
+
+// Where a loop over the text needs it inline.
+unsigned char GlyphRow(unsigned char code, int row)
 {
     if (code < DotFontFirst || code > DotFontLast) return 0;
     return DotFont[static_cast<std::size_t>((code - DotFontFirst) * DotFontRows + row)];
 }
+
+}  // namespace
+
+unsigned char DotFontRow(unsigned char code, int row) { return GlyphRow(code, row); }
+
+namespace {
+
+// The lit LEDs start at the plan's Start, so the strip left of it shows the grid alone: where
+// that is as wide as the kept grid, the strip's rows are copied into it as they are built.
+bool CopiesEdge(Strip::TUnlitGrid& grid, const TStripPlan& plan, TBitmap& edge)
+{
+    return plan.Start >= plan.EdgeWidth && grid.CopyLeftInto(edge);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TScrollThread
@@ -501,6 +521,7 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
 
     LayOutStrip(plan);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
+    const bool edgeCopied = CopiesEdge(grid, plan, *UnlitEdge);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const Graphics::TPixelBuffer text = textBitmap->Pixels();
     constexpr auto ink = static_cast<std::uint32_t>(Graphics::clBlack);
@@ -524,7 +545,7 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
         }
     }
     grid.BuildRowsAbove(ScrollBitmap->GetHeight());
-    UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    if (!edgeCopied) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
@@ -532,15 +553,18 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
     LayOutStrip(plan);
     const std::string_view text = Text;
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
+    const bool edgeCopied = CopiesEdge(grid, plan, *UnlitEdge);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const auto dots = [&](std::size_t k, int row) { return DotFontRow(static_cast<unsigned char>(text[k]), row); };
     if (leds.DrawsByMask()) {
         static_assert(DotFontColumns <= 8);
         Strip::TLitMask lit = leds.Mask(TPixels{DotFontColumns} * static_cast<TPixels>(text.size()));
+        std::vector<std::uint8_t> bits(text.size());
         for (int row = 0; row < DotFontRows; ++row) {
             // Column j is bit 6 - j; shifted, bit 7 - j.
             for (std::size_t k = 0; k < text.size(); ++k)
-                lit.SetEight(TPixels{DotFontColumns} * static_cast<TPixels>(k), (dots(k, row) & 0x7Eu) << 1);
+                bits[k] = static_cast<std::uint8_t>((GlyphRow(static_cast<unsigned char>(text[k]), row) & 0x7Eu) << 1);
+            lit.SetEights(bits.data(), bits.size(), DotFontColumns);
             leds.DrawRow(lit, row);
         }
     } else if (leds.OverlapsDiagonally()) {
@@ -562,7 +586,7 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
         }
     }
     grid.BuildRowsAbove(ScrollBitmap->GetHeight());
-    UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    if (!edgeCopied) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
 // Every pixel of the strip and of the kept grid is drawn afresh, so none is kept.
