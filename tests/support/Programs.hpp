@@ -54,9 +54,8 @@ void UnsetEnvironment(const std::string& name);
 // What separates the folders of a list such as QV_PACKAGE_PATH.
 extern const char kPathListSeparator;
 
-// A program started in the background, for tests that signal it while it runs; stdout and stderr
-// go to files of its own. The destructor kills and reaps one still running. Linux only: the
-// signals are POSIX ones.
+// A program started in the background, for tests that end it while it runs; stdout and stderr go
+// to files of its own. The destructor kills and reaps one still running.
 class TRunningProgram {
 public:
     TRunningProgram(const std::string& program, const std::vector<std::string>& arguments);
@@ -64,13 +63,17 @@ public:
     TRunningProgram(const TRunningProgram&) = delete;
     TRunningProgram& operator=(const TRunningProgram&) = delete;
 
+    // A POSIX signal: Linux only.
     void Signal(int signal) const;
+    // Ends it at once, as a kill does, with no chance to clean up.
+    void Kill() const;
     // Waits for the end; the run as RunProgram gives it.
     TProgramRun Wait();
 
 private:
     TScratchFolder capture_;
-    int pid_ = -1;
+    // A process id on Linux, a process handle on Win32; -1 once reaped.
+    std::intptr_t process_ = -1;
 };
 
 }  // namespace QvTest

@@ -121,21 +121,23 @@ TRunningProgram::TRunningProgram(const std::string& program, const std::vector<s
     launch.Input = "/dev/null";
     launch.Output = capture_.File("stdout");
     launch.Errors = capture_.File("stderr");
-    pid_ = Launch(launch, program, arguments);
+    process_ = Launch(launch, program, arguments);
 }
 
 TRunningProgram::~TRunningProgram()
 {
-    if (pid_ < 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    if (process_ < 0) return;
+    Kill();
+    waitpid(static_cast<pid_t>(process_), nullptr, 0);
 }
 
-void TRunningProgram::Signal(int signal) const { kill(pid_, signal); }
+void TRunningProgram::Signal(int signal) const { kill(static_cast<pid_t>(process_), signal); }
+
+void TRunningProgram::Kill() const { Signal(SIGKILL); }
 
 TProgramRun TRunningProgram::Wait()
 {
-    TProgramRun run = Reap(std::exchange(pid_, -1), 0);
+    TProgramRun run = Reap(static_cast<pid_t>(std::exchange(process_, -1)), 0);
     run.Output = capture_.Read("stdout");
     run.Errors = capture_.Read("stderr");
     return run;

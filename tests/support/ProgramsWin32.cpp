@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace QvTest {
 
@@ -85,45 +86,76 @@ TScratchFolder::TScratchFolder()
     throw std::runtime_error("cannot make a scratch folder");
 }
 
+namespace {
+
+// The program in the folder (the current one when empty), its standard handles those files; the
+// process's handle, the caller's to close.
+HANDLE Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& workingFolder,
+             const std::string& input, const TScratchFolder& capture)
+{
+    std::wstring commandLine = Quoted(Wide(program));
+    for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+    const THandle in(Inheritable(input, false));
+    const THandle out(Inheritable(capture.File("stdout"), true));
+    const THandle errors(Inheritable(capture.File("stderr"), true));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in.Get();
+    startup.hStdOutput = out.Get();
+    startup.hStdError = errors.Get();
+    PROCESS_INFORMATION process{};
+    const std::wstring folder = Wide(workingFolder);
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          workingFolder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        Fail("cannot run " + program);
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+TProgramRun Finish(HANDLE process, const TScratchFolder& capture)
+{
+    ::WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    return {static_cast<int>(code), capture.Read("stdout"), capture.Read("stderr")};
+}
+
+}  // namespace
+
 TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& workingFolder, const std::string& input, const TProgramLimits& limits)
 {
     const TScratchFolder capture;
     const std::string empty = capture.Write("stdin", "");
-    std::wstring commandLine = Quoted(Wide(program));
-    for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
-    TProgramRun run;
-    {
-        const THandle in(Inheritable(input.empty() ? empty : input, false));
-        const THandle out(Inheritable(capture.File("stdout"), true));
-        const THandle errors(Inheritable(capture.File("stderr"), true));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = in.Get();
-        startup.hStdOutput = out.Get();
-        startup.hStdError = errors.Get();
-        PROCESS_INFORMATION process{};
-        const std::wstring folder = Wide(workingFolder);
-        if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                              workingFolder.empty() ? nullptr : folder.c_str(), &startup, &process))
-            Fail("cannot run " + program);
-        const THandle child(process.hProcess);
-        const THandle thread(process.hThread);
-        // The address space bound and the peak memory are not kept here: the hostile-input tests
-        // that use them are Linux's.
-        const DWORD wait = limits.Seconds > 0 ? static_cast<DWORD>(limits.Seconds) * 1000 : INFINITE;
-        if (::WaitForSingleObject(child.Get(), wait) == WAIT_TIMEOUT) {
-            ::TerminateProcess(child.Get(), 128 + 9);
-            ::WaitForSingleObject(child.Get(), INFINITE);
-        }
-        DWORD code = 0;
-        ::GetExitCodeProcess(child.Get(), &code);
-        run.ExitCode = static_cast<int>(code);
-    }
-    run.Output = capture.Read("stdout");
-    run.Errors = capture.Read("stderr");
-    return run;
+    const THandle child(Start(program, arguments, workingFolder, input.empty() ? empty : input, capture));
+    // The address space bound and the peak memory are not kept here: the hostile-input tests that
+    // use them are Linux's.
+    const DWORD wait = limits.Seconds > 0 ? static_cast<DWORD>(limits.Seconds) * 1000 : INFINITE;
+    if (::WaitForSingleObject(child.Get(), wait) == WAIT_TIMEOUT) ::TerminateProcess(child.Get(), 128 + 9);
+    return Finish(child.Get(), capture);
+}
+
+TRunningProgram::TRunningProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const std::string empty = capture_.Write("stdin", "");
+    process_ = reinterpret_cast<std::intptr_t>(Start(program, arguments, "", empty, capture_));
+}
+
+TRunningProgram::~TRunningProgram()
+{
+    if (process_ < 0) return;
+    Kill();
+    const THandle child(reinterpret_cast<HANDLE>(process_));
+    ::WaitForSingleObject(child.Get(), INFINITE);
+}
+
+void TRunningProgram::Kill() const { ::TerminateProcess(reinterpret_cast<HANDLE>(process_), 128 + 9); }
+
+TProgramRun TRunningProgram::Wait()
+{
+    const THandle child(reinterpret_cast<HANDLE>(std::exchange(process_, -1)));
+    return Finish(child.Get(), capture_);
 }
 
 const char kPathListSeparator = ';';

@@ -20,23 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Several seconds of GIF: the temporary stands beside the target long enough to be seen.
-std::vector<std::string> SlowGif(const std::string& out)
-{
-    std::string text;
-    for (int i = 0; i < 120; ++i) text += "0123456789";
-    return {"render", "--dot-font", "--led-size", "3", "--width", "400", "--out", out, text};
-}
-
-bool TemporaryAppears(const QvTest::TScratchFolder& folder)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (folder.Entries().size() > 1) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
+using QvTest::SlowGif;
+using QvTest::TemporaryAppears;
 
 class RenderSignalTest : public testing::TestWithParam<int> {};
 

@@ -35,24 +35,49 @@ void CheckReplaceable(const std::string& target)
                           ((status.st_mode & _S_IFDIR) ? "a folder" : "a special file") + ", not a regular file");
 }
 
+bool SetDeletedOnClose(HANDLE file, bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
 }  // namespace
 
 TFileAside::TFileAside(std::string target) : target_(std::move(target)), replaced_(target_)
 {
     CheckReplaceable(target_);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary_ = TemporaryName(target_);
-        fd_ = ::_wopen(Detail::Utf8ToUtf16(temporary_).c_str(),
-                       _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-        if (fd_ < 0 && errno != EEXIST) break;
+        file = ::CreateFileW(Detail::Utf8ToUtf16(temporary_).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (fd_ < 0) throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
+    if (file == INVALID_HANDLE_VALUE)
+        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " +
+                          Detail::SystemErrorText(::GetLastError()));
+    // However the process ends before Commit, the system deletes the temporary as its last handle
+    // closes: the console's Ctrl-C and a kill run none of this program's cleanup.
+    if (!SetDeletedOnClose(file, true)) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(file);
+        ::DeleteFileW(Detail::Utf8ToUtf16(temporary_).c_str());
+        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + Detail::SystemErrorText(error));
+    }
+    fd_ = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd_ < 0) {
+        ::CloseHandle(file);
+        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
+    }
 }
 
 TFileAside::~TFileAside()
 {
-    if (fd_ >= 0) ::_close(fd_);
-    if (!committed_) ::_wunlink(Detail::Utf8ToUtf16(temporary_).c_str());
+    if (fd_ >= 0)
+        ::_close(fd_);
+    else if (!committed_)
+        ::_wunlink(Detail::Utf8ToUtf16(temporary_).c_str());
 }
 
 void TFileAside::Write(std::string_view bytes)
@@ -68,6 +93,8 @@ void TFileAside::Write(std::string_view bytes)
 void TFileAside::Commit()
 {
     if (::_commit(fd_) != 0) Fail("flush", errno);
+    if (!SetDeletedOnClose(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), false))
+        throw EWriteError("Cannot save " + Quoted(target_) + ": " + Detail::SystemErrorText(::GetLastError()));
     if (::_close(std::exchange(fd_, -1)) != 0) Fail("close", errno);
     // The system's rename does not replace an existing file; this does, in one step.
     if (!::MoveFileExW(Detail::Utf8ToUtf16(temporary_).c_str(), Detail::Utf8ToUtf16(target_).c_str(),
@@ -76,8 +103,7 @@ void TFileAside::Commit()
     committed_ = true;
 }
 
-// Temporaries are removed by their objects alone here: the C runtime's signal handlers run on a
-// thread of their own, where nothing can be done safely for the others.
+// The system deletes the temporaries itself when the process ends (see the constructor).
 void TFileAside::RemovePendingTemporaries() {}
 
 void TFileAside::Fail(const char* what, int error) const
