@@ -5,7 +5,10 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <utility>
+
+#include <quorventa/Platform.hpp>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,31 +18,18 @@ namespace Ledscroller::Strip {
 
 namespace {
 
-// A tile row this wide, in pixels, or the nearest multiple of the column's width, stays in the
-// cache while it is copied across.
-constexpr int TileTarget = 1024;
-// Tiles are kept for the first band of cells only while they stay this small.
-constexpr TPixels MaxTilePixels = TPixels{1} << 16;
+// Pixels written at once along a row of the grid: 64 bytes, which the compiler moves inline.
+constexpr int Chunk = 16;
+// Runs are kept for the first band of cells only while they stay this small.
+constexpr TPixels MaxRunPixels = TPixels{1} << 16;
 
 void CopyPixels(std::uint32_t* to, const std::uint32_t* from, int count)
 {
     std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
 }
 
-// The pattern of period pixels over and over along width pixels, the last time cut. Each copy
-// doubles what is done, reading from the row's own start, which the first copies leave in the
-// cache.
-void RepeatAcross(const std::uint32_t* pattern, int period, std::uint32_t* row, int width)
-{
-    int done = std::min(period, width);
-    CopyPixels(row, pattern, done);
-    const int stretch = std::max(period, TileTarget / period * period);
-    while (done < width) {
-        const int count = std::min({done, stretch, width - done});
-        CopyPixels(row + done, row, count);
-        done += count;
-    }
-}
+// Pixels of the shortest run of a pattern of period pixels that is whole chunks.
+int RunLength(int period) { return std::lcm(period, Chunk); }
 
 // For every mask of a group's inked pixels (bit i: pixel i), how many there are and where.
 struct TInkedPixels {
@@ -104,6 +94,24 @@ void CopyFewPixels(std::uint32_t* to, const std::uint32_t* from, int count)
     CopyChunkOf<4>(to, from, count);
     CopyChunkOf<2>(to, from, count);
     CopyChunkOf<1>(to, from, count);
+}
+
+// The pattern of period pixels over and over along a run.
+void BuildRun(const std::uint32_t* pattern, int period, std::uint32_t* run)
+{
+    for (int at = 0; at < RunLength(period); at += period) CopyPixels(run + at, pattern, period);
+}
+
+// A row written from its run a chunk at a time, the last cut, with the widest moves there are.
+QV_VECTOR_CLONES void WriteRun(const std::uint32_t* run, int length, std::uint32_t* row, int width)
+{
+    int x = 0;
+    int at = 0;
+    for (; x + Chunk <= width; x += Chunk) {
+        std::memcpy(row + x, run + at, Chunk * sizeof(std::uint32_t));
+        at = at + Chunk == length ? 0 : at + Chunk;
+    }
+    CopyFewPixels(row + x, run + at, width - x);
 }
 
 // The picture's pixels over the strip's, where drawn holds all ones.
@@ -201,12 +209,11 @@ TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graph
     canvas->GetBrush()->SetColor(color);
     canvas->FillRect(Classes::Rect(0, 0, column_.GetWidth(), column_.GetHeight()));
     for (int i = 0; i < strip_.Height / cellHeight_; ++i) canvas->Draw(0, i * cellHeight_, &unlit);
-    const int period = column_.GetWidth();
-    tileWidth_ = std::min(strip_.Width, std::max(period, TileTarget / period * period));
+    runLength_ = RunLength(column_.GetWidth());
     const bool repeats = TPixels{2} * cellHeight_ <= strip_.Height;
-    tileRows_ = repeats && TPixels{cellHeight_} * tileWidth_ <= MaxTilePixels ? cellHeight_ : 0;
-    tiles_.resize(static_cast<std::size_t>(tileRows_) * static_cast<std::size_t>(tileWidth_));
-    tileBuilt_.assign(static_cast<std::size_t>(tileRows_), false);
+    runRows_ = repeats && TPixels{cellHeight_} * runLength_ <= MaxRunPixels ? cellHeight_ : 0;
+    runs_.resize(static_cast<std::size_t>(runRows_) * static_cast<std::size_t>(runLength_));
+    runBuilt_.assign(static_cast<std::size_t>(runRows_), false);
 }
 
 void TUnlitGrid::BuildRowsAbove(TPixels bottom)
@@ -214,13 +221,7 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
     if (!strip_.Bits) return;
     const int end = static_cast<int>(std::min<TPixels>(bottom, strip_.Height));
     for (; built_ < end; ++built_) {
-        std::uint32_t* const row = strip_.Row(built_);
-        if (const std::uint32_t* tile = SourceOf(built_)) {
-            for (int x = 0; x < strip_.Width; x += tileWidth_)
-                CopyPixels(row + x, tile, std::min(tileWidth_, strip_.Width - x));
-        } else {
-            RepeatAcross(column_.ScanLine(built_), column_.GetWidth(), row, strip_.Width);
-        }
+        WriteRun(RunOf(built_), runLength_, strip_.Row(built_), strip_.Width);
         CopyLeft(built_);
     }
 }
@@ -238,20 +239,25 @@ void TUnlitGrid::CopyLeft(int y) const
     if (edge_.Bits) CopyPixels(edge_.Row(y), strip_.Row(y), edge_.Width);
 }
 
-// The tile that row y repeats, built when a row first needs it; none when the row repeats no tile.
-const std::uint32_t* TUnlitGrid::SourceOf(int y)
+// The run of row y, built when a row of its band first needs it; a row that repeats no band's
+// first row has its own, built afresh.
+const std::uint32_t* TUnlitGrid::RunOf(int y)
 {
     const int band = y % cellHeight_;
-    if (band >= tileRows_) return nullptr;
     const int period = column_.GetWidth();
-    if (y != band && std::memcmp(column_.ScanLine(y), column_.ScanLine(band), sizeof(std::uint32_t) * period) != 0)
-        return nullptr;
-    std::uint32_t* const tile = tiles_.data() + static_cast<std::ptrdiff_t>(band) * tileWidth_;
-    if (!tileBuilt_[static_cast<std::size_t>(band)]) {
-        RepeatAcross(column_.ScanLine(band), period, tile, tileWidth_);
-        tileBuilt_[static_cast<std::size_t>(band)] = true;
+    const bool repeats = band < runRows_ && (y == band || std::memcmp(column_.ScanLine(y), column_.ScanLine(band),
+                                                                       sizeof(std::uint32_t) * period) == 0);
+    if (!repeats) {
+        other_.resize(static_cast<std::size_t>(runLength_));
+        BuildRun(column_.ScanLine(y), period, other_.data());
+        return other_.data();
     }
-    return tile;
+    std::uint32_t* const run = runs_.data() + static_cast<std::ptrdiff_t>(band) * runLength_;
+    if (!runBuilt_[static_cast<std::size_t>(band)]) {
+        BuildRun(column_.ScanLine(band), period, run);
+        runBuilt_[static_cast<std::size_t>(band)] = true;
+    }
+    return run;
 }
 
 // Without a branch on the pixels: the table gives a group's inked pixels' places, all eight of

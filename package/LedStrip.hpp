@@ -43,19 +43,20 @@ public:
     int ColumnWidth() const { return column_.GetWidth(); }
 
 private:
-    const std::uint32_t* SourceOf(int y);
+    const std::uint32_t* RunOf(int y);
     void CopyLeft(int y) const;
 
     Graphics::TPixelBuffer strip_;
     Graphics::TPixelBuffer edge_{};
     Graphics::TBitmap column_;
     int cellHeight_;
-    // The rows of the first band of cells repeated as wide as stays in the cache, when later
-    // rows repeat them; each is built when its row is.
-    int tileWidth_ = 0;
-    int tileRows_ = 0;
-    std::vector<std::uint32_t> tiles_;
-    std::vector<bool> tileBuilt_;
+    // A row's pattern repeated to whole chunks of pixels, which rows are written from. Those of
+    // the first band of cells are kept while small, for the later rows that repeat them.
+    int runLength_ = 0;
+    int runRows_ = 0;
+    std::vector<std::uint32_t> runs_;
+    std::vector<bool> runBuilt_;
+    std::vector<std::uint32_t> other_;
     int built_ = 0;
 };
 
