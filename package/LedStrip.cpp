@@ -246,7 +246,7 @@ const std::uint32_t* TUnlitGrid::RunOf(int y)
     const int band = y % cellHeight_;
     const int period = column_.GetWidth();
     const bool repeats = band < runRows_ && (y == band || std::memcmp(column_.ScanLine(y), column_.ScanLine(band),
-                                                                       sizeof(std::uint32_t) * period) == 0);
+                                                                      sizeof(std::uint32_t) * period) == 0);
     if (!repeats) {
         other_.resize(static_cast<std::size_t>(runLength_));
         BuildRun(column_.ScanLine(y), period, other_.data());

@@ -183,20 +183,22 @@ private:
         CheckFontconfig(pattern != nullptr, "FcPatternCreate", subject);
         const bool bold = key.Style & fsBold;
         const bool italic = key.Style & fsItalic;
-        bool ok = key.Name.empty() || FcPatternAddString(pattern.get(), FC_FAMILY,
-                                                         reinterpret_cast<const FcChar8*>(key.Name.c_str()));
+        bool ok = key.Name.empty() ||
+                  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(key.Name.c_str()));
         ok = ok && FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         ok = ok && FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         ok = ok && FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
         CheckFontconfig(ok, "FcPatternAdd", subject);
-        CheckFontconfig(FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern), "FcConfigSubstitute", subject);
+        CheckFontconfig(FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern), "FcConfigSubstitute",
+                        subject);
         FcDefaultSubstitute(pattern.get());
         FcResult result = FcResultNoMatch;
         const TPattern found(FcFontMatch(config_.get(), pattern.get(), &result));
         CheckFontconfig(found != nullptr, "FcFontMatch", subject);
         FcChar8* file = nullptr;
         int index = 0;
-        CheckFontconfig(FcPatternGetString(found.get(), FC_FILE, 0, &file) == FcResultMatch, "FcPatternGetString", subject);
+        CheckFontconfig(FcPatternGetString(found.get(), FC_FILE, 0, &file) == FcResultMatch, "FcPatternGetString",
+                        subject);
         FcPatternGetInteger(found.get(), FC_INDEX, 0, &index);
         return {reinterpret_cast<const char*>(file), index};
     }
