@@ -22,14 +22,15 @@ test-asan test-tsan test-debug: test-%: deps
 	@ctest --preset $*
 
 # The 32-bit PE modules, programs and tests from the cross compiler, the tests run under wine;
-# then the programs in real windows, which the Linux build's tests drive under wine on an Xvfb.
+# then the Linux build's tests of that build: its programs in real windows, driven under wine on an
+# Xvfb, and its modules read from here (QvpkgPe*), which skip while the build is absent.
 test-win32: deps
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32 -j $(JOBS)
 	@ctest --preset win32
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
-	@ctest --preset default -R UnderWine
+	@ctest --preset default -R 'UnderWine|QvpkgPe'
 
 # Each figure beside its floor; a short minimum time keeps the whole run to a minute or two.
 # The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on;
