@@ -211,9 +211,8 @@ TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graph
     for (int i = 0; i < strip_.Height / cellHeight_; ++i) canvas->Draw(0, i * cellHeight_, &unlit);
     runLength_ = RunLength(column_.GetWidth());
     const bool repeats = TPixels{2} * cellHeight_ <= strip_.Height;
-    runRows_ = repeats && TPixels{cellHeight_} * runLength_ <= MaxRunPixels ? cellHeight_ : 0;
-    runs_.resize(static_cast<std::size_t>(runRows_) * static_cast<std::size_t>(runLength_));
-    runBuilt_.assign(static_cast<std::size_t>(runRows_), false);
+    const int keptBands = repeats && TPixels{cellHeight_} * runLength_ <= MaxRunPixels ? cellHeight_ : 0;
+    runs_ = TBandBuffers(keptBands, static_cast<std::size_t>(runLength_));
 }
 
 void TUnlitGrid::BuildRowsAbove(TPixels bottom)
@@ -239,25 +238,18 @@ void TUnlitGrid::CopyLeft(int y) const
     if (edge_.Bits) CopyPixels(edge_.Row(y), strip_.Row(y), edge_.Width);
 }
 
-// The run of row y, built when a row of its band first needs it; a row that repeats no band's
-// first row has its own, built afresh.
-const std::uint32_t* TUnlitGrid::RunOf(int y)
+bool TUnlitGrid::SharesBand(int y) const
 {
     const int band = y % cellHeight_;
-    const int period = column_.GetWidth();
-    const bool repeats = band < runRows_ && (y == band || std::memcmp(column_.ScanLine(y), column_.ScanLine(band),
-                                                                      sizeof(std::uint32_t) * period) == 0);
-    if (!repeats) {
-        other_.resize(static_cast<std::size_t>(runLength_));
-        BuildRun(column_.ScanLine(y), period, other_.data());
-        return other_.data();
-    }
-    std::uint32_t* const run = runs_.data() + static_cast<std::ptrdiff_t>(band) * runLength_;
-    if (!runBuilt_[static_cast<std::size_t>(band)]) {
-        BuildRun(column_.ScanLine(band), period, run);
-        runBuilt_[static_cast<std::size_t>(band)] = true;
-    }
-    return run;
+    return y == band || std::memcmp(column_.ScanLine(y), column_.ScanLine(band),
+                                    sizeof(std::uint32_t) * static_cast<std::size_t>(column_.GetWidth())) == 0;
+}
+
+const std::uint32_t* TUnlitGrid::RunOf(int y)
+{
+    return runs_.Of(
+        y, y % cellHeight_, [&] { return SharesBand(y); },
+        [&](std::uint32_t* run, int row) { BuildRun(column_.ScanLine(row), column_.GetWidth(), run); });
 }
 
 // Without a branch on the pixels: the table gives a group's inked pixels' places, all eight of
@@ -294,8 +286,7 @@ TLitLeds::TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap
     const bool onGrid = start_ >= 0 && start_ % cellWidth_ == 0 && grid_.ColumnWidth() == cellWidth_;
     if (transparent_ || !fits || !onGrid || !strip_.Bits) return;
     group_ = CellsPerGroup(cellWidth_);
-    groups_.resize(static_cast<std::size_t>(picture_.Height) * GroupsSize());
-    groupsBuilt_.assign(static_cast<std::size_t>(picture_.Height), false);
+    groups_ = TBandBuffers(picture_.Height, GroupsSize());
 }
 
 // Which pixels the canvas draws, whatever its reasons: a pixel drawn over two backgrounds that
@@ -416,24 +407,11 @@ void TLitLeds::DrawMaskedRow(const std::uint8_t* lit, int y)
                       std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
 }
 
-// The groups of a band are built once, for the rows whose grid repeats the band's first row.
 const std::uint32_t* TLitLeds::GroupsOf(int y)
 {
-    const int band = y % cellHeight_;
-    const bool repeats = y == band || std::memcmp(grid_.PatternOf(y), grid_.PatternOf(band),
-                                                  sizeof(std::uint32_t) * static_cast<std::size_t>(cellWidth_)) == 0;
-    if (!repeats) {
-        otherGroups_.resize(GroupsSize());
-        BuildGroups(otherGroups_.data(), y);
-        return otherGroups_.data();
-    }
-    std::uint32_t* const groups =
-        groups_.data() + static_cast<std::ptrdiff_t>(band) * static_cast<std::ptrdiff_t>(GroupsSize());
-    if (!groupsBuilt_[static_cast<std::size_t>(band)]) {
-        BuildGroups(groups, band);
-        groupsBuilt_[static_cast<std::size_t>(band)] = true;
-    }
-    return groups;
+    return groups_.Of(
+        y, y % cellHeight_, [&] { return grid_.SharesBand(y); },
+        [&](std::uint32_t* groups, int row) { BuildGroups(groups, row); });
 }
 
 // Way w lights cell j of the group where w has bit j: the picture's row over the grid's.

@@ -15,6 +15,42 @@ namespace Ledscroller::Strip {
 // Sums and products of edges, sizes and steps, which need more than an int.
 using TPixels = std::int64_t;
 
+// Pixels worked out once per band of a cell's rows: each band's are built the first time a row of
+// it needs them; a row whose unlit pattern differs from its band's first row's has its own built
+// afresh each time.
+class TBandBuffers {
+public:
+    TBandBuffers() = default;
+    TBandBuffers(int bands, std::size_t pixels)
+        : pixels_(pixels), buffers_(static_cast<std::size_t>(bands) * pixels), built_(static_cast<std::size_t>(bands))
+    {
+    }
+
+    // build(buffer, row) fills a buffer for the row; sharesBand tells whether row y's pattern is
+    // its band's.
+    template <class SharesBand, class Build>
+    const std::uint32_t* Of(int y, int band, const SharesBand& sharesBand, const Build& build)
+    {
+        if (static_cast<std::size_t>(band) >= built_.size() || !sharesBand()) {
+            other_.resize(pixels_);
+            build(other_.data(), y);
+            return other_.data();
+        }
+        std::uint32_t* const buffer = buffers_.data() + static_cast<std::size_t>(band) * pixels_;
+        if (!built_[static_cast<std::size_t>(band)]) {
+            build(buffer, band);
+            built_[static_cast<std::size_t>(band)] = true;
+        }
+        return buffer;
+    }
+
+private:
+    std::size_t pixels_ = 0;
+    std::vector<std::uint32_t> buffers_;
+    std::vector<bool> built_;
+    std::vector<std::uint32_t> other_;
+};
+
 // A column of unlit LEDs on the board's colour, as high as the strip and a cell wide (less where
 // the strip is narrower), repeated across the strip; the last repeat is cut at the strip's right
 // edge, so a band narrower than a cell shows what the rest of the strip shows.
@@ -41,6 +77,8 @@ public:
     // What row y repeats across the strip: ColumnWidth pixels.
     const std::uint32_t* PatternOf(int y) const { return column_.ScanLine(y); }
     int ColumnWidth() const { return column_.GetWidth(); }
+    // Whether row y repeats the pattern of its band's first row, y modulo the cell's height.
+    bool SharesBand(int y) const;
 
 private:
     const std::uint32_t* RunOf(int y);
@@ -53,10 +91,7 @@ private:
     // A row's pattern repeated to whole chunks of pixels, which rows are written from. Those of
     // the first band of cells are kept while small, for the later rows that repeat them.
     int runLength_ = 0;
-    int runRows_ = 0;
-    std::vector<std::uint32_t> runs_;
-    std::vector<bool> runBuilt_;
-    std::vector<std::uint32_t> other_;
+    TBandBuffers runs_;
     int built_ = 0;
 };
 
@@ -145,9 +180,7 @@ private:
     // Drawing by mask: every way group_ cells side by side can be lit, written out for a row of
     // the picture, kept per band of the picture's rows whose pattern repeats down the strip.
     int group_ = 0;
-    std::vector<std::uint32_t> groups_;
-    std::vector<bool> groupsBuilt_;
-    std::vector<std::uint32_t> otherGroups_;
+    TBandBuffers groups_;
 };
 
 }  // namespace Ledscroller::Strip
