@@ -54,27 +54,17 @@ public:
         if (from >= to) return;
         const int row = static_cast<int>(y);
         std::fill(target_.Row(row) + from, target_.Row(row) + to, color_);
-        left_ = std::min(left_, from);
-        right_ = std::max(right_, to);
-        top_ = std::min(top_, row);
-        bottom_ = std::max(bottom_, row + 1);
+        Include(from, row, to, row + 1);
     }
 
     // A glyph whose ink box lies inside the target, filled without cutting each run.
     void FillInside(const TGlyph& glyph, int baseline, int pen)
     {
-        int top = INT_MAX;
-        int bottom = INT_MIN;
         for (const FontEngine::TInkRun& run : glyph.Runs) {
             std::uint32_t* const row = target_.Row(baseline + run.Row) + pen;
             std::fill(row + run.Left, row + run.Right, color_);
-            top = std::min(top, run.Row);
-            bottom = std::max(bottom, run.Row);
         }
-        left_ = std::min(left_, pen + glyph.InkLeft);
-        right_ = std::max(right_, pen + glyph.InkRight);
-        top_ = std::min(top_, baseline + top);
-        bottom_ = std::max(bottom_, baseline + bottom + 1);
+        Include(pen + glyph.InkLeft, baseline + glyph.InkTop, pen + glyph.InkRight, baseline + glyph.InkBottom);
     }
 
     // Whether columns from left to right (exclusive) are inside the target.
@@ -85,6 +75,14 @@ public:
     TRect Inked() const { return right_ > left_ ? Classes::Rect(left_, top_, right_, bottom_) : TRect{}; }
 
 private:
+    void Include(int left, int top, int right, int bottom)
+    {
+        left_ = std::min(left_, left);
+        top_ = std::min(top_, top);
+        right_ = std::max(right_, right);
+        bottom_ = std::max(bottom_, bottom);
+    }
+
     TPixelBuffer target_;
     std::uint32_t color_;
     int left_ = INT_MAX;

@@ -3,6 +3,7 @@
 // monochrome, and the result is kept as rows of ink. On Linux fontconfig finds the face and
 // FreeType renders it (FontEngineLinux.cpp); on Win32 GDI does both (FontEngineWin32.cpp).
 // Internal to the Graphics unit.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -23,10 +24,22 @@ struct TInkRun {
 struct TGlyph {
     int Advance = 0;
     std::vector<TInkRun> Runs;
-    // Columns spanned by the runs; equal when the glyph has no ink.
+    // Columns and rows spanned by the runs (right and bottom exclusive); equal when the glyph has
+    // no ink.
     int InkLeft = 0;
     int InkRight = 0;
+    int InkTop = 0;
+    int InkBottom = 0;
     bool HasInk() const { return !Runs.empty(); }
+    void AddRun(const TInkRun& run)
+    {
+        const bool first = !HasInk();
+        InkLeft = first ? run.Left : std::min(InkLeft, run.Left);
+        InkRight = first ? run.Right : std::max(InkRight, run.Right);
+        InkTop = first ? run.Row : std::min(InkTop, run.Row);
+        InkBottom = first ? run.Row + 1 : std::max(InkBottom, run.Row + 1);
+        Runs.push_back(run);
+    }
 };
 
 // Rows Top to Bottom (exclusive) relative to the baseline that an underline or strikeout inks

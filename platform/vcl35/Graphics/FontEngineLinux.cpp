@@ -81,13 +81,6 @@ int EmForDesignLine(FT_Face face, int height)
     return std::max(1, static_cast<int>((height * long{face->units_per_EM} + designLine - 1) / designLine));
 }
 
-void AddRun(TGlyph& glyph, const TInkRun& run)
-{
-    glyph.InkLeft = glyph.HasInk() ? std::min(glyph.InkLeft, run.Left) : run.Left;
-    glyph.InkRight = glyph.HasInk() ? std::max(glyph.InkRight, run.Right) : run.Right;
-    glyph.Runs.push_back(run);
-}
-
 TGlyph GlyphFromBitmap(const FT_Bitmap& bitmap, int left, int top, int advance)
 {
     TGlyph glyph;
@@ -101,7 +94,7 @@ TGlyph GlyphFromBitmap(const FT_Bitmap& bitmap, int left, int top, int advance)
             if (!inked(row, x)) continue;
             const unsigned start = x;
             while (inked(row, x)) ++x;
-            AddRun(glyph, {static_cast<int>(y) - top, left + static_cast<int>(start), left + static_cast<int>(x)});
+            glyph.AddRun({static_cast<int>(y) - top, left + static_cast<int>(start), left + static_cast<int>(x)});
         }
     }
     return glyph;

@@ -117,7 +117,7 @@ public:
                 if (row[x] == 0) continue;
                 const int start = x;
                 while (x < width_ && row[x] != 0) ++x;
-                AddRun(glyph, {y - baseline_, start - penX_, x - penX_});
+                glyph.AddRun({y - baseline_, start - penX_, x - penX_});
             }
         }
         return glyph;
@@ -129,13 +129,6 @@ private:
         const HGDIOBJ previous = ::SelectObject(dc_.get(), font);
         if (!previous || previous == HGDI_ERROR) Fail("SelectObject", subject_);
         return previous;
-    }
-
-    static void AddRun(TGlyph& glyph, const TInkRun& run)
-    {
-        glyph.InkLeft = glyph.HasInk() ? std::min(glyph.InkLeft, run.Left) : run.Left;
-        glyph.InkRight = glyph.HasInk() ? std::max(glyph.InkRight, run.Right) : run.Right;
-        glyph.Runs.push_back(run);
     }
 
     // Declared before the context, so deleted after it: nothing is deleted while selected.
