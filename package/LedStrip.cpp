@@ -158,7 +158,7 @@ int CellsPerGroup(int cellWidth) { return cellWidth <= 16 ? 4 : 1; }
 // Group by group from the left, the last cut at the strip's right edge. Where CellWidth is not
 // 0, it is the cell's width, so that the compiler knows a group's size and copies it by moves.
 template <int CellWidth>
-void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups, int cellWidth)
+[[gnu::always_inline]] inline void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups, int cellWidth)
 {
     const int cells = CellWidth > 0 ? CellWidth : cellWidth;
     const int group = CellsPerGroup(cells);
@@ -179,6 +179,7 @@ void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const st
     int x = 0;
     for (; x + blockPixels <= width; x += blockPixels, lit += MaskBlock) {
         const unsigned bits = LitBits(lit);
+#pragma GCC unroll 16
         for (int shift = 0, at = 0; shift < MaskBlock; shift += group, at += groupPixels)
             copy(row + x + at, bits >> shift, groupPixels);
     }
@@ -188,12 +189,20 @@ void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const st
 
 // DrawGroups for the first of CellWidths that is cellWidth, or for any width.
 template <int... CellWidths>
-void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups,
+[[gnu::always_inline]] inline void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups,
                        int cellWidth, std::integer_sequence<int, CellWidths...>)
 {
     const bool drawn =
         ((cellWidth == CellWidths && (DrawGroups<CellWidths>(row, width, lit, groups, cellWidth), true)) || ...);
     if (!drawn) DrawGroups<0>(row, width, lit, groups, cellWidth);
+}
+
+// Cells up to 8 pixels wide, the common LEDs of one to seven pixels and their edge; a group's
+// copy is a move or two of the widest registers there are.
+QV_VECTOR_CLONES void WriteMaskedRow(std::uint32_t* row, int width, const std::uint8_t* lit,
+                                     const std::uint32_t* groups, int cellWidth)
+{
+    DrawGroupsOfWidth(row, width, lit, groups, cellWidth, std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
 }
 
 }  // namespace
@@ -402,9 +411,7 @@ void TLitLeds::DrawRow(const TLitMask& lit, int row)
 
 void TLitLeds::DrawMaskedRow(const std::uint8_t* lit, int y)
 {
-    // Cells up to 8 pixels wide, the common LEDs of one to seven pixels and their edge.
-    DrawGroupsOfWidth(strip_.Row(y), strip_.Width, lit, GroupsOf(y), cellWidth_,
-                      std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
+    WriteMaskedRow(strip_.Row(y), strip_.Width, lit, GroupsOf(y), cellWidth_);
 }
 
 const std::uint32_t* TLitLeds::GroupsOf(int y)
@@ -422,8 +429,8 @@ void TLitLeds::BuildGroups(std::uint32_t* groups, int y) const
     std::uint32_t* cell = groups;
     for (unsigned way = 0; way < (1u << group_); ++way)
         for (int j = 0; j < group_; ++j, cell += cellWidth_) {
-            CopyPixels(cell, unlit, cellWidth_);
-            if (way >> j & 1u) CopyPixels(cell, picture, picture_.Width);
+            CopyFewPixels(cell, unlit, cellWidth_);
+            if (way >> j & 1u) CopyFewPixels(cell, picture, picture_.Width);
         }
 }
 
