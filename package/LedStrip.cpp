@@ -228,23 +228,7 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
 {
     if (!strip_.Bits) return;
     const int end = static_cast<int>(std::min<TPixels>(bottom, strip_.Height));
-    for (; built_ < end; ++built_) {
-        WriteRun(RunOf(built_), runLength_, strip_.Row(built_), strip_.Width);
-        CopyLeft(built_);
-    }
-}
-
-bool TUnlitGrid::CopyLeftInto(Graphics::TBitmap& edge)
-{
-    const Graphics::TPixelBuffer pixels = edge.Pixels();
-    if (pixels.Height != strip_.Height || pixels.Width > strip_.Width) return false;
-    edge_ = pixels;
-    return true;
-}
-
-void TUnlitGrid::CopyLeft(int y) const
-{
-    if (edge_.Bits) CopyPixels(edge_.Row(y), strip_.Row(y), edge_.Width);
+    for (; built_ < end; ++built_) WriteRun(RunOf(built_), runLength_, strip_.Row(built_), strip_.Width);
 }
 
 bool TUnlitGrid::SharesBand(int y) const

@@ -64,15 +64,7 @@ public:
     // Builds the rows above bottom that are not built yet.
     void BuildRowsAbove(TPixels bottom);
     // The next row to build, y, was drawn whole by the caller.
-    void TakeRow(int y)
-    {
-        built_ = y + 1;
-        CopyLeft(y);
-    }
-    // From now on each row, once built or taken, is also copied into edge, as wide as edge: for
-    // a strip whose left is the grid alone, so that the kept grid is not drawn a second time.
-    // False where edge is not as high as the strip or wider.
-    bool CopyLeftInto(Graphics::TBitmap& edge);
+    void TakeRow(int y) { built_ = y + 1; }
 
     // What row y repeats across the strip: ColumnWidth pixels.
     const std::uint32_t* PatternOf(int y) const { return column_.ScanLine(y); }
@@ -82,10 +74,8 @@ public:
 
 private:
     const std::uint32_t* RunOf(int y);
-    void CopyLeft(int y) const;
 
     Graphics::TPixelBuffer strip_;
-    Graphics::TPixelBuffer edge_{};
     Graphics::TBitmap column_;
     int cellHeight_;
     // A row's pattern repeated to whole chunks of pixels, which rows are written from. Those of

@@ -103,6 +103,7 @@ TStripPlan PlanStrip(const TLook& look, const TBoard& board, const std::string& 
     plan.Height = board.Height;
     plan.EdgeWidth = static_cast<int>(std::min(width, WidestPicture(board.Height)));
     plan.ColumnWidth = std::min(plan.CellWidth, std::max(plan.Width, plan.EdgeWidth));
+    plan.EdgeInStrip = plan.Start >= plan.EdgeWidth && plan.Width >= plan.EdgeWidth;
     return plan;
 }
 

@@ -50,6 +50,9 @@ struct TStripPlan {
     // column of unlit LEDs stamped across it and across the strip.
     int EdgeWidth = 0;
     int ColumnWidth = 0;
+    // Whether the strip's first EdgeWidth pixels are that grid alone, left of the message, so
+    // that the board shows them there rather than from a grid of its own.
+    bool EdgeInStrip = false;
     // In font mode the text picture, with its font, not yet sized or drawn.
     std::unique_ptr<Graphics::TBitmap> TextPicture;
 };

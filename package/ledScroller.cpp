@@ -88,17 +88,6 @@ unsigned char GlyphRow(unsigned char code, int row)
 
 unsigned char DotFontRow(unsigned char code, int row) { return GlyphRow(code, row); }
 
-namespace {
-
-// The lit LEDs start at the plan's Start, so the strip left of it shows the grid alone: where
-// that is as wide as the kept grid, the strip's rows are copied into it as they are built.
-bool CopiesEdge(Strip::TUnlitGrid& grid, const TStripPlan& plan, TBitmap& edge)
-{
-    return plan.Start >= plan.EdgeWidth && grid.CopyLeftInto(edge);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TScrollThread
 
@@ -422,6 +411,7 @@ public:
         if (cellWidth_ == 0) {
             control_.ScrollBitmap->SetSize(0, 0);
             control_.UnlitEdge->SetSize(0, 0);
+            control_.EdgeWidth = 0;
         }
     }
 
@@ -521,7 +511,6 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
 
     LayOutStrip(plan);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
-    const bool edgeCopied = CopiesEdge(grid, plan, *UnlitEdge);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const Graphics::TPixelBuffer text = textBitmap->Pixels();
     constexpr auto ink = static_cast<std::uint32_t>(Graphics::clBlack);
@@ -545,7 +534,7 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
         }
     }
     grid.BuildRowsAbove(ScrollBitmap->GetHeight());
-    if (!edgeCopied) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    if (!EdgeInStrip) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
@@ -553,7 +542,6 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
     LayOutStrip(plan);
     const std::string_view text = Text;
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
-    const bool edgeCopied = CopiesEdge(grid, plan, *UnlitEdge);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     const auto dots = [&](std::size_t k, int row) { return DotFontRow(static_cast<unsigned char>(text[k]), row); };
     if (leds.DrawsByMask()) {
@@ -586,7 +574,7 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
         }
     }
     grid.BuildRowsAbove(ScrollBitmap->GetHeight());
-    if (!edgeCopied) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    if (!EdgeInStrip) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }
 
 // Every pixel of the strip and of the kept grid is drawn afresh, so none is kept.
@@ -595,8 +583,10 @@ void TLedScroller::LayOutStrip(const TStripPlan& plan)
     CellWidth = plan.CellWidth;
     CellHeight = plan.CellHeight;
     MessageEnd = plan.MessageEnd;
+    EdgeWidth = plan.EdgeWidth;
+    EdgeInStrip = plan.EdgeInStrip;
     ScrollBitmap->SetSizeDiscardingPixels(plan.Width, plan.Height);
-    UnlitEdge->SetSizeDiscardingPixels(plan.EdgeWidth, plan.Height);
+    UnlitEdge->SetSizeDiscardingPixels(EdgeInStrip ? 0 : plan.EdgeWidth, EdgeInStrip ? 0 : plan.Height);
 }
 
 // One column of unlit LEDs on Color, repeated across the grid; the last repeat is cut at the
@@ -629,9 +619,10 @@ void TLedScroller::ShowUnlitEdge(TPixels stripX, int x)
 {
     Graphics::TCanvas* const canvas = GetCanvas();
     const TPixels within = CellWidth > 0 ? stripX % CellWidth : 0;
-    const int shown = BitmapSide(std::min<TPixels>(UnlitEdge->GetWidth() - within, GetWidth() - x));
+    const int shown = BitmapSide(std::min<TPixels>(EdgeWidth - within, GetWidth() - x));
+    TBitmap* const edge = EdgeInStrip ? ScrollBitmap : UnlitEdge;
     if (shown > 0)
-        canvas->CopyRect(Rect(x, 0, x + shown, GetHeight()), UnlitEdge->GetCanvas(),
+        canvas->CopyRect(Rect(x, 0, x + shown, GetHeight()), edge->GetCanvas(),
                          Rect(static_cast<int>(within), 0, static_cast<int>(within) + shown, GetHeight()));
     if (x + shown == GetWidth()) return;
     canvas->GetBrush()->SetColor(GetColor());

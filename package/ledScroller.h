@@ -168,9 +168,12 @@ private:
     int CellHeight = 0;
     Graphics::TBitmap* ScrollBitmap = nullptr;
     TScrollThread* ScrollThread = nullptr;
-    // Set with the strip: the x just past the message's last lit pixels, and the unlit grid, one
-    // board wide, that shows where the window reaches past the strip's end.
+    // Set with the strip: the x just past the message's last lit pixels, and the unlit grid,
+    // EdgeWidth wide, that shows where the window reaches past the strip's end: the strip's own
+    // left where that is the grid alone, else UnlitEdge.
     std::int64_t MessageEnd = 0;
+    int EdgeWidth = 0;
+    bool EdgeInStrip = false;
     Graphics::TBitmap* UnlitEdge = nullptr;
 };
 
