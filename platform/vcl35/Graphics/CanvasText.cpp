@@ -91,6 +91,31 @@ private:
     int bottom_ = INT_MIN;
 };
 
+std::uint64_t* RowOf(TTextInk& ink, int y) { return ink.Bits.data() + static_cast<std::ptrdiff_t>(y) * ink.WordsPerRow; }
+
+// Sets columns left to right (exclusive) of a row of ink.
+void SetInkColumns(std::uint64_t* row, std::int64_t left, std::int64_t right)
+{
+    for (std::int64_t word = left >> 6; word << 6 < right; ++word) {
+        const int from = static_cast<int>(std::max<std::int64_t>(left - (word << 6), 0));
+        const int to = static_cast<int>(std::min<std::int64_t>(right - (word << 6), 64));
+        row[word] |= FontEngine::InkBits(from, to);
+    }
+}
+
+// A glyph's rows of bits with their first column at x, which the ink's words hold whole.
+void AddGlyphRows(TTextInk& ink, const TGlyph& glyph, int top, std::int64_t x)
+{
+    const std::int64_t word = x >> 6;
+    const int shift = static_cast<int>(x & 63);
+    const bool spills = shift != 0 && word + 1 < ink.WordsPerRow;
+    for (std::size_t r = 0; r < glyph.RowBits.size(); ++r) {
+        std::uint64_t* const row = RowOf(ink, top + static_cast<int>(r)) + word;
+        row[0] |= glyph.RowBits[r] << shift;
+        if (spills) row[1] |= glyph.RowBits[r] >> (64 - shift);
+    }
+}
+
 }  // namespace
 
 void TCanvas::TextOut(int x, int y, const AnsiString& text)
@@ -119,6 +144,32 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
 int TCanvas::TextWidth(const AnsiString& text) { return Measure(*FontEngine::SizedFontOf(*font_), text).Width; }
 
 int TCanvas::TextHeight(const AnsiString&) { return FontEngine::SizedFontOf(*font_)->LineHeight(); }
+
+// The ink lies inside the box by Measure's and the line's making, so nothing is cut.
+TTextInk TCanvas::TextInk(const AnsiString& text)
+{
+    const auto font = FontEngine::SizedFontOf(*font_);
+    const TTextBox box = Measure(*font, text);
+    TTextInk ink;
+    ink.Width = box.Width;
+    ink.Height = font->LineHeight();
+    ink.WordsPerRow = static_cast<int>((std::int64_t{box.Width} + 63) / 64);
+    ink.Bits.assign(static_cast<std::size_t>(ink.WordsPerRow) * static_cast<std::size_t>(ink.Height), 0);
+    const int baseline = font->Ascent();
+    std::int64_t pen = box.Shift;
+    for (const char c : text.str()) {
+        const TGlyph& glyph = font->Glyph(static_cast<unsigned char>(c));
+        if (!glyph.RowBits.empty())
+            AddGlyphRows(ink, glyph, baseline + glyph.InkTop, pen + glyph.InkLeft);
+        else
+            for (const FontEngine::TInkRun& run : glyph.Runs)
+                SetInkColumns(RowOf(ink, baseline + run.Row), pen + run.Left, pen + run.Right);
+        pen += glyph.Advance;
+    }
+    for (const FontEngine::TRule& rule : font->Rules())
+        for (int row = rule.Top; row < rule.Bottom; ++row) SetInkColumns(RowOf(ink, baseline + row), 0, box.Width);
+    return ink;
+}
 
 Classes::TPoint TCanvas::TextExtent(const AnsiString& text)
 {

@@ -23,6 +23,16 @@ TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules,
     }
     ascent_ = ascent;
     lineHeight_ = ascent + descent;
+    for (TGlyph& glyph : glyphs_) KeepRowBits(glyph);
+}
+
+void TSizedFont::KeepRowBits(TGlyph& glyph)
+{
+    if (!glyph.HasInk() || glyph.InkRight - glyph.InkLeft > 64) return;
+    glyph.RowBits.assign(static_cast<std::size_t>(glyph.InkBottom - glyph.InkTop), 0);
+    for (const TInkRun& run : glyph.Runs)
+        glyph.RowBits[static_cast<std::size_t>(run.Row - glyph.InkTop)] |=
+            InkBits(run.Left - glyph.InkLeft, run.Right - glyph.InkLeft);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // Internal to the Graphics unit.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct TGlyph {
     int InkRight = 0;
     int InkTop = 0;
     int InkBottom = 0;
+    // Row InkTop + r's ink as bits from InkLeft (bit 0), where the ink is at most 64 columns
+    // wide; empty otherwise. Set by TSizedFont from the runs.
+    std::vector<std::uint64_t> RowBits;
     bool HasInk() const { return !Runs.empty(); }
     void AddRun(const TInkRun& run)
     {
@@ -41,6 +45,13 @@ struct TGlyph {
         Runs.push_back(run);
     }
 };
+
+// A word with bits from to to (exclusive) set, 0 <= from < to <= 64.
+inline std::uint64_t InkBits(int from, int to)
+{
+    const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return below & ~((std::uint64_t{1} << from) - 1);
+}
 
 // Rows Top to Bottom (exclusive) relative to the baseline that an underline or strikeout inks
 // across the whole text.
@@ -62,6 +73,8 @@ public:
     int LineHeight() const { return lineHeight_; }
 
 private:
+    static void KeepRowBits(TGlyph& glyph);
+
     std::array<TGlyph, 256> glyphs_;
     std::vector<TRule> rules_;
     int ascent_;

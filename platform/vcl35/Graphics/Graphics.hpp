@@ -176,6 +176,17 @@ struct PACKAGE TPixelBuffer {
     std::uint32_t* Row(int y) const { return Bits + static_cast<std::ptrdiff_t>(y) * Stride; }
 };
 
+// The ink that TextOut draws at (0, 0) on a picture of TextExtent's size, a bit per pixel: pixel
+// x of row y is bit x % 64 of word x / 64 of the row, set where it is ink.
+struct PACKAGE TTextInk {
+    int Width = 0;
+    int Height = 0;
+    int WordsPerRow = 0;
+    std::vector<std::uint64_t> Bits;
+    const std::uint64_t* Row(int y) const { return Bits.data() + static_cast<std::ptrdiff_t>(y) * WordsPerRow; }
+    bool At(int x, int y) const { return (Row(y)[x >> 6] >> (x & 63) & 1u) != 0; }
+};
+
 class TCanvas;
 namespace Detail {
 struct TRasterImage;
@@ -352,6 +363,8 @@ public:
     int TextWidth(const AnsiString& text);
     int TextHeight(const AnsiString& text);
     Classes::TPoint TextExtent(const AnsiString& text);
+    // Needs no target: the ink alone, for callers that read it rather than show it.
+    TTextInk TextInk(const AnsiString& text);
 
     // 0x00BBGGRR; outside the target reads clNone and writes nothing.
     TColor GetPixel(int x, int y);

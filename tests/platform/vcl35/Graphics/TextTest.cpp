@@ -242,6 +242,39 @@ std::vector<TMeasureCase> MeasureCases()
 
 INSTANTIATE_TEST_SUITE_P(Fonts, TextBoxTest, testing::ValuesIn(MeasureCases()));
 
+class TextInkTest : public testing::TestWithParam<TMeasureCase> {};
+
+// Bit for pixel, the ink is what TextOut draws at (0, 0) on a picture of the text's extent.
+TEST_P(TextInkTest, BitsAreTheInkThatTextOutDraws)
+{
+    const TMeasureCase& c = GetParam();
+    const auto picture = Rendered(c.Font, c.Text);
+    TBitmap empty;
+    Apply(c.Font, *empty.GetCanvas()->GetFont());
+    const Graphics::TTextInk ink = empty.GetCanvas()->TextInk(c.Text);
+    ASSERT_EQ(ink.Width, picture->GetWidth());
+    ASSERT_EQ(ink.Height, picture->GetHeight());
+    ASSERT_EQ(ink.WordsPerRow, (ink.Width + 63) / 64);
+    for (int y = 0; y < ink.Height; ++y)
+        for (int x = 0; x < ink.Width; ++x)
+            ASSERT_EQ(ink.At(x, y), picture->ScanLine(y)[x] != White) << "pixel " << x << ", " << y;
+    for (int y = 0; y < ink.Height && ink.Width % 64 != 0; ++y)
+        EXPECT_EQ(ink.Row(y)[ink.WordsPerRow - 1] >> (ink.Width % 64), 0u) << "bits past the width, row " << y;
+}
+
+// Besides the measured cases, glyphs wider than a word of bits, and a line long enough that
+// glyphs straddle many words.
+std::vector<TMeasureCase> InkCases()
+{
+    std::vector<TMeasureCase> cases = MeasureCases();
+    cases.push_back({{-120, 0, "Sans"}, "W@m"});
+    cases.push_back({{-90, Graphics::fsItalic | Graphics::fsUnderline, "Sans"}, "Wj"});
+    cases.push_back({DefaultFont, "The quick brown fox jumps over the lazy dog 0123456789 times"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, TextInkTest, testing::ValuesIn(InkCases()));
+
 TEST(TextTest, InkIsExactBlackAndEverythingElseStaysWhite)
 {
     for (const TFontSpec& spec : {DefaultFont, BoldFont, SyntheticItalic, SyntheticBold}) {
