@@ -1,7 +1,6 @@
 #include "LedStrip.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -9,10 +8,6 @@
 #include <utility>
 
 #include <quorventa/Platform.hpp>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Ledscroller::Strip {
 
@@ -30,46 +25,6 @@ void CopyPixels(std::uint32_t* to, const std::uint32_t* from, int count)
 
 // Pixels of the shortest run of a pattern of period pixels that is whole chunks.
 int RunLength(int period) { return std::lcm(period, Chunk); }
-
-// For every mask of a group's inked pixels (bit i: pixel i), how many there are and where.
-struct TInkedPixels {
-    int Count;
-    std::array<int, 8> At;
-};
-
-constexpr std::array<TInkedPixels, 256> InkedPixelsTable()
-{
-    std::array<TInkedPixels, 256> table{};
-    for (int mask = 0; mask < 256; ++mask)
-        for (int i = 0; i < 8; ++i)
-            if (mask & (1 << i)) table[mask].At[table[mask].Count++] = i;
-    return table;
-}
-
-constexpr std::array<TInkedPixels, 256> InkedPixels = InkedPixelsTable();
-
-// Bit i for pixel i of the eight.
-unsigned InkMask(const std::uint32_t* pixels, std::uint32_t ink)
-{
-#if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi32(static_cast<int>(ink));
-    const auto inked = [&](const std::uint32_t* four) {
-        const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(four)), key);
-        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)));
-    };
-    return inked(pixels) | inked(pixels + 4) << 4;
-#else
-    unsigned mask = 0;
-    for (int i = 0; i < 8; ++i) mask |= static_cast<unsigned>(pixels[i] == ink) << i;
-    return mask;
-#endif
-}
-
-// x plus each of the eight places.
-void WritePlaces(int* to, const std::array<int, 8>& at, int x)
-{
-    for (int i = 0; i < 8; ++i) to[i] = x + at[i];
-}
 
 // The chunk of Size pixels that count holds as a bit, copied by a size the compiler knows.
 template <int Size>
@@ -126,31 +81,14 @@ void DrawPixels(std::uint32_t* __restrict to, const std::uint32_t* __restrict fr
     }
 }
 
-// Mask bytes read at once, and so kept past a mask's last column.
+// Mask columns read at once, which a word holds whole; the mask keeps a word past its last column.
 constexpr int MaskBlock = 16;
 
-// Bit j for byte j of the block: set where the LED is lit.
-unsigned LitBits(const std::uint8_t* lit)
+// Bit j for column column + j, set where the LED is lit; column is a multiple of MaskBlock.
+unsigned LitBits(const std::uint64_t* lit, int column)
 {
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lit))));
-#else
-    unsigned bits = 0;
-    for (int j = 0; j < MaskBlock; ++j) bits |= static_cast<unsigned>(lit[j] & 1u) << j;
-    return bits;
-#endif
+    return static_cast<unsigned>(lit[column >> 6] >> (column & 63)) & ((1u << MaskBlock) - 1);
 }
-
-// For every eight bits, the mask bytes of eight columns, the first from bit 7.
-constexpr std::array<std::array<std::uint8_t, 8>, 256> SpreadBitsTable()
-{
-    std::array<std::array<std::uint8_t, 8>, 256> table{};
-    for (unsigned bits = 0; bits < 256; ++bits)
-        for (int j = 0; j < 8; ++j) table[bits][static_cast<std::size_t>(j)] = (bits >> (7 - j)) & 1u ? 0xFF : 0;
-    return table;
-}
-
-constexpr std::array<std::array<std::uint8_t, 8>, 256> SpreadBits = SpreadBitsTable();
 
 // Cells drawn by one look-up: with narrow cells four, whose 16 ways to be lit stay small.
 int CellsPerGroup(int cellWidth) { return cellWidth <= 16 ? 4 : 1; }
@@ -158,7 +96,7 @@ int CellsPerGroup(int cellWidth) { return cellWidth <= 16 ? 4 : 1; }
 // Group by group from the left, the last cut at the strip's right edge. Where CellWidth is not
 // 0, it is the cell's width, so that the compiler knows a group's size and copies it by moves.
 template <int CellWidth>
-[[gnu::always_inline]] inline void DrawGroups(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups, int cellWidth)
+[[gnu::always_inline]] inline void DrawGroups(std::uint32_t* row, int width, const std::uint64_t* lit, const std::uint32_t* groups, int cellWidth)
 {
     const int cells = CellWidth > 0 ? CellWidth : cellWidth;
     const int group = CellsPerGroup(cells);
@@ -177,19 +115,20 @@ template <int CellWidth>
     };
     const int blockPixels = MaskBlock / group * groupPixels;
     int x = 0;
-    for (; x + blockPixels <= width; x += blockPixels, lit += MaskBlock) {
-        const unsigned bits = LitBits(lit);
+    int column = 0;
+    for (; x + blockPixels <= width; x += blockPixels, column += MaskBlock) {
+        const unsigned bits = LitBits(lit, column);
 #pragma GCC unroll 16
         for (int shift = 0, at = 0; shift < MaskBlock; shift += group, at += groupPixels)
             copy(row + x + at, bits >> shift, groupPixels);
     }
-    for (unsigned bits = LitBits(lit); x < width; bits >>= group, x += groupPixels)
+    for (unsigned bits = LitBits(lit, column); x < width; bits >>= group, x += groupPixels)
         copy(row + x, bits, std::min(groupPixels, width - x));
 }
 
 // DrawGroups for the first of CellWidths that is cellWidth, or for any width.
 template <int... CellWidths>
-[[gnu::always_inline]] inline void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint8_t* lit, const std::uint32_t* groups,
+[[gnu::always_inline]] inline void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint64_t* lit, const std::uint32_t* groups,
                        int cellWidth, std::integer_sequence<int, CellWidths...>)
 {
     const bool drawn =
@@ -199,7 +138,7 @@ template <int... CellWidths>
 
 // Cells up to 8 pixels wide, the common LEDs of one to seven pixels and their edge; a group's
 // copy is a move or two of the widest registers there are.
-QV_VECTOR_CLONES void WriteMaskedRow(std::uint32_t* row, int width, const std::uint8_t* lit,
+QV_VECTOR_CLONES void WriteMaskedRow(std::uint32_t* row, int width, const std::uint64_t* lit,
                                      const std::uint32_t* groups, int cellWidth)
 {
     DrawGroupsOfWidth(row, width, lit, groups, cellWidth, std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
@@ -245,22 +184,12 @@ const std::uint32_t* TUnlitGrid::RunOf(int y)
         [&](std::uint32_t* run, int row) { BuildRun(column_.ScanLine(row), column_.GetWidth(), run); });
 }
 
-// Without a branch on the pixels: the table gives a group's inked pixels' places, all eight of
-// which are written and as many counted as there are.
-void TLitRow::AddInk(const std::uint32_t* pixels, int width, std::uint32_t ink)
+void TLitRow::AddInk(const std::uint64_t* bits, TPixels width)
 {
-    static_assert(Group == 8);
     int* to = columns_.data() + count_;
-    int x = 0;
-    for (; x + Group <= width; x += Group) {
-        const TInkedPixels& inked = InkedPixels[InkMask(pixels + x, ink)];
-        WritePlaces(to, inked.At, x);
-        to += inked.Count;
-    }
-    for (; x < width; ++x) {
-        *to = x;
-        to += pixels[x] == ink;
-    }
+    for (TPixels word = 0; word << 6 < width; ++word)
+        for (std::uint64_t ink = bits[word]; ink != 0; ink &= ink - 1)
+            *to++ = static_cast<int>(word << 6) + std::countr_zero(ink);
     count_ = static_cast<std::size_t>(to - columns_.data());
 }
 
@@ -346,33 +275,22 @@ void TLitLeds::DrawPictureRow(const int* first, const int* last, int y, std::uin
 }
 
 TLitMask::TLitMask(TPixels firstColumn, TPixels columns, TPixels stripColumns)
-    : first_(static_cast<std::size_t>(firstColumn)),
-      lit_(static_cast<std::size_t>(std::max(firstColumn + columns, stripColumns)) + MaskBlock)
+    : first_(firstColumn), lit_(static_cast<std::size_t>((std::max(firstColumn + columns, stripColumns) + 63) / 64 + 1))
 {
 }
 
-void TLitMask::SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink)
+// The glyphs' words land shift bits up; the words they reach are cleared first, and hold no
+// lit column outside the glyphs.
+void TLitMask::SetInk(const std::uint64_t* bits, TPixels width)
 {
-    std::uint8_t* const to = Glyphs();
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi32(static_cast<int>(ink));
-    const auto inked = [&](int at) {
-        return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at)), key);
-    };
-    for (; x + MaskBlock <= width; x += MaskBlock) {
-        const __m128i low = _mm_packs_epi32(inked(x), inked(x + 4));
-        const __m128i high = _mm_packs_epi32(inked(x + 8), inked(x + 12));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packs_epi16(low, high));
+    std::uint64_t* const to = lit_.data() + (first_ >> 6);
+    const int shift = static_cast<int>(first_ & 63);
+    const TPixels words = (width + 63) / 64;
+    std::fill(to, to + (shift + width + 63) / 64, 0);
+    for (TPixels k = 0; k < words; ++k) {
+        to[k] |= bits[k] << shift;
+        if (shift != 0) to[k + 1] |= bits[k] >> (64 - shift);
     }
-#endif
-    for (; x < width; ++x) to[x] = pixels[x] == ink ? 0xFF : 0;
-}
-
-void TLitMask::SetEights(const std::uint8_t* bits, std::size_t count, int step)
-{
-    std::uint8_t* to = Glyphs();
-    for (std::size_t k = 0; k < count; ++k, to += step) std::memcpy(to, SpreadBits[bits[k]].data(), 8);
 }
 
 TLitMask TLitLeds::Mask(TPixels glyphColumns) const
@@ -393,7 +311,7 @@ void TLitLeds::DrawRow(const TLitMask& lit, int row)
     }
 }
 
-void TLitLeds::DrawMaskedRow(const std::uint8_t* lit, int y)
+void TLitLeds::DrawMaskedRow(const std::uint64_t* lit, int y)
 {
     WriteMaskedRow(strip_.Row(y), strip_.Width, lit, GroupsOf(y), cellWidth_);
 }

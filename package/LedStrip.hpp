@@ -85,43 +85,37 @@ private:
     int built_ = 0;
 };
 
+// Rows of lit glyph columns are given as bits: column x is bit x % 64 of word x / 64, and the
+// bits past the last column are clear.
+
 // The glyph columns lit in one row of LEDs, from the left.
 class TLitRow {
 public:
-    explicit TLitRow(TPixels columns) : columns_(static_cast<std::size_t>(columns) + Group) {}
+    explicit TLitRow(TPixels columns) : columns_(static_cast<std::size_t>(columns)) {}
     void Clear() { count_ = 0; }
-    void Add(int column) { columns_[count_++] = column; }
-    // The columns whose pixel is ink, of width pixels from column 0 on.
-    void AddInk(const std::uint32_t* pixels, int width, std::uint32_t ink);
+    // The lit columns of width glyph columns from column 0 on.
+    void AddInk(const std::uint64_t* bits, TPixels width);
     const int* begin() const { return columns_.data(); }
     const int* end() const { return columns_.data() + count_; }
 
 private:
-    // Pixels looked at together, so that a stretch without ink costs little.
-    static constexpr int Group = 8;
-
     std::vector<int> columns_;
     std::size_t count_ = 0;
 };
 
-// The LEDs lit in one row, a byte per LED column of the strip, all ones where lit; the glyph
-// columns start at the message's first LED column. Bytes past the last column read as unlit, so
-// that columns are read sixteen at a time.
+// The LEDs lit in one row, a bit per LED column of the strip; the glyph columns start at the
+// message's first LED column. A word past the last column reads as unlit, so that columns are
+// read sixteen at a time.
 class TLitMask {
 public:
     TLitMask(TPixels firstColumn, TPixels columns, TPixels stripColumns);
-    // Glyph columns whose pixel is ink, of width pixels from glyph column 0 on.
-    void SetInk(const std::uint32_t* pixels, int width, std::uint32_t ink);
-    // For each k, glyph columns k * step to k * step + 7, lit where bits[k] has bit 7 - j for
-    // column k * step + j; each k overwrites the columns that k - 1 set past its own.
-    void SetEights(const std::uint8_t* bits, std::size_t count, int step);
-    const std::uint8_t* Data() const { return lit_.data(); }
+    // The row's glyph columns, width of them from glyph column 0 on.
+    void SetInk(const std::uint64_t* bits, TPixels width);
+    const std::uint64_t* Data() const { return lit_.data(); }
 
 private:
-    std::uint8_t* Glyphs() { return lit_.data() + first_; }
-
-    std::size_t first_;
-    std::vector<std::uint8_t> lit_;
+    TPixels first_;
+    std::vector<std::uint64_t> lit_;
 };
 
 // The lit picture at glyph column c and row r has its top-left corner at (start + c * cellWidth,
@@ -147,7 +141,7 @@ public:
 private:
     void DrawRow(const int* first, const int* last, int row);
     void FindDrawnPixels(Graphics::TBitmap& lit);
-    void DrawMaskedRow(const std::uint8_t* lit, int y);
+    void DrawMaskedRow(const std::uint64_t* lit, int y);
     // Pixels of one band's groups.
     std::size_t GroupsSize() const
     {

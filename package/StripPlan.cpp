@@ -44,8 +44,8 @@ void MeasureGlyphs(TStripPlan& plan, const TLook& look, bool useFont)
         plan.GlyphRows = DotFontRows;
         return;
     }
-    plan.TextPicture = std::make_unique<Graphics::TBitmap>();
-    Graphics::TCanvas* canvas = plan.TextPicture->GetCanvas();
+    plan.TextCanvas = std::make_unique<Graphics::TBitmap>();
+    Graphics::TCanvas* canvas = plan.TextCanvas->GetCanvas();
     canvas->GetFont()->Assign(look.Font);
     canvas->GetFont()->SetColor(Graphics::clBlack);
     plan.GlyphColumns = canvas->TextWidth(look.Text);
@@ -92,7 +92,7 @@ TStripPlan PlanStrip(const TLook& look, const TBoard& board, const std::string& 
     const TPixels width = board.Width;
     const TPixels margins = look.Scrolled ? 2 * width : 0;
     CheckStrip(plan, board, margins, tooLong);
-    if (plan.TextPicture) CheckTextPicture(plan, board);
+    if (plan.TextCanvas) CheckTextPicture(plan, board);
     // Scrolled, the text starts at the first multiple of the pitch past the board's width, so
     // that position 0 shows none of it.
     plan.Start = look.Scrolled ? width + plan.CellWidth - width % plan.CellWidth : 0;

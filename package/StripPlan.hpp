@@ -53,8 +53,9 @@ struct TStripPlan {
     // Whether the strip's first EdgeWidth pixels are that grid alone, left of the message, so
     // that the board shows them there rather than from a grid of its own.
     bool EdgeInStrip = false;
-    // In font mode the text picture, with its font, not yet sized or drawn.
-    std::unique_ptr<Graphics::TBitmap> TextPicture;
+    // In font mode an empty picture whose canvas has the board's font: it measured the text and
+    // gives its ink.
+    std::unique_ptr<Graphics::TBitmap> TextCanvas;
 };
 
 // Raises EOutOfResources naming the board and, in the user's terms, what is too large when the

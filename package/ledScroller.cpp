@@ -88,6 +88,84 @@ unsigned char GlyphRow(unsigned char code, int row)
 
 unsigned char DotFontRow(unsigned char code, int row) { return GlyphRow(code, row); }
 
+namespace {
+
+// The glyphs of the dot font by row, each row's columns as bits from bit 0 for the leftmost; the
+// last glyph is blank, for codes without one.
+constexpr int DotGlyphs = DotFontLast - DotFontFirst + 1;
+using TDotRows = std::array<std::array<std::uint8_t, DotGlyphs + 1>, DotFontRows>;
+
+constexpr TDotRows DotRowsTable()
+{
+    TDotRows table{};
+    for (int row = 0; row < DotFontRows; ++row)
+        for (int glyph = 0; glyph < DotGlyphs; ++glyph)
+            for (int column = 0; column < DotFontColumns; ++column)
+                table[row][glyph] |= static_cast<std::uint8_t>(
+                    (DotFont[static_cast<std::size_t>(glyph * DotFontRows + row)] >> (6 - column) & 1u) << column);
+    return table;
+}
+
+constexpr TDotRows DotRows = DotRowsTable();
+
+// Characters whose columns fill whole words.
+constexpr int DotBlock = 32;
+constexpr int DotBlockWords = DotBlock * DotFontColumns / 64;
+static_assert(DotBlock * DotFontColumns % 64 == 0);
+
+// The text as glyphs of the dot font, blank ones added up to whole blocks.
+std::vector<std::uint8_t> DotGlyphsOf(std::string_view text)
+{
+    std::vector<std::uint8_t> glyphs((text.size() + DotBlock - 1) / DotBlock * DotBlock, DotGlyphs);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto code = static_cast<unsigned char>(text[k]);
+        if (code >= DotFontFirst && code <= DotFontLast) glyphs[k] = static_cast<std::uint8_t>(code - DotFontFirst);
+    }
+    return glyphs;
+}
+
+// One row of the glyphs' dots, a bit per glyph column, a block of them at a time: unrolled, every
+// character's place in the block's words is known.
+void DotRowBits(const std::vector<std::uint8_t>& glyphs, int row, std::vector<std::uint64_t>& bits)
+{
+    bits.resize(glyphs.size() / DotBlock * DotBlockWords);
+    const auto& dots = DotRows[static_cast<std::size_t>(row)];
+    std::uint64_t* to = bits.data();
+    for (std::size_t k = 0; k < glyphs.size(); k += DotBlock, to += DotBlockWords) {
+        std::uint64_t words[DotBlockWords + 1] = {};
+#pragma GCC unroll 32
+        for (int j = 0; j < DotBlock; ++j) {
+            const std::uint64_t columns = dots[glyphs[k + static_cast<std::size_t>(j)]];
+            const int at = j * DotFontColumns;
+            words[at / 64] |= columns << (at % 64);
+            if (at % 64 > 64 - DotFontColumns) words[at / 64 + 1] |= columns >> (64 - at % 64);
+        }
+        std::copy_n(words, DotBlockWords, to);
+    }
+}
+
+// The lit LEDs by rows of glyph columns: rowBits(y) gives row y's as bits.
+template <class RowBits>
+void DrawLitRows(Strip::TLitLeds& leds, TPixels columns, int rows, const RowBits& rowBits)
+{
+    if (leds.DrawsByMask()) {
+        Strip::TLitMask lit = leds.Mask(columns);
+        for (int y = 0; y < rows; ++y) {
+            lit.SetInk(rowBits(y), columns);
+            leds.DrawRow(lit, y);
+        }
+        return;
+    }
+    Strip::TLitRow lit(columns);
+    for (int y = 0; y < rows; ++y) {
+        lit.Clear();
+        lit.AddInk(rowBits(y), columns);
+        leds.DrawRow(lit, y);
+    }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TScrollThread
 
@@ -503,38 +581,19 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
         picture->SetTransparent(TransparentBitmaps);
         picture->SetTransparentMode(Graphics::tmAuto);
     }
-    // Every pixel of the picture is drawn: white, then the ink.
-    TBitmap* const textBitmap = plan.TextPicture.get();
-    textBitmap->SetSizeDiscardingPixels(static_cast<int>(plan.GlyphColumns), static_cast<int>(plan.GlyphRows));
-    textBitmap->GetCanvas()->FillRect(textBitmap->GetCanvas()->GetClipRect());
-    textBitmap->GetCanvas()->TextOut(0, 0, Text);
-
+    const Graphics::TTextInk text = plan.TextCanvas->GetCanvas()->TextInk(Text);
     LayOutStrip(plan);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
-    const Graphics::TPixelBuffer text = textBitmap->Pixels();
-    constexpr auto ink = static_cast<std::uint32_t>(Graphics::clBlack);
-    if (leds.DrawsByMask()) {
-        Strip::TLitMask lit = leds.Mask(text.Width);
-        for (int y = 0; y < text.Height; ++y) {
-            lit.SetInk(text.Row(y), text.Width, ink);
-            leds.DrawRow(lit, y);
-        }
-    } else if (leds.OverlapsDiagonally()) {
+    if (leds.OverlapsDiagonally()) {
         // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
         for (int x = 0; x < text.Width; ++x)
             for (int y = 0; y < text.Height; ++y)
-                if (text.Row(y)[x] == ink) leds.Draw(x, y);
+                if (text.At(x, y)) leds.Draw(x, y);
     } else {
-        Strip::TLitRow lit(text.Width);
-        for (int y = 0; y < text.Height; ++y) {
-            lit.Clear();
-            lit.AddInk(text.Row(y), text.Width, ink);
-            leds.DrawRow(lit, y);
-        }
+        DrawLitRows(leds, text.Width, text.Height, [&](int y) { return text.Row(y); });
     }
-    grid.BuildRowsAbove(ScrollBitmap->GetHeight());
-    if (!EdgeInStrip) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    FinishStrip(grid);
 }
 
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
@@ -543,36 +602,27 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
     const std::string_view text = Text;
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
-    const auto dots = [&](std::size_t k, int row) { return DotFontRow(static_cast<unsigned char>(text[k]), row); };
-    if (leds.DrawsByMask()) {
-        static_assert(DotFontColumns <= 8);
-        Strip::TLitMask lit = leds.Mask(TPixels{DotFontColumns} * static_cast<TPixels>(text.size()));
-        std::vector<std::uint8_t> bits(text.size());
-        for (int row = 0; row < DotFontRows; ++row) {
-            // Column j is bit 6 - j; shifted, bit 7 - j.
-            for (std::size_t k = 0; k < text.size(); ++k)
-                bits[k] = static_cast<std::uint8_t>((GlyphRow(static_cast<unsigned char>(text[k]), row) & 0x7Eu) << 1);
-            lit.SetEights(bits.data(), bits.size(), DotFontColumns);
-            leds.DrawRow(lit, row);
-        }
-    } else if (leds.OverlapsDiagonally()) {
+    if (leds.OverlapsDiagonally()) {
         // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
         for (std::size_t k = 0; k < text.size(); ++k)
             for (int row = 0; row < DotFontRows; ++row)
                 for (int column = 0; column < DotFontColumns; ++column)
-                    if (dots(k, row) & (0x40 >> column)) leds.Draw(TPixels{DotFontColumns} * TPixels(k) + column, row);
+                    if (DotFontRow(static_cast<unsigned char>(text[k]), row) & (0x40 >> column))
+                        leds.Draw(TPixels{DotFontColumns} * TPixels(k) + column, row);
     } else {
-        Strip::TLitRow lit(TPixels{DotFontColumns} * static_cast<TPixels>(text.size()));
-        for (int row = 0; row < DotFontRows; ++row) {
-            lit.Clear();
-            for (std::size_t k = 0; k < text.size(); ++k) {
-                // Column j is bit 6 - j, so the highest bit left is the leftmost dot.
-                for (unsigned bits = dots(k, row) & 0x7Eu; bits != 0; bits &= ~(1u << (std::bit_width(bits) - 1)))
-                    lit.Add(DotFontColumns * static_cast<int>(k) + DotFontColumns - std::bit_width(bits) + 1);
-            }
-            leds.DrawRow(lit, row);
-        }
+        const std::vector<std::uint8_t> glyphs = DotGlyphsOf(text);
+        std::vector<std::uint64_t> bits;
+        DrawLitRows(leds, TPixels{DotFontColumns} * static_cast<TPixels>(text.size()), DotFontRows, [&](int row) {
+            DotRowBits(glyphs, row, bits);
+            return bits.data();
+        });
     }
+    FinishStrip(grid);
+}
+
+// The rows of the strip below the lit LEDs, and the kept grid where the strip does not hold it.
+void TLedScroller::FinishStrip(Strip::TUnlitGrid& grid)
+{
     grid.BuildRowsAbove(ScrollBitmap->GetHeight());
     if (!EdgeInStrip) UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
 }

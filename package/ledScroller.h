@@ -151,6 +151,7 @@ private:
     QV_INTERNAL void RenderFontGlyphs(TStripPlan& plan);
     QV_INTERNAL void RenderDotGlyphs(const TStripPlan& plan);
     QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
+    QV_INTERNAL void FinishStrip(Strip::TUnlitGrid& grid);
     QV_INTERNAL Strip::TUnlitGrid UnlitGrid(Graphics::TBitmap& grid) const;
     QV_INTERNAL void CopyWindow(int step);
     QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x);

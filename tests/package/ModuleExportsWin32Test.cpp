@@ -14,6 +14,7 @@ const std::set<std::string> kAlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::CurrentLook() const",
     "Ledscroller::TLedScroller::DefaultPicture(Graphics::TBitmap const&, int)",
     "Ledscroller::TLedScroller::Described[abi:cxx11]() const",
+    "Ledscroller::TLedScroller::FinishStrip(Ledscroller::Strip::TUnlitGrid&)",
     "Ledscroller::TLedScroller::LayOutStrip(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::NotifyDesigner()",
     "Ledscroller::TLedScroller::Render(Ledscroller::TStripPlan&)",
