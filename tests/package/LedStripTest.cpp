@@ -227,7 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"bB", "Bb"},
                   {"Ry", "yR"},
                   11,
-                  "Quorventa LED board 0123456789 scrolling, Quorventa LED board 0123456789 scrolling"}),
+                  "Quorventa LED board 0123456789 scrolling, Quorventa LED board 0123456789 scrolling"},
+        // Dots of many blocks of characters, those without a glyph among them, and a last block cut short.
+        StripCase{"WideDotStripOfManyCells",
+                  false,
+                  true,
+                  false,
+                  {"bB", "Bb"},
+                  {"Ry", "yR"},
+                  24,
+                  "0123456789 !\"#$%&'()*+,-./ 9876543210 Ab~ 0123456789 0123456789 ()*+ 9876543210 1"}),
     [](const testing::TestParamInfo<StripCase>& param) { return std::string(param.param.name); });
 
 // A lit picture read from a PNG whose white pixel is clear (alpha below one half): where the
