@@ -156,7 +156,16 @@ TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graph
     Graphics::TCanvas* canvas = column_.GetCanvas();
     canvas->GetBrush()->SetColor(color);
     canvas->FillRect(Classes::Rect(0, 0, column_.GetWidth(), column_.GetHeight()));
-    for (int i = 0; i < strip_.Height / cellHeight_; ++i) canvas->Draw(0, i * cellHeight_, &unlit);
+    const int cells = strip_.Height / cellHeight_;
+    if (unlit.GetHeight() > cellHeight_) {
+        // Each picture reaches into the cells below, where the next one is drawn over it.
+        for (int i = 0; i < cells; ++i) canvas->Draw(0, i * cellHeight_, &unlit);
+    } else if (cells > 0) {
+        canvas->Draw(0, 0, &unlit);
+        const Graphics::TPixelBuffer column = column_.Pixels();
+        for (int y = cellHeight_; y < cells * cellHeight_; ++y)
+            CopyFewPixels(column.Row(y), column.Row(y - cellHeight_), column.Width);
+    }
     runLength_ = RunLength(column_.GetWidth());
     const bool repeats = TPixels{2} * cellHeight_ <= strip_.Height;
     const int keptBands = repeats && TPixels{cellHeight_} * runLength_ <= MaxRunPixels ? cellHeight_ : 0;
