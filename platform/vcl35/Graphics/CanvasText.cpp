@@ -103,16 +103,22 @@ void SetInkColumns(std::uint64_t* row, std::int64_t left, std::int64_t right)
     }
 }
 
-// A glyph's rows of bits with their first column at x, which the ink's words hold whole.
+// A glyph's rows of bits with their first column at x, which the ink's words hold whole; most
+// glyphs' rows lie in one word.
 void AddGlyphRows(TTextInk& ink, const TGlyph& glyph, int top, std::int64_t x)
 {
     const std::int64_t word = x >> 6;
     const int shift = static_cast<int>(x & 63);
-    const bool spills = shift != 0 && word + 1 < ink.WordsPerRow;
-    for (std::size_t r = 0; r < glyph.RowBits.size(); ++r) {
-        std::uint64_t* const row = RowOf(ink, top + static_cast<int>(r)) + word;
-        row[0] |= glyph.RowBits[r] << shift;
-        if (spills) row[1] |= glyph.RowBits[r] >> (64 - shift);
+    const std::uint64_t* const bits = glyph.RowBits.data();
+    const int rows = static_cast<int>(glyph.RowBits.size());
+    std::uint64_t* row = RowOf(ink, top) + word;
+    if (shift + glyph.InkRight - glyph.InkLeft <= 64) {
+        for (int r = 0; r < rows; ++r, row += ink.WordsPerRow) row[0] |= bits[r] << shift;
+        return;
+    }
+    for (int r = 0; r < rows; ++r, row += ink.WordsPerRow) {
+        row[0] |= bits[r] << shift;
+        row[1] |= bits[r] >> (64 - shift);
     }
 }
 
