@@ -336,13 +336,14 @@ const std::uint32_t* TLitLeds::GroupsOf(int y)
 void TLitLeds::BuildGroups(std::uint32_t* groups, int y) const
 {
     const std::uint32_t* const unlit = grid_.PatternOf(y);
-    const std::uint32_t* const picture = picture_.Row(y % cellHeight_);
+    // Way 1 is the lit cell followed by unlit ones: the two cells every way is made of.
+    std::uint32_t* const litCell = groups + static_cast<std::ptrdiff_t>(group_) * cellWidth_;
+    CopyFewPixels(litCell, unlit, cellWidth_);
+    CopyFewPixels(litCell, picture_.Row(y % cellHeight_), picture_.Width);
     std::uint32_t* cell = groups;
     for (unsigned way = 0; way < (1u << group_); ++way)
-        for (int j = 0; j < group_; ++j, cell += cellWidth_) {
-            CopyFewPixels(cell, unlit, cellWidth_);
-            if (way >> j & 1u) CopyFewPixels(cell, picture, picture_.Width);
-        }
+        for (int j = 0; j < group_; ++j, cell += cellWidth_)
+            if (way != 1 || j != 0) CopyFewPixels(cell, way >> j & 1u ? litCell : unlit, cellWidth_);
 }
 
 }  // namespace Ledscroller::Strip
