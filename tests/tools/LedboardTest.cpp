@@ -97,7 +97,8 @@ struct TBoardSystem {
     std::string StillText;
     // The README's picture of the window.
     std::string Screenshot;
-    // How the program names its window's class to the desktop; the Win32 build's is wine's to give.
+    // How the program names its window's class to the desktop; the Win32 build's is wine's to give
+    // (empty: not checked).
     std::string WindowClass;
 };
 
@@ -113,7 +114,8 @@ const TBoardSystem Win32Board{"Win32UnderWine",
                               [] { return std::make_unique<TWineBoardDesktop>(); },
                               {"--still", "--dot-font", "--led-size", "4", "--columns", "60"},
                               "12:34:56",
-                              "ledboard-win32.png"};
+                              "ledboard-win32.png",
+                              ""};
 
 class LedboardTest : public testing::TestWithParam<TBoardSystem> {
 protected:

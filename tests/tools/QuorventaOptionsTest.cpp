@@ -81,8 +81,12 @@ TEST_P(ColorNotationTest, TheColourReachesTheLedPixels)
     ASSERT_TRUE(RenderPng(folder, Args({each.Option, each.Notation}, ColorBoard), picture));
     const std::set<std::uint32_t> colors = ColorsIn(picture);
     EXPECT_TRUE(colors.contains(each.Color)) << std::hex << each.Color;
-    if (each.Option == "--led-color") EXPECT_TRUE(colors.contains(Dimmed(each.Color))) << "unlit LEDs";
-    if (each.Option == "--color") EXPECT_EQ(picture.ScanLine(0)[0], each.Color) << "a corner shows the board";
+    if (each.Option == "--led-color") {
+        EXPECT_TRUE(colors.contains(Dimmed(each.Color))) << "unlit LEDs";
+    }
+    if (each.Option == "--color") {
+        EXPECT_EQ(picture.ScanLine(0)[0], each.Color) << "a corner shows the board";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
