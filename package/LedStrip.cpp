@@ -146,27 +146,27 @@ QV_VECTOR_CLONES void WriteMaskedRow(std::uint32_t* row, int width, const std::u
 
 }  // namespace
 
-TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graphics::TColor color, int cellWidth,
-                       int cellHeight)
+TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& column, Graphics::TBitmap& unlit,
+                       Graphics::TColor color, int cellWidth, int cellHeight)
     : strip_(strip.Pixels()), cellHeight_(cellHeight)
 {
     if (!strip_.Bits) return;
     // Pixels of the column past the strip's right edge would never show.
-    column_.SetSize(std::min(cellWidth, strip_.Width), strip_.Height);
-    Graphics::TCanvas* canvas = column_.GetCanvas();
+    column.SetSizeDiscardingPixels(std::min(cellWidth, strip_.Width), strip_.Height);
+    Graphics::TCanvas* canvas = column.GetCanvas();
     canvas->GetBrush()->SetColor(color);
-    canvas->FillRect(Classes::Rect(0, 0, column_.GetWidth(), column_.GetHeight()));
+    canvas->FillRect(Classes::Rect(0, 0, column.GetWidth(), column.GetHeight()));
     const int cells = strip_.Height / cellHeight_;
+    column_ = column.Pixels();
     if (unlit.GetHeight() > cellHeight_) {
         // Each picture reaches into the cells below, where the next one is drawn over it.
         for (int i = 0; i < cells; ++i) canvas->Draw(0, i * cellHeight_, &unlit);
     } else if (cells > 0) {
         canvas->Draw(0, 0, &unlit);
-        const Graphics::TPixelBuffer column = column_.Pixels();
         for (int y = cellHeight_; y < cells * cellHeight_; ++y)
-            CopyFewPixels(column.Row(y), column.Row(y - cellHeight_), column.Width);
+            CopyFewPixels(column_.Row(y), column_.Row(y - cellHeight_), column_.Width);
     }
-    runLength_ = RunLength(column_.GetWidth());
+    runLength_ = RunLength(column_.Width);
     const bool repeats = TPixels{2} * cellHeight_ <= strip_.Height;
     const int keptBands = repeats && TPixels{cellHeight_} * runLength_ <= MaxRunPixels ? cellHeight_ : 0;
     runs_ = TBandBuffers(keptBands, static_cast<std::size_t>(runLength_));
@@ -182,15 +182,15 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
 bool TUnlitGrid::SharesBand(int y) const
 {
     const int band = y % cellHeight_;
-    return y == band || std::memcmp(column_.ScanLine(y), column_.ScanLine(band),
-                                    sizeof(std::uint32_t) * static_cast<std::size_t>(column_.GetWidth())) == 0;
+    return y == band || std::memcmp(column_.Row(y), column_.Row(band),
+                                    sizeof(std::uint32_t) * static_cast<std::size_t>(column_.Width)) == 0;
 }
 
 const std::uint32_t* TUnlitGrid::RunOf(int y)
 {
     return runs_.Of(
         y, y % cellHeight_, [&] { return SharesBand(y); },
-        [&](std::uint32_t* run, int row) { BuildRun(column_.ScanLine(row), column_.GetWidth(), run); });
+        [&](std::uint32_t* run, int row) { BuildRun(column_.Row(row), column_.Width, run); });
 }
 
 void TLitRow::AddInk(const std::uint64_t* bits, TPixels width)

@@ -57,9 +57,9 @@ private:
 class TUnlitGrid {
 public:
     // The unlit picture is drawn once per whole cell of the column, from the top, honouring its
-    // transparency over the colour.
-    TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& unlit, Graphics::TColor color, int cellWidth,
-               int cellHeight);
+    // transparency over the colour, into column: the caller's, kept so that its canvas is made once.
+    TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& column, Graphics::TBitmap& unlit, Graphics::TColor color,
+               int cellWidth, int cellHeight);
 
     // Builds the rows above bottom that are not built yet.
     void BuildRowsAbove(TPixels bottom);
@@ -67,8 +67,8 @@ public:
     void TakeRow(int y) { built_ = y + 1; }
 
     // What row y repeats across the strip: ColumnWidth pixels.
-    const std::uint32_t* PatternOf(int y) const { return column_.ScanLine(y); }
-    int ColumnWidth() const { return column_.GetWidth(); }
+    const std::uint32_t* PatternOf(int y) const { return column_.Row(y); }
+    int ColumnWidth() const { return column_.Width; }
     // Whether row y repeats the pattern of its band's first row, y modulo the cell's height.
     bool SharesBand(int y) const;
 
@@ -76,7 +76,7 @@ private:
     const std::uint32_t* RunOf(int y);
 
     Graphics::TPixelBuffer strip_;
-    Graphics::TBitmap column_;
+    Graphics::TPixelBuffer column_{};
     int cellHeight_;
     // A row's pattern repeated to whole chunks of pixels, which rows are written from. Those of
     // the first band of cells are kept while small, for the later rows that repeat them.

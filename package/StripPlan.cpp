@@ -34,7 +34,7 @@ std::string Count(TPixels count, const std::string& noun)
 
 [[noreturn]] void Refuse(const TBoard& board, const std::string& what)
 {
-    throw Sysutils::EOutOfResources(board.Name + ": " + what);
+    throw Sysutils::EOutOfResources(board.Name() + ": " + what);
 }
 
 void MeasureGlyphs(TStripPlan& plan, const TLook& look, bool useFont)

@@ -2,6 +2,7 @@
 // The strip a rebuild is going to make, worked out from a look before anything is stored or
 // drawn: a look whose strip cannot be made is refused while the control is still as it was.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,8 @@ struct TBoard {
     int Width;
     int Height;
     bool UseFont;
-    // The control, as error messages name it.
-    std::string Name;
+    // The control, as error messages name it: asked for only when one is raised.
+    std::function<std::string()> Name;
 };
 
 struct TStripPlan {

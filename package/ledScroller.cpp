@@ -301,6 +301,7 @@ TLedScroller::TLedScroller(Classes::TComponent* owner) : Controls::TCustomContro
         ImageLedOff = new TBitmap();
         ScrollBitmap = new TBitmap();
         UnlitEdge = new TBitmap();
+        UnlitColumn = new TBitmap();
         ScrollThread = new TScrollThread(this);
     } catch (...) {
         DestroyOwned();
@@ -322,6 +323,7 @@ void TLedScroller::DestroyOwned()
     DeleteOwned(ImageLedOff);
     DeleteOwned(ScrollBitmap);
     DeleteOwned(UnlitEdge);
+    DeleteOwned(UnlitColumn);
 }
 
 std::string TLedScroller::Described() const
@@ -439,7 +441,10 @@ TLook TLedScroller::CurrentLook() const
     return {Font, ImageLedOn, ImageLedOff, BottomEdge, RightEdge, Scrolled, Text, TransparentBitmaps};
 }
 
-TBoard TLedScroller::Board() const { return {GetWidth(), GetHeight(), UseFont, Described()}; }
+TBoard TLedScroller::Board() const
+{
+    return {GetWidth(), GetHeight(), UseFont, [this] { return Described(); }};
+}
 
 // Copies the look's objects into the control's own, unless they are the control's own.
 void TLedScroller::ApplyLook(const TLook& look)
@@ -643,7 +648,7 @@ void TLedScroller::LayOutStrip(const TStripPlan& plan)
 // right edge, so a band narrower than a cell shows what the rest of the strip shows.
 Strip::TUnlitGrid TLedScroller::UnlitGrid(TBitmap& grid) const
 {
-    return {grid, *ImageLedOff, GetColor(), CellWidth, CellHeight};
+    return {grid, *UnlitColumn, *ImageLedOff, GetColor(), CellWidth, CellHeight};
 }
 
 // ---------------------------------------------------------------------------------------------

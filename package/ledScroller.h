@@ -176,6 +176,8 @@ private:
     int EdgeWidth = 0;
     bool EdgeInStrip = false;
     Graphics::TBitmap* UnlitEdge = nullptr;
+    // Where a rebuild draws the column of unlit LEDs it repeats across the strip.
+    Graphics::TBitmap* UnlitColumn = nullptr;
 };
 
 // Paces a control's scrolling. Internal to the package.
