@@ -165,6 +165,7 @@ TUnlitGrid::TUnlitGrid(Graphics::TBitmap& strip, Graphics::TBitmap& column, Grap
         canvas->Draw(0, 0, &unlit);
         for (int y = cellHeight_; y < cells * cellHeight_; ++y)
             CopyFewPixels(column_.Row(y), column_.Row(y - cellHeight_), column_.Width);
+        sharedRows_ = cells * cellHeight_;
     }
     runLength_ = RunLength(column_.Width);
     const bool repeats = TPixels{2} * cellHeight_ <= strip_.Height;
@@ -182,7 +183,7 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
 bool TUnlitGrid::SharesBand(int y) const
 {
     const int band = y % cellHeight_;
-    return y == band || std::memcmp(column_.Row(y), column_.Row(band),
+    return y < sharedRows_ || y == band || std::memcmp(column_.Row(y), column_.Row(band),
                                     sizeof(std::uint32_t) * static_cast<std::size_t>(column_.Width)) == 0;
 }
 

@@ -78,6 +78,8 @@ private:
     Graphics::TPixelBuffer strip_;
     Graphics::TPixelBuffer column_{};
     int cellHeight_;
+    // Rows above this one are copies of their band's first row.
+    int sharedRows_ = 0;
     // A row's pattern repeated to whole chunks of pixels, which rows are written from. Those of
     // the first band of cells are kept while small, for the later rows that repeat them.
     int runLength_ = 0;
