@@ -37,19 +37,18 @@ std::string Count(TPixels count, const std::string& noun)
     throw Sysutils::EOutOfResources(board.Name() + ": " + what);
 }
 
-void MeasureGlyphs(TStripPlan& plan, const TLook& look, bool useFont)
+void MeasureGlyphs(TStripPlan& plan, const TLook& look, const TBoard& board)
 {
-    if (!useFont) {
+    if (!board.UseFont) {
         plan.GlyphColumns = TPixels{DotFontColumns} * look.Text.Length();
         plan.GlyphRows = DotFontRows;
         return;
     }
-    plan.TextCanvas = std::make_unique<Graphics::TBitmap>();
-    Graphics::TCanvas* canvas = plan.TextCanvas->GetCanvas();
-    canvas->GetFont()->Assign(look.Font);
-    canvas->GetFont()->SetColor(Graphics::clBlack);
-    plan.GlyphColumns = canvas->TextWidth(look.Text);
-    plan.GlyphRows = canvas->TextHeight(look.Text);
+    plan.TextCanvas = board.TextCanvas;
+    plan.TextCanvas->GetFont()->Assign(look.Font);
+    const Classes::TPoint extent = plan.TextCanvas->TextExtent(look.Text);
+    plan.GlyphColumns = extent.X;
+    plan.GlyphRows = extent.Y;
 }
 
 // A strip laid out for scrolling also holds two board widths of unlit LEDs, so the most for the
@@ -88,7 +87,7 @@ TStripPlan PlanStrip(const TLook& look, const TBoard& board, const std::string& 
     TStripPlan plan;
     plan.CellWidth = Pitch(look.LedOff->GetWidth(), look.RightEdge);
     plan.CellHeight = Pitch(look.LedOff->GetHeight(), look.BottomEdge);
-    MeasureGlyphs(plan, look, board.UseFont);
+    MeasureGlyphs(plan, look, board);
     const TPixels width = board.Width;
     const TPixels margins = look.Scrolled ? 2 * width : 0;
     CheckStrip(plan, board, margins, tooLong);

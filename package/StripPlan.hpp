@@ -3,7 +3,6 @@
 // drawn: a look whose strip cannot be made is refused while the control is still as it was.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include <quorventa/Graphics.hpp>
@@ -34,6 +33,9 @@ struct TBoard {
     bool UseFont;
     // The control, as error messages name it: asked for only when one is raised.
     std::function<std::string()> Name;
+    // In font mode, where the text is measured and its ink taken: the canvas of an empty picture
+    // the control keeps, whose font the plan sets.
+    Graphics::TCanvas* TextCanvas;
 };
 
 struct TStripPlan {
@@ -54,9 +56,9 @@ struct TStripPlan {
     // Whether the strip's first EdgeWidth pixels are that grid alone, left of the message, so
     // that the board shows them there rather than from a grid of its own.
     bool EdgeInStrip = false;
-    // In font mode an empty picture whose canvas has the board's font: it measured the text and
-    // gives its ink.
-    std::unique_ptr<Graphics::TBitmap> TextCanvas;
+    // In font mode the board's TextCanvas, with the look's font: it measured the text and gives
+    // its ink. Null in dot-font mode.
+    Graphics::TCanvas* TextCanvas = nullptr;
 };
 
 // Raises EOutOfResources naming the board and, in the user's terms, what is too large when the

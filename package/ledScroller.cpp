@@ -302,6 +302,7 @@ TLedScroller::TLedScroller(Classes::TComponent* owner) : Controls::TCustomContro
         ScrollBitmap = new TBitmap();
         UnlitEdge = new TBitmap();
         UnlitColumn = new TBitmap();
+        TextMeasure = new TBitmap();
         ScrollThread = new TScrollThread(this);
     } catch (...) {
         DestroyOwned();
@@ -324,6 +325,7 @@ void TLedScroller::DestroyOwned()
     DeleteOwned(ScrollBitmap);
     DeleteOwned(UnlitEdge);
     DeleteOwned(UnlitColumn);
+    DeleteOwned(TextMeasure);
 }
 
 std::string TLedScroller::Described() const
@@ -443,7 +445,7 @@ TLook TLedScroller::CurrentLook() const
 
 TBoard TLedScroller::Board() const
 {
-    return {GetWidth(), GetHeight(), UseFont, [this] { return Described(); }};
+    return {GetWidth(), GetHeight(), UseFont, [this] { return Described(); }, TextMeasure->GetCanvas()};
 }
 
 // Copies the look's objects into the control's own, unless they are the control's own.
@@ -586,7 +588,7 @@ void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
         picture->SetTransparent(TransparentBitmaps);
         picture->SetTransparentMode(Graphics::tmAuto);
     }
-    const Graphics::TTextInk text = plan.TextCanvas->GetCanvas()->TextInk(Text);
+    const Graphics::TTextInk text = plan.TextCanvas->TextInk(Text);
     LayOutStrip(plan);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);

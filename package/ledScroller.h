@@ -178,6 +178,8 @@ private:
     Graphics::TBitmap* UnlitEdge = nullptr;
     // Where a rebuild draws the column of unlit LEDs it repeats across the strip.
     Graphics::TBitmap* UnlitColumn = nullptr;
+    // Empty; its canvas measures the text and gives its ink.
+    Graphics::TBitmap* TextMeasure = nullptr;
 };
 
 // Paces a control's scrolling. Internal to the package.

@@ -25,12 +25,12 @@ Sysutils::EOutOfResources NoRoomFor(int width, int height, const std::string& re
 
 // Filled with fill, or without one with zero, which the library fills as fast as memset.
 template <class... Fill>
-std::vector<std::uint32_t> Allocate(int width, int height, Fill... fill)
+TPixelVector Allocate(int width, int height, Fill... fill)
 {
     RequireBitmapLimits(width, height);
     TPixelBudget::Charge(width, height);
     try {
-        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill...);
+        return TPixelVector(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill...);
     } catch (const std::bad_alloc&) {
         throw NoRoomFor(width, height, "");
     }
@@ -44,12 +44,12 @@ void RequireBitmapLimits(int width, int height)
         throw NoRoomFor(width, height, " (the largest has " + BitmapLimitsText() + ")");
 }
 
-std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
+TPixelVector AllocatePixels(int width, int height, std::uint32_t fill)
 {
     return Allocate(width, height, fill);
 }
 
-std::vector<std::uint32_t> AllocatePixels(int width, int height) { return Allocate(width, height); }
+TPixelVector AllocatePixels(int width, int height) { return Allocate(width, height); }
 
 }  // namespace Graphics::Detail
 
