@@ -26,12 +26,10 @@ TTextBox Measure(const TSizedFont& font, std::string_view text)
     std::int64_t inkLeft = 0;
     std::int64_t inkRight = 0;
     for (const char c : text) {
-        const TGlyph& glyph = font.Glyph(static_cast<unsigned char>(c));
-        if (glyph.HasInk()) {
-            inkLeft = std::min(inkLeft, pen + glyph.InkLeft);
-            inkRight = std::max(inkRight, pen + glyph.InkRight);
-        }
-        pen += glyph.Advance;
+        const FontEngine::TGlyphSpan& span = font.Span(static_cast<unsigned char>(c));
+        inkLeft = std::min(inkLeft, pen + span.InkLeft);
+        inkRight = std::max(inkRight, pen + span.InkRight);
+        pen += span.Advance;
     }
     const std::int64_t width = std::max(pen, inkRight) - inkLeft;
     if (width > INT_MAX)

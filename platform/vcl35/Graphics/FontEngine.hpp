@@ -60,12 +60,21 @@ struct TRule {
     int Bottom;
 };
 
+// What measuring needs of a glyph, packed: its advance and its ink's columns relative to the pen;
+// without ink, bounds that no text reaches, so that measuring takes no branch on it.
+struct TGlyphSpan {
+    std::int64_t Advance;
+    std::int64_t InkLeft;
+    std::int64_t InkRight;
+};
+
 class TSizedFont {
 public:
     TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules, int metricAscent, int metricDescent);
 
     // The glyph of a Windows-1252 byte; an undefined code has no ink and no advance.
     const TGlyph& Glyph(unsigned char code) const { return glyphs_[code]; }
+    const TGlyphSpan& Span(unsigned char code) const { return spans_[code]; }
     const std::vector<TRule>& Rules() const { return rules_; }
     // Rows from the top of a line to its baseline, and the line's height: the face's ascender and
     // descender widened to hold the ink of every character and rule.
@@ -76,6 +85,7 @@ private:
     static void KeepRowBits(TGlyph& glyph);
 
     std::array<TGlyph, 256> glyphs_;
+    std::array<TGlyphSpan, 256> spans_;
     std::vector<TRule> rules_;
     int ascent_;
     int lineHeight_;
