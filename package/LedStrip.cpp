@@ -333,18 +333,23 @@ const std::uint32_t* TLitLeds::GroupsOf(int y)
         [&](std::uint32_t* groups, int row) { BuildGroups(groups, row); });
 }
 
-// Way w lights cell j of the group where w has bit j: the picture's row over the grid's.
+// Way w lights cell j of the group where w has bit j: the picture's row over the grid's. Pixel
+// by pixel of a group, that pixel of every way, lit or not by the way's bit for its cell.
 void TLitLeds::BuildGroups(std::uint32_t* groups, int y) const
 {
     const std::uint32_t* const unlit = grid_.PatternOf(y);
-    // Way 1 is the lit cell followed by unlit ones: the two cells every way is made of.
-    std::uint32_t* const litCell = groups + static_cast<std::ptrdiff_t>(group_) * cellWidth_;
-    CopyFewPixels(litCell, unlit, cellWidth_);
-    CopyFewPixels(litCell, picture_.Row(y % cellHeight_), picture_.Width);
-    std::uint32_t* cell = groups;
-    for (unsigned way = 0; way < (1u << group_); ++way)
-        for (int j = 0; j < group_; ++j, cell += cellWidth_)
-            if (way != 1 || j != 0) CopyFewPixels(cell, way >> j & 1u ? litCell : unlit, cellWidth_);
+    const std::uint32_t* const picture = picture_.Row(y % cellHeight_);
+    const int ways = 1 << group_;
+    const int groupPixels = group_ * cellWidth_;
+    for (int pixel = 0, cell = 0, at = 0; pixel < groupPixels; ++pixel) {
+        const std::uint32_t off = unlit[at];
+        const std::uint32_t on = at < picture_.Width ? picture[at] : off;
+        for (int way = 0; way < ways; ++way) groups[way * groupPixels + pixel] = (way >> cell & 1) != 0 ? on : off;
+        if (++at == cellWidth_) {
+            at = 0;
+            ++cell;
+        }
+    }
 }
 
 }  // namespace Ledscroller::Strip
