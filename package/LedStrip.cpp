@@ -57,9 +57,26 @@ void BuildRun(const std::uint32_t* pattern, int period, std::uint32_t* run)
     for (int at = 0; at < RunLength(period); at += period) CopyPixels(run + at, pattern, period);
 }
 
-// A row written from its run a chunk at a time, the last cut, with the widest moves there are.
-QV_VECTOR_CLONES void WriteRun(const std::uint32_t* run, int length, std::uint32_t* row, int width)
+// A run of Chunks chunks copied into the function's own locals, which the compiler keeps in
+// registers: stores from registers go nearly twice as fast as the same stores each after a load.
+template <int Chunks>
+[[gnu::always_inline]] inline void WriteRunHeld(const std::uint32_t* run, std::uint32_t* row, int width)
 {
+    constexpr int length = Chunks * Chunk;
+    std::uint32_t held[length];
+    std::memcpy(held, run, sizeof(held));
+    int x = 0;
+    for (; x + length <= width; x += length) std::memcpy(row + x, held, sizeof(held));
+    // The rest from the run itself, so that the locals' address is never taken.
+    CopyFewPixels(row + x, run, width - x);
+}
+
+// WriteRunHeld for the first of ChunkCounts that length is, or from memory for any length.
+template <int... ChunkCounts>
+[[gnu::always_inline]] inline void WriteRunOfLength(const std::uint32_t* run, int length, std::uint32_t* row,
+                                                    int width, std::integer_sequence<int, ChunkCounts...>)
+{
+    if (((length == ChunkCounts * Chunk && (WriteRunHeld<ChunkCounts>(run, row, width), true)) || ...)) return;
     int x = 0;
     int at = 0;
     for (; x + Chunk <= width; x += Chunk) {
@@ -67,6 +84,13 @@ QV_VECTOR_CLONES void WriteRun(const std::uint32_t* run, int length, std::uint32
         at = at + Chunk == length ? 0 : at + Chunk;
     }
     CopyFewPixels(row + x, run + at, width - x);
+}
+
+// A row written from its run a chunk at a time, the last cut, with the widest moves there are;
+// runs of up to eight chunks (cells up to 8 pixels wide) from registers.
+QV_VECTOR_CLONES void WriteRun(const std::uint32_t* run, int length, std::uint32_t* row, int width)
+{
+    WriteRunOfLength(run, length, row, width, std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
 }
 
 // The picture's pixels over the strip's, where drawn holds all ones.
