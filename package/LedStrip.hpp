@@ -167,6 +167,8 @@ private:
     // the picture, kept per band of the picture's rows whose pattern repeats down the strip.
     int group_ = 0;
     TBandBuffers groups_;
+    // Whether the rows are written by choosing between two patterns with vector masks instead.
+    bool blends_ = false;
 };
 
 }  // namespace Ledscroller::Strip
