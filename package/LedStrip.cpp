@@ -328,8 +328,8 @@ TLitLeds::TLitLeds(TUnlitGrid& grid, Graphics::TBitmap& strip, Graphics::TBitmap
     const bool onGrid = start_ >= 0 && start_ % cellWidth_ == 0 && grid_.ColumnWidth() == cellWidth_;
     if (transparent_ || !fits || !onGrid || !strip_.Bits) return;
     group_ = CellsPerGroup(cellWidth_);
-    groups_ = TBandBuffers(picture_.Height, GroupsSize());
     blends_ = BlendsOnThisProcessor(cellWidth_);
+    groups_ = TBandBuffers(picture_.Height, GroupsSize());
 }
 
 // Which pixels the canvas draws, whatever its reasons: a pixel drawn over two backgrounds that
@@ -435,28 +435,40 @@ void TLitLeds::DrawRow(const TLitMask& lit, int row)
 void TLitLeds::DrawMaskedRow(const std::uint64_t* lit, int y)
 {
     const std::uint32_t* const groups = GroupsOf(y);
-    if (!blends_) {
+    if (blends_)
+        BlendMaskedRow(strip_.Row(y), strip_.Width, lit, groups, groups + BlendPixels, cellWidth_);
+    else
         WriteMaskedRow(strip_.Row(y), strip_.Width, lit, groups, cellWidth_);
-        return;
-    }
-    // The band's stretch of each pattern: from the groups where none is lit and where all are.
-    const int groupPixels = group_ * cellWidth_;
-    const std::uint32_t* const allLit = groups + static_cast<std::ptrdiff_t>((1 << group_) - 1) * groupPixels;
-    std::uint32_t unlit[BlendPixels];
-    std::uint32_t lighted[BlendPixels];
-    // Groups of cells that divide a stretch are a power of two pixels wide.
-    for (int pixel = 0; pixel < BlendPixels; ++pixel) {
-        unlit[pixel] = groups[pixel & (groupPixels - 1)];
-        lighted[pixel] = allLit[pixel & (groupPixels - 1)];
-    }
-    BlendMaskedRow(strip_.Row(y), strip_.Width, lit, unlit, lighted, cellWidth_);
+}
+
+std::size_t TLitLeds::GroupsSize() const
+{
+    if (blends_) return 2 * BlendPixels;
+    return (std::size_t{1} << group_) * static_cast<std::size_t>(group_) * static_cast<std::size_t>(cellWidth_);
 }
 
 const std::uint32_t* TLitLeds::GroupsOf(int y)
 {
     return groups_.Of(
         y, y % cellHeight_, [&] { return grid_.SharesBand(y); },
-        [&](std::uint32_t* groups, int row) { BuildGroups(groups, row); });
+        [&](std::uint32_t* groups, int row) {
+            if (blends_)
+                BuildStretches(groups, row);
+            else
+                BuildGroups(groups, row);
+        });
+}
+
+// A stretch of the row with no cell lit, then one with every cell lit.
+void TLitLeds::BuildStretches(std::uint32_t* stretches, int y) const
+{
+    const std::uint32_t* const unlit = grid_.PatternOf(y);
+    const std::uint32_t* const picture = picture_.Row(y % cellHeight_);
+    for (int pixel = 0; pixel < BlendPixels; ++pixel) {
+        const int at = pixel % cellWidth_;
+        stretches[pixel] = unlit[at];
+        stretches[BlendPixels + pixel] = at < picture_.Width ? picture[at] : unlit[at];
+    }
 }
 
 // Way w lights cell j of the group where w has bit j: the picture's row over the grid's. Pixel

@@ -144,13 +144,11 @@ private:
     void DrawRow(const int* first, const int* last, int row);
     void FindDrawnPixels(Graphics::TBitmap& lit);
     void DrawMaskedRow(const std::uint64_t* lit, int y);
-    // Pixels of one band's groups.
-    std::size_t GroupsSize() const
-    {
-        return (std::size_t{1} << group_) * static_cast<std::size_t>(group_) * static_cast<std::size_t>(cellWidth_);
-    }
+    // Pixels of one band's groups, or where it blends, of its two stretches.
+    std::size_t GroupsSize() const;
     const std::uint32_t* GroupsOf(int y);
     void BuildGroups(std::uint32_t* groups, int y) const;
+    void BuildStretches(std::uint32_t* stretches, int y) const;
     template <bool Transparent>
     void DrawPictureRow(const int* first, const int* last, int y, std::uint32_t* target) const;
 
@@ -167,7 +165,8 @@ private:
     // the picture, kept per band of the picture's rows whose pattern repeats down the strip.
     int group_ = 0;
     TBandBuffers groups_;
-    // Whether the rows are written by choosing between two patterns with vector masks instead.
+    // Whether the rows are written instead by choosing, with vector masks, between a band's
+    // stretch with no cell lit and with every cell lit, which are then all that it keeps.
     bool blends_ = false;
 };
 
