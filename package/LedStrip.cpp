@@ -64,7 +64,7 @@ void BuildRun(const std::uint32_t* pattern, int period, std::uint32_t* run)
     for (int at = 0; at < RunLength(period); at += period) CopyPixels(run + at, pattern, period);
 }
 
-// A run of Chunks chunks copied into the function's own locals, which the compiler keeps in
+// A run of Chunks chunks copied into the function's own locals, which the compiler can keep in
 // registers: stores from registers go nearly twice as fast as the same stores each after a load.
 template <int Chunks>
 [[gnu::always_inline]] inline void WriteRunHeld(const std::uint32_t* run, std::uint32_t* row, int width)
