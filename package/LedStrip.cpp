@@ -80,8 +80,8 @@ template <int Chunks>
 
 // WriteRunHeld for the first of ChunkCounts that length is, or from memory for any length.
 template <int... ChunkCounts>
-[[gnu::always_inline]] inline void WriteRunOfLength(const std::uint32_t* run, int length, std::uint32_t* row,
-                                                    int width, std::integer_sequence<int, ChunkCounts...>)
+[[gnu::always_inline]] inline void WriteRunOfLength(const std::uint32_t* run, int length, std::uint32_t* row, int width,
+                                                    std::integer_sequence<int, ChunkCounts...>)
 {
     if (((length == ChunkCounts * Chunk && (WriteRunHeld<ChunkCounts>(run, row, width), true)) || ...)) return;
     int x = 0;
@@ -127,7 +127,8 @@ constexpr int CellsPerGroup(int cellWidth) { return cellWidth <= 16 ? 4 : 1; }
 // Group by group from the left, the last cut at the strip's right edge. Where CellWidth is not
 // 0, it is the cell's width, so that the compiler knows a group's size and copies it by moves.
 template <int CellWidth>
-[[gnu::always_inline]] inline void DrawGroups(std::uint32_t* row, int width, const std::uint64_t* lit, const std::uint32_t* groups, int cellWidth)
+[[gnu::always_inline]] inline void DrawGroups(std::uint32_t* row, int width, const std::uint64_t* lit,
+                                              const std::uint32_t* groups, int cellWidth)
 {
     const int cells = CellWidth > 0 ? CellWidth : cellWidth;
     const int group = CellsPerGroup(cells);
@@ -159,8 +160,9 @@ template <int CellWidth>
 
 // DrawGroups for the first of CellWidths that is cellWidth, or for any width.
 template <int... CellWidths>
-[[gnu::always_inline]] inline void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint64_t* lit, const std::uint32_t* groups,
-                       int cellWidth, std::integer_sequence<int, CellWidths...>)
+[[gnu::always_inline]] inline void DrawGroupsOfWidth(std::uint32_t* row, int width, const std::uint64_t* lit,
+                                                     const std::uint32_t* groups, int cellWidth,
+                                                     std::integer_sequence<int, CellWidths...>)
 {
     const bool drawn =
         ((cellWidth == CellWidths && (DrawGroups<CellWidths>(row, width, lit, groups, cellWidth), true)) || ...);
@@ -170,8 +172,6 @@ template <int... CellWidths>
 // Pixels of a stretch of a row chosen at once between its lit and unlit patterns, where cells
 // divide it: every stretch of the row is then the same stretch of both patterns.
 constexpr int BlendPixels = 16;
-
-bool BlendsCellsOf(int cellWidth) { return cellWidth <= BlendPixels && BlendPixels % cellWidth == 0; }
 
 #if QV_BLENDS_BY_VECTOR_MASK
 // For each way CellWidth-wide cells of a stretch can be lit (bit j: cell j), its pixels' bits.
@@ -212,8 +212,9 @@ template <int CellWidth>
         const std::uint64_t bits = *word;
 #pragma GCC unroll 16
         for (int k = 0; k < stretches; ++k)
-            _mm512_storeu_si512(row + x + k * BlendPixels,
-                                _mm512_mask_blend_epi32(pixelsOf(static_cast<unsigned>(bits >> (k * cells)) & ways), off, on));
+            _mm512_storeu_si512(
+                row + x + k * BlendPixels,
+                _mm512_mask_blend_epi32(pixelsOf(static_cast<unsigned>(bits >> (k * cells)) & ways), off, on));
     }
     for (std::uint64_t bits = *word; x < width; x += BlendPixels, bits >>= cells) {
         const __mmask16 inRow = width - x >= BlendPixels ? 0xFFFF : static_cast<__mmask16>((1u << (width - x)) - 1);
@@ -226,23 +227,29 @@ template <int CellWidth>
 bool BlendsOnThisProcessor(int cellWidth)
 {
     static const bool vectorMasks = __builtin_cpu_supports("avx512f");
-    return vectorMasks && BlendsCellsOf(cellWidth);
+    return vectorMasks && cellWidth <= BlendPixels && BlendPixels % cellWidth == 0;
 }
 
 void BlendMaskedRow(std::uint32_t* row, int width, const std::uint64_t* lit, const std::uint32_t* unlit,
                     const std::uint32_t* lighted, int cellWidth)
 {
     switch (cellWidth) {
-    case 1: return BlendCells<1>(row, width, lit, unlit, lighted);
-    case 2: return BlendCells<2>(row, width, lit, unlit, lighted);
-    case 4: return BlendCells<4>(row, width, lit, unlit, lighted);
-    case 8: return BlendCells<8>(row, width, lit, unlit, lighted);
-    default: return BlendCells<16>(row, width, lit, unlit, lighted);
+    case 1:
+        return BlendCells<1>(row, width, lit, unlit, lighted);
+    case 2:
+        return BlendCells<2>(row, width, lit, unlit, lighted);
+    case 4:
+        return BlendCells<4>(row, width, lit, unlit, lighted);
+    case 8:
+        return BlendCells<8>(row, width, lit, unlit, lighted);
+    default:
+        return BlendCells<16>(row, width, lit, unlit, lighted);
     }
 }
 #else
 bool BlendsOnThisProcessor(int) { return false; }
 
+// Never called where nothing blends.
 void BlendMaskedRow(std::uint32_t*, int, const std::uint64_t*, const std::uint32_t*, const std::uint32_t*, int) {}
 #endif
 
@@ -293,8 +300,9 @@ void TUnlitGrid::BuildRowsAbove(TPixels bottom)
 bool TUnlitGrid::SharesBand(int y) const
 {
     const int band = y % cellHeight_;
-    return y < sharedRows_ || y == band || std::memcmp(column_.Row(y), column_.Row(band),
-                                    sizeof(std::uint32_t) * static_cast<std::size_t>(column_.Width)) == 0;
+    return y < sharedRows_ || y == band ||
+           std::memcmp(column_.Row(y), column_.Row(band),
+                       sizeof(std::uint32_t) * static_cast<std::size_t>(column_.Width)) == 0;
 }
 
 const std::uint32_t* TUnlitGrid::RunOf(int y)

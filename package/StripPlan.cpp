@@ -44,9 +44,8 @@ void MeasureGlyphs(TStripPlan& plan, const TLook& look, const TBoard& board)
         plan.GlyphRows = DotFontRows;
         return;
     }
-    plan.TextCanvas = board.TextCanvas;
-    plan.TextCanvas->GetFont()->Assign(look.Font);
-    const Classes::TPoint extent = plan.TextCanvas->TextExtent(look.Text);
+    board.TextCanvas->GetFont()->Assign(look.Font);
+    const Classes::TPoint extent = board.TextCanvas->TextExtent(look.Text);
     plan.GlyphColumns = extent.X;
     plan.GlyphRows = extent.Y;
 }
@@ -91,7 +90,7 @@ TStripPlan PlanStrip(const TLook& look, const TBoard& board, const std::string& 
     const TPixels width = board.Width;
     const TPixels margins = look.Scrolled ? 2 * width : 0;
     CheckStrip(plan, board, margins, tooLong);
-    if (plan.TextCanvas) CheckTextPicture(plan, board);
+    if (board.UseFont) CheckTextPicture(plan, board);
     // Scrolled, the text starts at the first multiple of the pitch past the board's width, so
     // that position 0 shows none of it.
     plan.Start = look.Scrolled ? width + plan.CellWidth - width % plan.CellWidth : 0;

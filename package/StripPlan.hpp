@@ -34,7 +34,7 @@ struct TBoard {
     // The control, as error messages name it: asked for only when one is raised.
     std::function<std::string()> Name;
     // In font mode, where the text is measured and its ink taken: the canvas of an empty picture
-    // the control keeps, whose font the plan sets.
+    // the control keeps, which the plan gives the look's font.
     Graphics::TCanvas* TextCanvas;
 };
 
@@ -56,9 +56,6 @@ struct TStripPlan {
     // Whether the strip's first EdgeWidth pixels are that grid alone, left of the message, so
     // that the board shows them there rather than from a grid of its own.
     bool EdgeInStrip = false;
-    // In font mode the board's TextCanvas, with the look's font: it measured the text and gives
-    // its ink. Null in dot-font mode.
-    Graphics::TCanvas* TextCanvas = nullptr;
 };
 
 // Raises EOutOfResources naming the board and, in the user's terms, what is too large when the

@@ -1,7 +1,6 @@
 #include <quorventa/ledScroller.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -77,22 +76,26 @@ const std::array<unsigned char, 208> DotFont = {
 
 namespace {
 
-// Where a loop over the text needs it inline.
-unsigned char GlyphRow(unsigned char code, int row)
+constexpr int DotGlyphs = DotFontLast - DotFontFirst + 1;
+
+// A code's place in the dot font; DotGlyphs, past the last glyph, for a code without one.
+int DotGlyphOf(unsigned char code)
 {
-    if (code < DotFontFirst || code > DotFontLast) return 0;
-    return DotFont[static_cast<std::size_t>((code - DotFontFirst) * DotFontRows + row)];
+    return code < DotFontFirst || code > DotFontLast ? DotGlyphs : code - DotFontFirst;
 }
 
 }  // namespace
 
-unsigned char DotFontRow(unsigned char code, int row) { return GlyphRow(code, row); }
+unsigned char DotFontRow(unsigned char code, int row)
+{
+    const int glyph = DotGlyphOf(code);
+    return glyph == DotGlyphs ? 0 : DotFont[static_cast<std::size_t>(glyph * DotFontRows + row)];
+}
 
 namespace {
 
 // The glyphs of the dot font by row, each row's columns as bits from bit 0 for the leftmost; the
 // last glyph is blank, for codes without one.
-constexpr int DotGlyphs = DotFontLast - DotFontFirst + 1;
 using TDotRows = std::array<std::array<std::uint8_t, DotGlyphs + 1>, DotFontRows>;
 
 constexpr TDotRows DotRowsTable()
@@ -117,10 +120,8 @@ static_assert(DotBlock * DotFontColumns % 64 == 0);
 std::vector<std::uint8_t> DotGlyphsOf(std::string_view text)
 {
     std::vector<std::uint8_t> glyphs((text.size() + DotBlock - 1) / DotBlock * DotBlock, DotGlyphs);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const auto code = static_cast<unsigned char>(text[k]);
-        if (code >= DotFontFirst && code <= DotFontLast) glyphs[k] = static_cast<std::uint8_t>(code - DotFontFirst);
-    }
+    for (std::size_t k = 0; k < text.size(); ++k)
+        glyphs[k] = static_cast<std::uint8_t>(DotGlyphOf(static_cast<unsigned char>(text[k])));
     return glyphs;
 }
 
@@ -485,7 +486,7 @@ public:
         try {
             control_.ApplyLook(look_);
             control_.ScrollThread->Step = step_;
-            TStripPlan plan = PlanStrip(look_, control_.Board(), TextTooLong);
+            const TStripPlan plan = PlanStrip(look_, control_.Board(), TextTooLong);
             control_.Render(plan);
         } catch (...) {
         }
@@ -526,7 +527,7 @@ private:
 // fail all the same, the old look and its strip come back before the error passes on.
 void TLedScroller::ChangeLook(const TLook& next, const std::string& tooLong, bool restart)
 {
-    TStripPlan plan = PlanStrip(next, Board(), tooLong);
+    const TStripPlan plan = PlanStrip(next, Board(), tooLong);
     TLookBackup backup(*this, next);
     try {
         ApplyLook(next);
@@ -569,11 +570,11 @@ int TLedScroller::GetLastPosition() const
 
 void TLedScroller::RenderScrollBitmap()
 {
-    TStripPlan plan = PlanStrip(CurrentLook(), Board(), TextTooLong);
+    const TStripPlan plan = PlanStrip(CurrentLook(), Board(), TextTooLong);
     Render(plan);
 }
 
-void TLedScroller::Render(TStripPlan& plan)
+void TLedScroller::Render(const TStripPlan& plan)
 {
     if (UseFont)
         RenderFontGlyphs(plan);
@@ -582,13 +583,13 @@ void TLedScroller::Render(TStripPlan& plan)
     Invalidate();
 }
 
-void TLedScroller::RenderFontGlyphs(TStripPlan& plan)
+void TLedScroller::RenderFontGlyphs(const TStripPlan& plan)
 {
     for (TBitmap* picture : {ImageLedOn, ImageLedOff}) {
         picture->SetTransparent(TransparentBitmaps);
         picture->SetTransparentMode(Graphics::tmAuto);
     }
-    const Graphics::TTextInk text = plan.TextCanvas->TextInk(Text);
+    const Graphics::TTextInk text = TextMeasure->GetCanvas()->TextInk(Text);
     LayOutStrip(plan);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);

@@ -147,8 +147,8 @@ private:
     QV_INTERNAL TBoard Board() const;
     QV_INTERNAL void ApplyLook(const TLook& look);
     QV_INTERNAL void ChangeLook(const TLook& next, const std::string& tooLong, bool restart);
-    QV_INTERNAL void Render(TStripPlan& plan);
-    QV_INTERNAL void RenderFontGlyphs(TStripPlan& plan);
+    QV_INTERNAL void Render(const TStripPlan& plan);
+    QV_INTERNAL void RenderFontGlyphs(const TStripPlan& plan);
     QV_INTERNAL void RenderDotGlyphs(const TStripPlan& plan);
     QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
     QV_INTERNAL void FinishStrip(Strip::TUnlitGrid& grid);

@@ -47,6 +47,29 @@ protected:
         return *children.back();
     }
 
+    // On a white 12 x 8 form, a blue panel holding a red control that reaches past it, a lime
+    // control over both and cut at the form's edge, and a hidden yellow one, last added; the
+    // panel is returned. CompositionArt is how a desktop shows it.
+    TFilledControl& AddCompositionScene()
+    {
+        form->SetColor(Graphics::clWhite);
+        form->SetBounds(0, 0, 12, 8);
+        TFilledControl& panel = Add(form.get(), Classes::Rect(1, 1, 7, 6), Graphics::clBlue);
+        Add(&panel, Classes::Rect(4, 3, 9, 9), Graphics::clRed);
+        Add(form.get(), Classes::Rect(6, 5, 15, 11), Graphics::clLime);
+        Add(form.get(), Classes::Rect(0, 0, 3, 3), Graphics::clYellow).SetVisible(false);
+        return panel;
+    }
+    static constexpr const char* CompositionArt =
+        "............\n"
+        ".BBBBBB.....\n"
+        ".BBBBBB.....\n"
+        ".BBBBBB.....\n"
+        ".BBBBRR.....\n"
+        ".BBBBRGGGGGG\n"
+        "......GGGGGG\n"
+        "......GGGGGG\n";
+
     std::unique_ptr<Forms::TForm> form;
     std::vector<std::unique_ptr<TFilledControl>> children;
 };

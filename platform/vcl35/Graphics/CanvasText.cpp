@@ -89,7 +89,10 @@ private:
     int bottom_ = INT_MIN;
 };
 
-std::uint64_t* RowOf(TTextInk& ink, int y) { return ink.Bits.data() + static_cast<std::ptrdiff_t>(y) * ink.WordsPerRow; }
+std::uint64_t* RowOf(TTextInk& ink, int y)
+{
+    return ink.Bits.data() + static_cast<std::ptrdiff_t>(y) * ink.WordsPerRow;
+}
 
 // Sets columns left to right (exclusive) of a row of ink.
 void SetInkColumns(std::uint64_t* row, std::int64_t left, std::int64_t right)

@@ -28,7 +28,8 @@ TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules,
     constexpr std::int64_t beyond = std::int64_t{1} << 48;
     for (std::size_t code = 0; code < glyphs_.size(); ++code) {
         const TGlyph& glyph = glyphs_[code];
-        spans_[code] = {glyph.Advance, glyph.HasInk() ? glyph.InkLeft : beyond, glyph.HasInk() ? glyph.InkRight : -beyond};
+        spans_[code] = {glyph.Advance, glyph.HasInk() ? glyph.InkLeft : beyond,
+                        glyph.HasInk() ? glyph.InkRight : -beyond};
     }
 }
 

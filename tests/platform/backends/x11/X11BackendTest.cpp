@@ -71,12 +71,7 @@ protected:
 
 TEST_P(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCutToTheirParents)
 {
-    form->SetColor(Graphics::clWhite);
-    form->SetBounds(0, 0, 12, 8);
-    TFilledControl& panel = Add(form.get(), Classes::Rect(1, 1, 7, 6), Graphics::clBlue);
-    Add(&panel, Classes::Rect(4, 3, 9, 9), Graphics::clRed);
-    Add(form.get(), Classes::Rect(6, 5, 15, 11), Graphics::clLime);
-    Add(form.get(), Classes::Rect(0, 0, 3, 3), Graphics::clYellow).SetVisible(false);
+    TFilledControl& panel = AddCompositionScene();
     const std::string window = WindowOfTheForm("composition test");
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(ShowsTheForm(window));
@@ -84,15 +79,7 @@ TEST_P(X11BackendTest, TheFormsWindowShowsItsVisibleChildrenOverItInTheirOrderCu
     Graphics::TBitmap shown;
     std::string error;
     ASSERT_TRUE(QvTest::Screenshot(server.Display(), window, shown, error)) << error;
-    EXPECT_EQ(QvTest::PixelArt(shown),
-              "............\n"
-              ".BBBBBB.....\n"
-              ".BBBBBB.....\n"
-              ".BBBBBB.....\n"
-              ".BBBBRR.....\n"
-              ".BBBBRGGGGGG\n"
-              "......GGGGGG\n"
-              "......GGGGGG\n");
+    EXPECT_EQ(QvTest::PixelArt(shown), CompositionArt);
 
     // Moved and shown again, the windows are shown at their new places.
     panel.SetLeft(5);

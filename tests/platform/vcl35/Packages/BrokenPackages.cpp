@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ModuleFormat.hpp"
+
 namespace QvTest {
 
 namespace fs = std::filesystem;
@@ -41,6 +43,11 @@ void CopyOfQuorventa(const fs::path& path, const std::string& pattern, std::size
 std::vector<TBrokenPackage> BrokenPackages()
 {
     std::vector<TBrokenPackage> cases = {
+        {"text.bpl",
+         [](const fs::path& p) {
+             WriteFile(p, {'h', 'e', 'l', 'l', 'o'});
+         },
+         {"Not a package module", kNotAModule}},
         {"kind.bpl",
          [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
          {"Not a package module", "0x80000001", "module kind 2"}},

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "BrokenPackages.hpp"
-#include "ModuleFormat.hpp"
 #include "TinyPe.hpp"
 
 namespace QvTest {
@@ -60,11 +59,6 @@ const std::string kDirectory("QVRS\x01\x00\x00\x00", 8);
 std::vector<TBrokenPackage> TargetBrokenPackages()
 {
     return {
-        {"text.bpl",
-         [](const fs::path& p) {
-             WriteFile(p, {'h', 'e', 'l', 'l', 'o'});
-         },
-         {"Not a package module", kNotAModule}},
         {"plain.bpl",
          [](const fs::path& p) { fs::copy_file(fs::read_symlink("/proc/self/exe"), p); },
          {"Not a package module", "has no resource section"}},

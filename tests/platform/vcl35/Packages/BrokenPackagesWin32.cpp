@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include "BrokenPackages.hpp"
-#include "ModuleFormat.hpp"
 
 namespace QvTest {
 
@@ -30,11 +29,6 @@ std::string SectionName(const std::string& name)
 std::vector<TBrokenPackage> TargetBrokenPackages()
 {
     return {
-        {"text.bpl",
-         [](const fs::path& p) {
-             WriteFile(p, {'h', 'e', 'l', 'l', 'o'});
-         },
-         {"Not a package module", kNotAModule}},
         {"plain.bpl",
          [](const fs::path& p) { fs::copy_file(ThisProgram(), p); },
          {"Not a package module", "has no resource section .rsrc"}},
