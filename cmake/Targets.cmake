@@ -1,7 +1,7 @@
 # The system the modules are built for: Linux (ELF, the default) or Win32 (PE32, from
 # cmake/toolchain-win32.cmake). A unit that needs the system keeps one source per target beside
 # its portable ones, named for the target (FontEngineLinux.cpp, FontEngineWin32.cpp); only the
-# target's own are built.
+# target's own are built. Tests are chosen the same way and by nothing else (X11BackendLinuxTest.cpp).
 if(WIN32)
   set(QV_TARGET Win32)
 else()

@@ -1,6 +1,6 @@
 #pragma once
 // The win32 build's programs under wine on a private X server, for tests on the Linux side that
-// drive them with the X tools. The build is the one QV_WIN32_BUILD_DIR names; the wine prefix is
+// drive them with the X tools. The build is the one Win32Build.hpp finds; the wine prefix is
 // the tests' own, made on first use. One such desktop runs at a time across the test processes: a
 // prefix's wine session (its desktop process) would otherwise outlive one test's X server and
 // meet the next one's.
@@ -44,9 +44,9 @@ private:
 };
 
 // In a test body or SetUp: skips the test, with the reason, when the desktop did not start.
-#define QV_SKIP_WITHOUT_WINE_DESKTOP(desktop)                                                \
-    do {                                                                                     \
-        if (!(desktop).Started()) GTEST_SKIP() << "no wine desktop: " << (desktop).Reason(); \
+#define QV_SKIP_WITHOUT_WINE_DESKTOP(desktop)                         \
+    do {                                                              \
+        if (!(desktop).Started()) GTEST_SKIP() << (desktop).Reason(); \
     } while (false)
 
 }  // namespace QvTest

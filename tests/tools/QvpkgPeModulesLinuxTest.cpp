@@ -1,7 +1,6 @@
 // qvpkg on Linux reads the win32 build's PE modules as it reads this build's ELF ones: the same
 // resources byte for byte, the same package information, and the package's own exports.
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,10 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "Programs.hpp"
+#include "Win32Build.hpp"
 
 namespace {
-
-const std::string kPeModules = QV_WIN32_BUILD_DIR "/bin";
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -37,13 +35,9 @@ std::string Qvpkg(const std::vector<std::string>& arguments)
 
 class QvpkgPeModulesTest : public testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
-    {
-        if (!std::filesystem::is_regular_file(Pe()))
-            GTEST_SKIP() << "no win32 build's " << Pe() << " (make test-win32 makes one)";
-    }
+    void SetUp() override { QV_SKIP_WITHOUT_WIN32_FILE(GetParam()); }
     std::string Elf() const { return std::string(QV_LIB_DIR "/") + GetParam(); }
-    std::string Pe() const { return kPeModules + "/" + GetParam(); }
+    std::string Pe() const { return QvTest::Win32BuildFile(GetParam()); }
 };
 
 TEST_P(QvpkgPeModulesTest, ResourcesAreTheElfBuildsByteForByte)
@@ -76,12 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Modules, QvpkgPeModulesTest, testing::Values("vcl35.bpl
 
 class QvpkgPeQuorventaTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!std::filesystem::is_regular_file(kModule))
-            GTEST_SKIP() << "no win32 build's " << kModule << " (make test-win32 makes one)";
-    }
-    const std::string kModule = kPeModules + "/quorventa.bpl";
+    void SetUp() override { QV_SKIP_WITHOUT_WIN32_FILE("quorventa.bpl"); }
+    const std::string kModule = QvTest::Win32BuildFile("quorventa.bpl");
 };
 
 // The PE build exports the control's class whole, so more than the ELF build; never the thread.

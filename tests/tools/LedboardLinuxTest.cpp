@@ -74,10 +74,7 @@ private:
 
 class TWineBoardDesktop final : public TBoardDesktop {
 public:
-    std::string SkipReason() const override
-    {
-        return desktop_.Started() ? "" : "no wine desktop: " + desktop_.Reason();
-    }
+    std::string SkipReason() const override { return desktop_.Started() ? "" : desktop_.Reason(); }
     std::string Display() const override { return desktop_.Display(); }
     std::unique_ptr<TXProgram> StartBoard(const std::vector<std::string>& arguments) const override
     {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "Win32Build.hpp"
 #include "WineDesktop.hpp"
 
 namespace QvTest {
@@ -14,6 +15,7 @@ namespace {
 
 TEST(Win32BackendUnderWine, ItsTestsPassInRealWindows)
 {
+    QV_SKIP_WITHOUT_WIN32_FILE("platform_tests.exe");
     const TWineDesktop desktop;
     QV_SKIP_WITHOUT_WINE_DESKTOP(desktop);
     const TProgramRun run =

@@ -6,12 +6,13 @@
 
 #include <filesystem>
 
+#include "Win32Build.hpp"
+
 namespace QvTest {
 
 namespace {
 
 const std::string Prefix = QV_WINE_DESKTOP_PREFIX;
-const std::string Programs = std::string(QV_WIN32_BUILD_DIR) + "/bin";
 
 // What every wine command of the tests runs with: the prefix, wine's own chatter silenced, and no
 // offer to install the .NET and HTML runtimes into a new prefix.
@@ -47,10 +48,8 @@ std::string MakePrefix()
 
 TWineDesktop::TWineDesktop(bool withXServer)
 {
-    if (!std::filesystem::is_directory(Programs)) {
-        reason_ = "no win32 build in " + Programs + " (make test-win32 makes one)";
-        return;
-    }
+    reason_ = Win32BuildLacks();
+    if (!reason_.empty()) return;
     if (const TProgramRun wine = RunProgram("/usr/bin/env", {"wine", "--version"}); wine.ExitCode != 0) {
         reason_ = "wine does not run (status " + std::to_string(wine.ExitCode) + "): " + wine.Errors;
         return;
@@ -78,7 +77,7 @@ TWineDesktop::~TWineDesktop()
 std::unique_ptr<TXProgram> TWineDesktop::Start(const std::string& program, const std::vector<std::string>& arguments,
                                                const std::string& workingFolder) const
 {
-    std::vector<std::string> command{"wine", Programs + "/" + program};
+    std::vector<std::string> command{"wine", Win32BuildFile(program)};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return std::make_unique<TXProgram>(Display(), "/usr/bin/env",
                                        WineCommand(command, server_.has_value(), workingFolder));
