@@ -1,41 +1,59 @@
-# Every target installs what is missing first, so a fresh Debian machine needs nothing else.
+# Every target installs what it needs first (scripts/install-deps, a group per target), so a fresh
+# Debian machine needs nothing else; `make demo` and `make test` install no cross compiler, wine or
+# clang.
 JOBS ?= $(shell nproc)
+# The builds' own makes run inside this one: which folder they work in is no news.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build test test-asan test-tsan test-debug test-win32 bench fuzz clean
+.PHONY: all deps deps-bench deps-win32 deps-fuzz build test test-asan test-tsan test-debug test-win32 bench fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps
+# After the Linux group, so that two installs never run at once under make -j.
+deps-bench deps-win32 deps-fuzz: deps-%: deps
+	@scripts/install-deps $*
+
+# configure-and-build PRESET BUILD_DIR: the configure step says nothing unless it fails or warns;
+# the first one says where the build goes.
+define configure-and-build
+@[ -f $(2)/CMakeCache.txt ] || echo "configuring $(2)/ (cmake --preset $(1))"
+@cmake --preset $(1) >/dev/null
+@cmake --build --preset $(1) -j $(JOBS)
+endef
+
+# test-with-summary PRESET BUILD_DIR [CTEST ARGUMENTS]: ctest's own report, then one line for
+# each reason tests were skipped for; the status is ctest's.
+define test-with-summary
+@status=0; ctest --preset $(1) $(3) || status=$$?; scripts/skipped-tests $(2); exit $$status
+endef
 
 build: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS)
+	$(call configure-and-build,default,build)
 
 test: build
-	@ctest --preset default
+	$(call test-with-summary,default,build)
 
 # Static pattern: a plain pattern rule would not apply to these phony targets.
 test-asan test-tsan test-debug: test-%: deps
-	@cmake --preset $* >/dev/null
-	@cmake --build --preset $* -j $(JOBS)
-	@ctest --preset $*
+	$(call configure-and-build,$*,build-$*)
+	$(call test-with-summary,$*,build-$*)
 
 # The 32-bit PE modules, programs and tests from the cross compiler, the tests run under wine;
 # then the Linux build's tests of that build: its programs in real windows, driven under wine on an
 # Xvfb, and its modules read from here (QvpkgPe*), which skip while the build is absent.
-test-win32: deps
-	@cmake --preset win32 >/dev/null
-	@cmake --build --preset win32 -j $(JOBS)
-	@ctest --preset win32
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default -j $(JOBS)
-	@ctest --preset default -R 'UnderWine|QvpkgPe'
+test-win32: deps-win32
+	$(call configure-and-build,win32,build-win32)
+	$(call test-with-summary,win32,build-win32)
+	$(call configure-and-build,default,build)
+	$(call test-with-summary,default,build,-R 'UnderWine|QvpkgPe')
 
 # Each figure beside its floor; a short minimum time keeps the whole run to a minute or two.
 # The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on;
 # the marquee's system calls per step counted under strace.
-bench: build
+bench: deps-bench
+	$(call configure-and-build,default,build)
 	@xvfb-run -a build/bin/quorventa_bench --benchmark_min_time=0.2
 	@bench/step-syscalls build/bin/quorventa_bench
 
@@ -44,9 +62,8 @@ bench: build
 FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := $(notdir $(wildcard fuzz/corpus/*))
 
-fuzz: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+fuzz: deps-fuzz
+	$(call configure-and-build,fuzz,build-fuzz)
 	@mkdir -p fuzz/findings
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target; \
