@@ -1,6 +1,6 @@
 // The writers' bodies built for wider vector instructions, each set registered where the
 // processor has them. Measured on an AVX-512 machine in `make bench`, a whole rebuild with the
-// AVX-512 set beside the portable one: 1.7-1.8x with 4x4 LEDs, 1.2-1.3x with 1x1 LEDs. An AVX2
+// AVX-512 set beside the portable one: 1.7-1.8x with 4x4 LEDs, 1.15-1.35x with 1x1 LEDs. An AVX2
 // set, and a hand-written AVX-512 blend of masked rows (0.96-1.19x over this set), were dropped.
 #include "RowWriterBodiesInternal.hpp"
 
