@@ -51,10 +51,13 @@ test-win32: deps-win32
 
 # Each figure beside its floor; a short minimum time keeps the whole run to a minute or two.
 # The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on;
-# the marquee's system calls per step counted under strace.
+# the marquee's system calls per step counted under strace. The rebuilds once more with the
+# portable row writers alone, which the vector sets must beat by 1.3x to stay.
 bench: deps-bench
 	$(call configure-and-build,default,build)
 	@xvfb-run -a build/bin/quorventa_bench --benchmark_min_time=0.2
+	@echo "The rebuilds with QV_DISABLE=all, the portable row writers alone:"
+	@QV_DISABLE=all xvfb-run -a build/bin/quorventa_bench --benchmark_filter='BM_Rebuild' --benchmark_min_time=0.2
 	@bench/step-syscalls build/bin/quorventa_bench
 
 # Every fuzz target for FUZZ_SECONDS on its seeds in fuzz/corpus/<target>. New inputs grow

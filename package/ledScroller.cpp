@@ -12,8 +12,8 @@
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/UnitCounter.hpp>
 
-#include "LedStrip.hpp"
-#include "StripPlan.hpp"
+#include "strip/LedStripInternal.hpp"
+#include "strip/StripPlanInternal.hpp"
 
 namespace Ledscroller {
 

@@ -97,7 +97,7 @@ void TBitmap::Assign(const Classes::TPersistent* source)
         return;
     }
     if (bitmap == this) return;
-    TPixelVector pixels = Detail::AllocatePixels(bitmap->width_, bitmap->height_, 0);
+    std::vector<std::uint32_t> pixels = Detail::AllocatePixels(bitmap->width_, bitmap->height_, 0);
     std::copy(bitmap->pixels_.begin(), bitmap->pixels_.end(), pixels.begin());
     pixels_.swap(pixels);
     clear_ = bitmap->clear_;
@@ -116,7 +116,7 @@ void TBitmap::Resize(int width, int height)
 {
     RequireValidSize(width, height);
     if (width == width_ && height == height_) return;
-    TPixelVector pixels = Detail::AllocatePixels(width, height, clWhite);
+    std::vector<std::uint32_t> pixels = Detail::AllocatePixels(width, height, clWhite);
     const int keptWidth = std::min(width, width_);
     const int keptHeight = pixels.empty() || pixels_.empty() ? 0 : std::min(height, height_);
     for (int y = 0; y < keptHeight; ++y)

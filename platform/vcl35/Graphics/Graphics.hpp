@@ -15,7 +15,6 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,32 +176,6 @@ struct PACKAGE TPixelBuffer {
     std::uint32_t* Row(int y) const { return Bits + static_cast<std::ptrdiff_t>(y) * Stride; }
 };
 
-// Storage whose first element starts a cache line: a picture's rows, when their width is a whole
-// number of lines, are then written by the widest vector stores without one straddling two lines.
-template <class T>
-struct TCacheLineAllocator {
-    using value_type = T;
-    static constexpr std::align_val_t Alignment{64};
-    TCacheLineAllocator() = default;
-    template <class U>
-    TCacheLineAllocator(const TCacheLineAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), Alignment)); }
-    void deallocate(T* pointer, std::size_t count) noexcept
-    {
-        ::operator delete(pointer, count * sizeof(T), Alignment);
-    }
-    template <class U>
-    bool operator==(const TCacheLineAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
-
-// A picture's pixels.
-using TPixelVector = std::vector<std::uint32_t, TCacheLineAllocator<std::uint32_t>>;
-
 // The ink that TextOut draws at (0, 0) on a picture of TextExtent's size, a bit per pixel: pixel
 // x of row y is bit x % 64 of word x / 64 of the row, set where it is ink.
 struct PACKAGE TTextInk {
@@ -351,7 +324,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    TPixelVector pixels_;
+    std::vector<std::uint32_t> pixels_;
     // One flag a pixel, or empty when no pixel is clear.
     std::vector<bool> clear_;
     TTransparentMode transparentMode_ = tmAuto;

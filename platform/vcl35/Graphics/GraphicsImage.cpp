@@ -25,12 +25,12 @@ Sysutils::EOutOfResources NoRoomFor(int width, int height, const std::string& re
 
 // Filled with fill, or without one with zero, which the library fills as fast as memset.
 template <class... Fill>
-TPixelVector Allocate(int width, int height, Fill... fill)
+std::vector<std::uint32_t> Allocate(int width, int height, Fill... fill)
 {
     RequireBitmapLimits(width, height);
     TPixelBudget::Charge(width, height);
     try {
-        return TPixelVector(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill...);
+        return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill...);
     } catch (const std::bad_alloc&) {
         throw NoRoomFor(width, height, "");
     }
@@ -44,12 +44,12 @@ void RequireBitmapLimits(int width, int height)
         throw NoRoomFor(width, height, " (the largest has " + BitmapLimitsText() + ")");
 }
 
-TPixelVector AllocatePixels(int width, int height, std::uint32_t fill)
+std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill)
 {
     return Allocate(width, height, fill);
 }
 
-TPixelVector AllocatePixels(int width, int height) { return Allocate(width, height); }
+std::vector<std::uint32_t> AllocatePixels(int width, int height) { return Allocate(width, height); }
 
 }  // namespace Graphics::Detail
 

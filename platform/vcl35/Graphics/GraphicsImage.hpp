@@ -14,7 +14,7 @@ namespace Graphics::Detail {
 struct TRasterImage {
     int Width = 0;
     int Height = 0;
-    TPixelVector Pixels;
+    std::vector<std::uint32_t> Pixels;
     // Pixels whose alpha was below one half, one flag each; empty when none was.
     std::vector<bool> Clear;
 };
@@ -26,9 +26,9 @@ using Graphics::FitsBitmapLimits;
 void RequireBitmapLimits(int width, int height);
 // Width x Height pixels of fill; a size beyond the limits or the thread's pixel budget, or memory
 // that cannot be had, raises EOutOfResources naming the size.
-TPixelVector AllocatePixels(int width, int height, std::uint32_t fill);
+std::vector<std::uint32_t> AllocatePixels(int width, int height, std::uint32_t fill);
 // The same, for pixels that are all drawn afterwards: zero, which is the cheapest to fill with.
-TPixelVector AllocatePixels(int width, int height);
+std::vector<std::uint32_t> AllocatePixels(int width, int height);
 
 // The part of (left, top, right, bottom) inside (0, 0, width, height); all zero when none is.
 // Wide arguments keep sums like x + picture width from overflowing.

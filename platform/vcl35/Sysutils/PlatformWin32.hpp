@@ -16,6 +16,3 @@
     int __stdcall DllMain(void* Module, unsigned long Reason, void* Reserved)
 // What a program exports for the modules it loads to call back (they link with its import library).
 #define QV_HOST_EXPORT __declspec(dllexport)
-// A function built for each of the widest vector sets and the baseline, the one the processor
-// has chosen when the module loads: the PE loader has no such choice, so the baseline alone.
-#define QV_VECTOR_CLONES

@@ -1,14 +1,17 @@
+// Internal to the package: not installed.
 #pragma once
 // The strip drawn straight into its rows: the grid of unlit LEDs, built a row at a time from one
 // column of them, and the lit LEDs over it, each cut once at the strip's edges. Rows are built
 // from the top as the lit LEDs reach them, so that those are drawn while the rows are still in
 // the cache; the pixels are those of drawing the whole grid first and then every lit LED with
 // the canvas. Where the lit LEDs are opaque and fit their cells, the rows of a row of LEDs are
-// written once, unlit and lit cells together. Internal to the package.
+// written once, unlit and lit cells together. The rows are written by the row writers' table.
 #include <cstdint>
 #include <vector>
 
 #include <quorventa/Graphics.hpp>
+
+#include "RowWritersInternal.hpp"
 
 namespace Ledscroller::Strip {
 
@@ -85,6 +88,7 @@ private:
     int runLength_ = 0;
     TBandBuffers runs_;
     int built_ = 0;
+    const TRowWriters* writers_ = &RowWriters();
 };
 
 // Rows of lit glyph columns are given as bits: column x is bit x % 64 of word x / 64, and the
@@ -136,7 +140,7 @@ public:
 
     // When the lit LEDs neither overlap nor show the grid through, the rows of a row of LEDs are
     // written whole, unlit and lit cells alike, from a mask of the lit ones.
-    bool DrawsByMask() const { return group_ > 0; }
+    bool DrawsByMask() const { return drawsByMask_; }
     TLitMask Mask(TPixels glyphColumns) const;
     void DrawRow(const TLitMask& lit, int row);
 
@@ -144,11 +148,8 @@ private:
     void DrawRow(const int* first, const int* last, int row);
     void FindDrawnPixels(Graphics::TBitmap& lit);
     void DrawMaskedRow(const std::uint64_t* lit, int y);
-    // Pixels of one band's groups, or where it blends, of its two stretches.
-    std::size_t GroupsSize() const;
     const std::uint32_t* GroupsOf(int y);
     void BuildGroups(std::uint32_t* groups, int y) const;
-    void BuildStretches(std::uint32_t* stretches, int y) const;
     template <bool Transparent>
     void DrawPictureRow(const int* first, const int* last, int y, std::uint32_t* target) const;
 
@@ -161,13 +162,11 @@ private:
     // Per pixel of the picture, all ones where the canvas draws it; used when some are not drawn.
     std::vector<std::uint32_t> drawn_;
     bool transparent_ = false;
-    // Drawing by mask: every way group_ cells side by side can be lit, written out for a row of
-    // the picture, kept per band of the picture's rows whose pattern repeats down the strip.
-    int group_ = 0;
+    // Drawing by mask: every way a group of cells can be lit, written out for a row of the
+    // picture, kept per band of the picture's rows whose pattern repeats down the strip.
+    bool drawsByMask_ = false;
     TBandBuffers groups_;
-    // Whether the rows are written instead by choosing, with vector masks, between a band's
-    // stretch with no cell lit and with every cell lit, which are then all that it keeps.
-    bool blends_ = false;
+    const TRowWriters* writers_ = &RowWriters();
 };
 
 }  // namespace Ledscroller::Strip

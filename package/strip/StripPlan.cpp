@@ -1,4 +1,4 @@
-#include "StripPlan.hpp"
+#include "StripPlanInternal.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,3 +1,4 @@
+// Internal to the package: not installed.
 #pragma once
 // The strip a rebuild is going to make, worked out from a look before anything is stored or
 // drawn: a look whose strip cannot be made is refused while the control is still as it was.
