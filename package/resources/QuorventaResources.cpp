@@ -7,7 +7,7 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/ResourceBuilders.hpp>
 
-#include "MainIcon.hpp"
+#include "MainIconInternal.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FormText.hpp"
+#include "FormTextInternal.hpp"
 
 #include <quorventa/Classes.hpp>
 #include <quorventa/Streaming.hpp>

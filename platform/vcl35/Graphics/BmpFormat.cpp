@@ -1,4 +1,4 @@
-#include "BmpFormat.hpp"
+#include "BmpFormatInternal.hpp"
 
 #include <array>
 #include <bit>

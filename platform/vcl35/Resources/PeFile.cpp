@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "ByteReader.hpp"
+#include "ByteReaderInternal.hpp"
 
 namespace Resources {
 

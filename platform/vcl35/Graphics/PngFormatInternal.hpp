@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "GraphicsImage.hpp"
+#include "GraphicsImageInternal.hpp"
 
 namespace Graphics::Png {
 

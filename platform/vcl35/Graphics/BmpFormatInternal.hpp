@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "GraphicsImage.hpp"
+#include "GraphicsImageInternal.hpp"
 
 namespace Graphics::Bmp {
 

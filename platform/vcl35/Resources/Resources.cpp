@@ -6,7 +6,7 @@
 
 #include <quorventa/UnitCounter.hpp>
 
-#include "ByteReader.hpp"
+#include "ByteReaderInternal.hpp"
 
 namespace Resources {
 
