@@ -1,5 +1,6 @@
-// Internal to the package, not installed: the dot font's glyphs packed as bits for the strip.
+// Internal to quorventa.bpl; not installed.
 #pragma once
+// The dot font's glyphs packed as bits, a row of a text at a time, for the strip.
 #include <cstdint>
 #include <string_view>
 #include <vector>
