@@ -104,11 +104,11 @@ TEST_F(ModuleUnitsTest, MalformedTablesAreRefused)
     EXPECT_TRUE(events.empty());
 }
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
 
 TEST_F(ModuleUnitsTest, QuorventaHandsOverItsTwentyOneUnitsOwnUnitsLast)
 {
-    const Packages::HMODULE module = Packages::LoadPackage(kModule);
+    const Packages::HMODULE module = Packages::LoadPackage(Module);
     const TUnitTable& units21 = Packages::GetPackageUnits(module);
     std::vector<std::string> names;
     for (int i = 0; i < units21.Count; ++i) names.emplace_back(units21.Units[i].Name);
@@ -125,7 +125,7 @@ TEST_F(ModuleUnitsTest, QuorventaHandsOverItsTwentyOneUnitsOwnUnitsLast)
 
 TEST_F(ModuleUnitsTest, LoadingQuorventaLoadsItsRequirementsFirstAndUnloadingReleasesThem)
 {
-    const Packages::HMODULE module = Packages::LoadPackage(kModule);
+    const Packages::HMODULE module = Packages::LoadPackage(Module);
     std::vector<std::string> files;
     for (const Packages::TLoadedPackage& loaded : Packages::GetLoadedPackages())
         files.push_back(std::filesystem::path(loaded.Path).filename().string() + " " +
@@ -154,7 +154,7 @@ TEST_F(ModuleUnitsTest, AnApplicationCreatesTheControlWithoutRegister)
     int registrations = 0;
     Classes::SetRegisterComponentsListener(
         [&](const System::AnsiString&, Classes::TComponentClass) { ++registrations; });
-    const Packages::HMODULE module = Packages::LoadPackage(kModule);
+    const Packages::HMODULE module = Packages::LoadPackage(Module);
     Classes::TComponent* control = Ledscroller::TLedScroller::StaticClass()->Create(nullptr);
     ASSERT_NE(dynamic_cast<Ledscroller::TLedScroller*>(control), nullptr);
     delete control;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kPeModules = QV_WIN32_BUILD_DIR "/bin";
+const std::string PeModules = QV_WIN32_BUILD_DIR "/bin";
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -43,7 +43,7 @@ protected:
             GTEST_SKIP() << "no win32 build's " << Pe() << " (make test-win32 makes one)";
     }
     std::string Elf() const { return std::string(QV_LIB_DIR "/") + GetParam(); }
-    std::string Pe() const { return kPeModules + "/" + GetParam(); }
+    std::string Pe() const { return PeModules + "/" + GetParam(); }
 };
 
 TEST_P(QvpkgPeModulesTest, ResourcesAreTheElfBuildsByteForByte)
@@ -78,16 +78,16 @@ class QvpkgPeQuorventaTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::is_regular_file(kModule))
-            GTEST_SKIP() << "no win32 build's " << kModule << " (make test-win32 makes one)";
+        if (!std::filesystem::is_regular_file(Module))
+            GTEST_SKIP() << "no win32 build's " << Module << " (make test-win32 makes one)";
     }
-    const std::string kModule = kPeModules + "/quorventa.bpl";
+    const std::string Module = PeModules + "/quorventa.bpl";
 };
 
 // The PE build exports the control's class whole, so more than the ELF build; never the thread.
 TEST_F(QvpkgPeQuorventaTest, ExportsHoldThePackagesOwnNamesOfTheElfBuild)
 {
-    const std::vector<std::string> exported = Lines(Qvpkg({"exports", kModule}));
+    const std::vector<std::string> exported = Lines(Qvpkg({"exports", Module}));
     EXPECT_TRUE(std::is_sorted(exported.begin(), exported.end()));
     for (const std::string& name : Lines(Qvpkg({"exports", QV_LIB_DIR "/quorventa.bpl"}))) {
         if (name.rfind("Ledscroller::", 0) != 0 && name.rfind("Quorventa::", 0) != 0 && name != "Initialize" &&
@@ -100,10 +100,10 @@ TEST_F(QvpkgPeQuorventaTest, ExportsHoldThePackagesOwnNamesOfTheElfBuild)
 
 TEST_F(QvpkgPeQuorventaTest, UnitsRefusesToLoadAModuleOfAnotherSystem)
 {
-    const QvTest::TProgramRun run = QvTest::RunProgram(QV_QVPKG, {"units", kModule});
+    const QvTest::TProgramRun run = QvTest::RunProgram(QV_QVPKG, {"units", Module});
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_EQ(run.Output, "");
-    EXPECT_NE(run.Errors.find("'" + kModule + "' is built for another system: it can be read here, not loaded"),
+    EXPECT_NE(run.Errors.find("'" + Module + "' is built for another system: it can be read here, not loaded"),
               std::string::npos)
         << run.Errors;
 }
