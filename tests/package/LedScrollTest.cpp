@@ -354,30 +354,30 @@ namespace {
 // Surfaces in memory whose next presentation fails once when asked to.
 class TFailingSurface : public Windows::TWindowSurface {
 public:
-    explicit TFailingSurface(std::atomic<bool>& failFlag) : failNext(failFlag) {}
-    Graphics::TPixelBuffer Pixels() override { return pixels.Pixels(); }
-    void Resize(int width, int height) override { pixels.SetSize(width, height); }
+    explicit TFailingSurface(std::atomic<bool>& failFlag) : failNext_(failFlag) {}
+    Graphics::TPixelBuffer Pixels() override { return pixels_.Pixels(); }
+    void Resize(int width, int height) override { pixels_.SetSize(width, height); }
     void Present(const Classes::TRect&) override
     {
-        if (failNext.exchange(false)) throw Sysutils::EInvalidOperation("the screen went away");
+        if (failNext_.exchange(false)) throw Sysutils::EInvalidOperation("the screen went away");
     }
 
 private:
-    std::atomic<bool>& failNext;
-    TBitmap pixels;
+    std::atomic<bool>& failNext_;
+    TBitmap pixels_;
 };
 
 class TFailingBackend : public Windows::TWindowBackend {
 public:
-    explicit TFailingBackend(std::atomic<bool>& failFlag) : failNext(failFlag) {}
+    explicit TFailingBackend(std::atomic<bool>& failFlag) : failNext_(failFlag) {}
     const char* Name() const override { return "failing"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND, bool) override
     {
-        return std::make_unique<TFailingSurface>(failNext);
+        return std::make_unique<TFailingSurface>(failNext_);
     }
 
 private:
-    std::atomic<bool>& failNext;
+    std::atomic<bool>& failNext_;
 };
 
 TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
