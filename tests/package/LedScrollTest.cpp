@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
+#include "ReportedErrors.hpp"
 #include "Waiting.hpp"
 
 namespace {
@@ -384,8 +385,7 @@ TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
 {
     static std::atomic<bool> failNext{false};
     Windows::SetWindowBackend(std::make_unique<TFailingBackend>(failNext));
-    int reported = 0;
-    Forms::Application->OnException = [&](std::exception_ptr) { ++reported; };
+    const QvTest::TReportedErrors reported;
     {
         QvTest::TScrollerOnForm board;
         TLedScroller& scroller = board.Scroller();
@@ -396,8 +396,8 @@ TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
         RunOneStep();
         failNext = true;
         const auto deadline = Clock::now() + milliseconds(Patience);
-        while (reported == 0 && Clock::now() < deadline) Forms::Application->HandleMessage(100);
-        EXPECT_EQ(reported, 1);
+        while (reported.Messages().empty() && Clock::now() < deadline) Forms::Application->HandleMessage(100);
+        EXPECT_EQ(reported.Messages().size(), 1u);
         scroller.GetScrollThread()->WaitFor();
         EXPECT_TRUE(scroller.GetScrollThread()->GetFinished());
         const int step = scroller.GetPosition();
@@ -407,8 +407,7 @@ TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
         EXPECT_NO_THROW(scroller.SetText("still usable"));
         Forms::Application->ProcessMessages();
     }
-    EXPECT_EQ(reported, 1);
-    Forms::Application->OnException = nullptr;
+    EXPECT_EQ(reported.Messages().size(), 1u);
 }
 
 }  // namespace
