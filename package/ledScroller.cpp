@@ -12,6 +12,7 @@
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/UnitCounter.hpp>
 
+#include "DotFontInternal.hpp"
 #include "strip/LedStripInternal.hpp"
 #include "strip/StripPlanInternal.hpp"
 
@@ -26,9 +27,6 @@ constexpr Graphics::TColor DefaultLedOnColor = 0x00FFFF00;
 constexpr Graphics::TColor DefaultLedOffColor = 0x00FF0000;
 constexpr int DefaultPictureSide = 2;
 
-// How often a scroll thread whose interval is negative looks at ScrollTimer again.
-constexpr std::uint32_t NegativeIntervalRecheckMs = 250;
-
 // What makes a strip too wide, unless a setter knows better.
 const char* const TextTooLong = "the text is too long";
 
@@ -41,108 +39,6 @@ void DeleteOwned(T*& owned)
 {
     delete owned;
     owned = nullptr;
-}
-
-}  // namespace
-
-const std::array<unsigned char, 208> DotFont = {
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // space
-    0x08, 0x08, 0x08, 0x08, 0x08, 0x00, 0x08, 0x00,  // !
-    0x12, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // "
-    0x14, 0x14, 0x3E, 0x14, 0x3E, 0x14, 0x14, 0x00,  // #
-    0x04, 0x0E, 0x10, 0x0C, 0x02, 0x1C, 0x08, 0x00,  // $
-    0x12, 0x02, 0x04, 0x0C, 0x08, 0x10, 0x12, 0x00,  // %
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // & (blank)
-    0x08, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // '
-    0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x08, 0x00,  // (
-    0x04, 0x02, 0x02, 0x02, 0x02, 0x02, 0x04, 0x00,  // )
-    0x00, 0x22, 0x1C, 0x3E, 0x1C, 0x22, 0x00, 0x00,  // *
-    0x00, 0x08, 0x08, 0x3E, 0x08, 0x08, 0x00, 0x00,  // +
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0x10,  // ,
-    0x00, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x00, 0x00,  // -
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x18, 0x00,  // .
-    0x02, 0x02, 0x04, 0x04, 0x08, 0x08, 0x10, 0x00,  // /
-    0x1C, 0x22, 0x26, 0x2A, 0x32, 0x22, 0x1C, 0x00,  // 0
-    0x08, 0x18, 0x08, 0x08, 0x08, 0x08, 0x1C, 0x00,  // 1
-    0x1C, 0x22, 0x02, 0x04, 0x08, 0x10, 0x3E, 0x00,  // 2
-    0x1C, 0x22, 0x02, 0x0C, 0x02, 0x22, 0x1C, 0x00,  // 3
-    0x04, 0x0C, 0x14, 0x24, 0x3E, 0x04, 0x04, 0x00,  // 4
-    0x3E, 0x20, 0x20, 0x3C, 0x02, 0x22, 0x1C, 0x00,  // 5
-    0x1C, 0x20, 0x20, 0x3C, 0x22, 0x22, 0x1C, 0x00,  // 6
-    0x3E, 0x22, 0x02, 0x04, 0x08, 0x08, 0x08, 0x00,  // 7
-    0x1C, 0x22, 0x22, 0x1C, 0x22, 0x22, 0x1C, 0x00,  // 8
-    0x1C, 0x22, 0x22, 0x1E, 0x02, 0x02, 0x1C, 0x00,  // 9
-};
-
-namespace {
-
-constexpr int DotGlyphs = DotFontLast - DotFontFirst + 1;
-
-// A code's place in the dot font; DotGlyphs, past the last glyph, for a code without one.
-int DotGlyphOf(unsigned char code)
-{
-    return code < DotFontFirst || code > DotFontLast ? DotGlyphs : code - DotFontFirst;
-}
-
-}  // namespace
-
-unsigned char DotFontRow(unsigned char code, int row)
-{
-    const int glyph = DotGlyphOf(code);
-    return glyph == DotGlyphs ? 0 : DotFont[static_cast<std::size_t>(glyph * DotFontRows + row)];
-}
-
-namespace {
-
-// The glyphs of the dot font by row, each row's columns as bits from bit 0 for the leftmost; the
-// last glyph is blank, for codes without one.
-using TDotRows = std::array<std::array<std::uint8_t, DotGlyphs + 1>, DotFontRows>;
-
-constexpr TDotRows DotRowsTable()
-{
-    TDotRows table{};
-    for (int row = 0; row < DotFontRows; ++row)
-        for (int glyph = 0; glyph < DotGlyphs; ++glyph)
-            for (int column = 0; column < DotFontColumns; ++column)
-                table[row][glyph] |= static_cast<std::uint8_t>(
-                    (DotFont[static_cast<std::size_t>(glyph * DotFontRows + row)] >> (6 - column) & 1u) << column);
-    return table;
-}
-
-constexpr TDotRows DotRows = DotRowsTable();
-
-// Characters whose columns fill whole words.
-constexpr int DotBlock = 32;
-constexpr int DotBlockWords = DotBlock * DotFontColumns / 64;
-static_assert(DotBlock * DotFontColumns % 64 == 0);
-
-// The text as glyphs of the dot font, blank ones added up to whole blocks.
-std::vector<std::uint8_t> DotGlyphsOf(std::string_view text)
-{
-    std::vector<std::uint8_t> glyphs((text.size() + DotBlock - 1) / DotBlock * DotBlock, DotGlyphs);
-    for (std::size_t k = 0; k < text.size(); ++k)
-        glyphs[k] = static_cast<std::uint8_t>(DotGlyphOf(static_cast<unsigned char>(text[k])));
-    return glyphs;
-}
-
-// One row of the glyphs' dots, a bit per glyph column, a block of them at a time: unrolled, every
-// character's place in the block's words is known.
-void DotRowBits(const std::vector<std::uint8_t>& glyphs, int row, std::vector<std::uint64_t>& bits)
-{
-    bits.resize(glyphs.size() / DotBlock * DotBlockWords);
-    const auto& dots = DotRows[static_cast<std::size_t>(row)];
-    std::uint64_t* to = bits.data();
-    for (std::size_t k = 0; k < glyphs.size(); k += DotBlock, to += DotBlockWords) {
-        std::uint64_t words[DotBlockWords + 1] = {};
-#pragma GCC unroll 32
-        for (int j = 0; j < DotBlock; ++j) {
-            const std::uint64_t columns = dots[glyphs[k + static_cast<std::size_t>(j)]];
-            const int at = j * DotFontColumns;
-            words[at / 64] |= columns << (at % 64);
-            if (at % 64 > 64 - DotFontColumns) words[at / 64 + 1] |= columns >> (64 - at % 64);
-        }
-        std::copy_n(words, DotBlockWords, to);
-    }
 }
 
 // The lit LEDs by rows of glyph columns: rowBits(y) gives row y's as bits.
@@ -166,123 +62,6 @@ void DrawLitRows(Strip::TLitLeds& leds, TPixels columns, int rows, const RowBits
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TScrollThread
-
-QV_DEFINE_CLASS(TScrollThread, Classes::TThread, "ledScroller", nullptr, nullptr)
-
-TScrollThread::TScrollThread(TLedScroller* scroller) : Classes::TThread(true), Scroller(scroller)
-{
-    TimeOutEvent = new Syncobjs::TEvent(nullptr, false, false, "TScrollerTimeOutEvent");
-    try {
-        StepWindow = Windows::AllocateHWnd(this);
-    } catch (...) {
-        delete TimeOutEvent;
-        throw;
-    }
-}
-
-TScrollThread::~TScrollThread()
-{
-    Stop();
-    WaitFor();
-    Windows::DeallocateHWnd(StepWindow);
-    delete TimeOutEvent;
-}
-
-// Ends the loop at its next test, waking it from a pause, from its wait and from waiting for a
-// queued step to be taken.
-void TScrollThread::Stop()
-{
-    Terminate();
-    {
-        // Under the lock, so that a wait for the step that is about to block sees the end.
-        const std::lock_guard lock(StepMutex);
-        StepPending = false;
-    }
-    StepTaken.notify_one();
-    TimeOutEvent->SetEvent();
-}
-
-void TScrollThread::Execute()
-{
-    for (;;) {
-        WaitWhileSuspended();
-        if (Terminated()) return;
-        if (!WaitInterval()) continue;
-        WaitUntilStepTaken();
-        WaitWhileSuspended();
-        if (Terminated()) return;
-        QueueStep();
-    }
-}
-
-// True when the interval ran out. A negative interval takes no step, but is read again every
-// NegativeIntervalRecheckMs, so that a corrected one takes effect.
-bool TScrollThread::WaitInterval()
-{
-    const int interval = Scroller->ScrollTimer.load(std::memory_order_relaxed);
-    if (interval < 0) {
-        TimeOutEvent->WaitFor(NegativeIntervalRecheckMs);
-        return false;
-    }
-    return TimeOutEvent->WaitFor(static_cast<std::uint32_t>(interval)) == Syncobjs::wrTimeout;
-}
-
-// At most one step is ever queued: a step still queued keeps the next one back until the UI
-// thread has taken it, so an interval of 0 neither floods the queue nor spins.
-void TScrollThread::WaitUntilStepTaken()
-{
-    std::unique_lock lock(StepMutex);
-    StepTaken.wait(lock, [this] { return !StepPending || Terminated(); });
-}
-
-// A step is the paint of the step window: the queue holds one paint of a window however often it
-// is asked for, and gives it its turn after the posted messages and the paints asked for before
-// it, so that steps never hold back the other windows' paints.
-void TScrollThread::QueueStep()
-{
-    {
-        const std::lock_guard lock(StepMutex);
-        StepPending = true;
-    }
-    Windows::InvalidateWindow(StepWindow);
-}
-
-// The UI thread is done with the queued step; the scroll thread may queue the next.
-void TScrollThread::HandBackStep()
-{
-    {
-        const std::lock_guard lock(StepMutex);
-        StepPending = false;
-    }
-    StepTaken.notify_one();
-}
-
-void TScrollThread::Dispatch(void* message)
-{
-    if (static_cast<Messages::TMessage*>(message)->Msg == Messages::WM_PAINT) {
-        RunStep();
-        return;
-    }
-    Classes::TThread::Dispatch(message);
-}
-
-void TScrollThread::RunStep()
-{
-    HandBackStep();
-    // A step that was queued before a pause or before the end is dropped.
-    if (GetSuspended() || Terminated()) return;
-    try {
-        Scroller->CopyWindow(Step);
-        Step = Step >= Scroller->GetLastPosition() ? 0 : Step + 1;
-    } catch (...) {
-        // An error ends the scrolling as it would end the loop; the application reports it.
-        Stop();
-        throw;
-    }
-}
 
 // ---------------------------------------------------------------------------------------------
 // TLedScroller: construction, destruction, setters

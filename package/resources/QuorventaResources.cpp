@@ -7,7 +7,7 @@
 #include <quorventa/Packages.hpp>
 #include <quorventa/ResourceBuilders.hpp>
 
-#include "MainIcon.hpp"
+#include "MainIconInternal.hpp"
 
 namespace {
 
@@ -24,11 +24,11 @@ constexpr std::uint32_t VFT_APP = 1;
 #define QV_TEXT_OF(number) #number
 #define QV_NUMBER_TEXT(number) QV_TEXT_OF(number)
 #define QV_PRODUCT_VERSION_TEXT QV_NUMBER_TEXT(QV_VERSION_MAJOR) "." QV_NUMBER_TEXT(QV_VERSION_MINOR)
-constexpr std::array<std::uint16_t, 4> kVersion = {QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_PATCH,
-                                                   QV_VERSION_TWEAK};
-constexpr std::string_view kVersionText =
+constexpr std::array<std::uint16_t, 4> Version = {QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_PATCH,
+                                                  QV_VERSION_TWEAK};
+constexpr std::string_view VersionText =
     QV_PRODUCT_VERSION_TEXT "." QV_NUMBER_TEXT(QV_VERSION_PATCH) "." QV_NUMBER_TEXT(QV_VERSION_TWEAK);
-constexpr std::string_view kProductVersionText = QV_PRODUCT_VERSION_TEXT;
+constexpr std::string_view ProductVersionText = QV_PRODUCT_VERSION_TEXT;
 
 constexpr Packages::TPackageDefinition PackageInfo()
 {
@@ -47,21 +47,21 @@ constexpr Packages::TPackageDefinition PackageInfo()
 constexpr TVersionDefinition VersionInfo()
 {
     TVersionDefinition version;
-    version.FileVersion = kVersion;
-    version.ProductVersion = kVersion;
+    version.FileVersion = Version;
+    version.ProductVersion = Version;
     version.FileFlagsMask = 0x3F;
     version.FileOS = VOS_WINDOWS32;
     version.FileType = VFT_APP;
     version.StringTables = {{"041004E4",
                              {{"CompanyName", "Quorventa"},
                               {"FileDescription", "Quorventa Components Collection"},
-                              {"FileVersion", kVersionText},
+                              {"FileVersion", VersionText},
                               {"InternalName", ""},
                               {"LegalCopyright", ""},
                               {"LegalTrademarks", ""},
                               {"OriginalFilename", "quorventa"},
                               {"ProductName", "Quorventa Components Collection"},
-                              {"ProductVersion", kProductVersionText}}}};
+                              {"ProductVersion", ProductVersionText}}}};
     version.Translations = {{LANG_ITALIAN, CP_WINDOWS_1252}};
     return version;
 }

@@ -30,14 +30,14 @@ TEST_F(FormPixelBudget, AFormAskingForMorePicturesThanTheBudgetStopsBeforeTaking
     EXPECT_EQ(designer_.GetForm(), open);
     // The thread sanitizer keeps four bytes of shadow for every byte the program touches.
 #ifdef __SANITIZE_THREAD__
-    constexpr std::uint64_t kTouchedPerByte = 5;
+    constexpr std::uint64_t TouchedPerByte = 5;
 #else
-    constexpr std::uint64_t kTouchedPerByte = 1;
+    constexpr std::uint64_t TouchedPerByte = 1;
 #endif
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024,
-              kTouchedPerByte * (Forms::MaxFormPixelBytes + (std::uint64_t{512} << 20)));
+              TouchedPerByte * (Forms::MaxFormPixelBytes + (std::uint64_t{512} << 20)));
 }
 
 }  // namespace

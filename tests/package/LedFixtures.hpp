@@ -106,17 +106,17 @@ struct TExpectedStrip {
 class TScrollerOnForm {
 public:
     TScrollerOnForm()
-        : form(std::make_unique<Forms::TForm>(nullptr)), scroller(new Ledscroller::TLedScroller(form.get()))
+        : form_(std::make_unique<Forms::TForm>(nullptr)), scroller_(new Ledscroller::TLedScroller(form_.get()))
     {
-        form->SetBounds(0, 0, 200, 60);
-        scroller->SetParent(form.get());
+        form_->SetBounds(0, 0, 200, 60);
+        scroller_->SetParent(form_.get());
     }
-    Forms::TForm& Form() { return *form; }
-    Ledscroller::TLedScroller& Scroller() { return *scroller; }
+    Forms::TForm& Form() { return *form_; }
+    Ledscroller::TLedScroller& Scroller() { return *scroller_; }
 
 private:
-    std::unique_ptr<Forms::TForm> form;
-    Ledscroller::TLedScroller* scroller;  // owned by the form
+    std::unique_ptr<Forms::TForm> form_;
+    Ledscroller::TLedScroller* scroller_;  // owned by the form
 };
 
 }  // namespace QvTest

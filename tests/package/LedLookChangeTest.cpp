@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
+#include "ReportedErrors.hpp"
 #include "Golden.hpp"
 
 namespace {
@@ -223,14 +224,7 @@ TEST(LedLookChangeLate, AFirstRebuildThatFailsLeavesNoStrip)
 // the application's handler: the size itself has changed.
 TEST(LedLookChangeSize, ASizeThatCannotBeBuiltKeepsTheStripAndIsReported)
 {
-    std::vector<std::string> reported;
-    Forms::Application->OnException = [&](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const Sysutils::Exception& exception) {
-            reported.push_back(exception.Message());
-        }
-    };
+    const QvTest::TReportedErrors reported;
     {
         QvTest::TScrollerOnForm onForm;
         TLedScroller& board = onForm.Scroller();
@@ -239,14 +233,14 @@ TEST(LedLookChangeSize, ASizeThatCannotBeBuiltKeepsTheStripAndIsReported)
         board.SetBounds(0, 0, 9000000, 2);
         EXPECT_EQ(board.GetWidth(), 9000000);
         EXPECT_TRUE(TBoardState(board) == before);
-        EXPECT_EQ(reported, std::vector<std::string>{
-                                "TLedScroller 'Board': the board is too wide to scroll: a board of 9000000 pixels "
-                                "scrolls over 18000000 pixels of strip besides its text; the most is 16777216"});
+        EXPECT_EQ(
+            reported.Messages(),
+            std::vector<std::string>{"TLedScroller 'Board': the board is too wide to scroll: a board of 9000000 pixels "
+                                     "scrolls over 18000000 pixels of strip besides its text; the most is 16777216"});
         board.SetBounds(0, 0, 120, 24);
         EXPECT_EQ(board.GetPosition(), 0);
         EXPECT_EQ(board.GetScrollBitmap()->GetWidth(), 60 + 240);
     }
-    Forms::Application->OnException = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LedFixtures.hpp"
+#include "ReportedErrors.hpp"
 #include "Waiting.hpp"
 
 namespace {
@@ -354,38 +355,37 @@ namespace {
 // Surfaces in memory whose next presentation fails once when asked to.
 class TFailingSurface : public Windows::TWindowSurface {
 public:
-    explicit TFailingSurface(std::atomic<bool>& failFlag) : failNext(failFlag) {}
-    Graphics::TPixelBuffer Pixels() override { return pixels.Pixels(); }
-    void Resize(int width, int height) override { pixels.SetSize(width, height); }
+    explicit TFailingSurface(std::atomic<bool>& failFlag) : failNext_(failFlag) {}
+    Graphics::TPixelBuffer Pixels() override { return pixels_.Pixels(); }
+    void Resize(int width, int height) override { pixels_.SetSize(width, height); }
     void Present(const Classes::TRect&) override
     {
-        if (failNext.exchange(false)) throw Sysutils::EInvalidOperation("the screen went away");
+        if (failNext_.exchange(false)) throw Sysutils::EInvalidOperation("the screen went away");
     }
 
 private:
-    std::atomic<bool>& failNext;
-    TBitmap pixels;
+    std::atomic<bool>& failNext_;
+    TBitmap pixels_;
 };
 
 class TFailingBackend : public Windows::TWindowBackend {
 public:
-    explicit TFailingBackend(std::atomic<bool>& failFlag) : failNext(failFlag) {}
+    explicit TFailingBackend(std::atomic<bool>& failFlag) : failNext_(failFlag) {}
     const char* Name() const override { return "failing"; }
     std::unique_ptr<Windows::TWindowSurface> CreateSurface(Windows::HWND, bool) override
     {
-        return std::make_unique<TFailingSurface>(failNext);
+        return std::make_unique<TFailingSurface>(failNext_);
     }
 
 private:
-    std::atomic<bool>& failNext;
+    std::atomic<bool>& failNext_;
 };
 
 TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
 {
     static std::atomic<bool> failNext{false};
     Windows::SetWindowBackend(std::make_unique<TFailingBackend>(failNext));
-    int reported = 0;
-    Forms::Application->OnException = [&](std::exception_ptr) { ++reported; };
+    const QvTest::TReportedErrors reported;
     {
         QvTest::TScrollerOnForm board;
         TLedScroller& scroller = board.Scroller();
@@ -396,8 +396,8 @@ TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
         RunOneStep();
         failNext = true;
         const auto deadline = Clock::now() + milliseconds(Patience);
-        while (reported == 0 && Clock::now() < deadline) Forms::Application->HandleMessage(100);
-        EXPECT_EQ(reported, 1);
+        while (reported.Messages().empty() && Clock::now() < deadline) Forms::Application->HandleMessage(100);
+        EXPECT_EQ(reported.Messages().size(), 1u);
         scroller.GetScrollThread()->WaitFor();
         EXPECT_TRUE(scroller.GetScrollThread()->GetFinished());
         const int step = scroller.GetPosition();
@@ -407,8 +407,7 @@ TEST(LedScroll, ErrorInAStepEndsScrollingAndIsReportedOnce)
         EXPECT_NO_THROW(scroller.SetText("still usable"));
         Forms::Application->ProcessMessages();
     }
-    EXPECT_EQ(reported, 1);
-    Forms::Application->OnException = nullptr;
+    EXPECT_EQ(reported.Messages().size(), 1u);
 }
 
 }  // namespace

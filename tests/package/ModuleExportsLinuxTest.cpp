@@ -9,18 +9,15 @@
 
 namespace QvTest {
 
-const std::set<std::string> kTargetListedExports = {"typeinfo name for Ledscroller::TLedScroller"};
-const std::set<std::string> kAlsoExportedOnTarget;
+const std::set<std::string> TargetListedExports = {"typeinfo name for Ledscroller::TLedScroller"};
+const std::set<std::string> AlsoExportedOnTarget;
 
 }  // namespace QvTest
 
 namespace {
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
 
-TEST(ModuleExportsLinuxTest, EntryRoutineIsTheEntryAddress)
-{
-    EXPECT_NE(Elffile::TElfFile(kModule).EntryAddress(), 0u);
-}
+TEST(ModuleExportsLinuxTest, EntryRoutineIsTheEntryAddress) { EXPECT_NE(Elffile::TElfFile(Module).EntryAddress(), 0u); }
 
 }  // namespace

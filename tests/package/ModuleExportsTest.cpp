@@ -13,12 +13,12 @@
 
 namespace {
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
 
 std::set<std::string> DefinedNames()
 {
     std::set<std::string> names;
-    for (const std::string& name : Packages::ReadPackageFile(kModule).Exports) names.insert(Elffile::Demangle(name));
+    for (const std::string& name : Packages::ReadPackageFile(Module).Exports) names.insert(Elffile::Demangle(name));
     return names;
 }
 
@@ -68,7 +68,7 @@ const std::set<std::string>& Listed()
 {
     static const std::set<std::string> names = [] {
         std::set<std::string> both = ListedOnBothTargets();
-        both.insert(QvTest::kTargetListedExports.begin(), QvTest::kTargetListedExports.end());
+        both.insert(QvTest::TargetListedExports.begin(), QvTest::TargetListedExports.end());
         return both;
     }();
     return names;
@@ -95,7 +95,7 @@ TEST(ModuleExportsTest, NothingOfThePackageBeyondTheList)
 {
     for (const std::string& name : DefinedNames()) {
         if (IsOwn(name)) {
-            EXPECT_TRUE(Listed().contains(name) || QvTest::kAlsoExportedOnTarget.contains(name)) << name;
+            EXPECT_TRUE(Listed().contains(name) || QvTest::AlsoExportedOnTarget.contains(name)) << name;
         }
     }
 }

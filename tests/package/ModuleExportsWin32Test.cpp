@@ -3,8 +3,8 @@
 
 namespace QvTest {
 
-const std::set<std::string> kTargetListedExports;
-const std::set<std::string> kAlsoExportedOnTarget = {
+const std::set<std::string> TargetListedExports;
+const std::set<std::string> AlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::Loaded()",
     "Ledscroller::TLedScroller::DestroyOwned()",
     "Ledscroller::TLedScroller::CopyWindow(int)",

@@ -12,11 +12,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
 
 TEST(ModuleResourcesLinuxTest, SectionStartsWithTheDirectoryHeader)
 {
-    const auto section = Elffile::TElfFile(kModule).ReadSection(".qvrsrc");
+    const auto section = Elffile::TElfFile(Module).ReadSection(".qvrsrc");
     ASSERT_TRUE(section.has_value());
     const Bytes header(section->begin(), section->begin() + 12);
     EXPECT_EQ(header, (Bytes{'Q', 'V', 'R', 'S', 1, 0, 0, 0, 6, 0, 0, 0}));

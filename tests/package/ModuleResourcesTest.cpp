@@ -17,14 +17,14 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Resources::TResourceId;
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
-constexpr std::uint16_t kItalian = 0x0410;
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
+constexpr std::uint16_t Italian = 0x0410;
 
 class ModuleResourcesTest : public testing::Test {
 protected:
     static const Resources::TResourceDirectory& Directory()
     {
-        static const Resources::TResourceDirectory directory = *Resources::ReadModuleResources(kModule);
+        static const Resources::TResourceDirectory directory = *Resources::ReadModuleResources(Module);
         return directory;
     }
     static Bytes Data(const TResourceId& type, const TResourceId& name, std::uint16_t language)
@@ -89,7 +89,7 @@ TEST_F(ModuleResourcesTest, VersionInformationInTheDesktopLayout)
         .String(96, u"ProductName", u"Quorventa Components Collection")
         .String(44, u"ProductVersion", u"0.1");
     expected.Block(68, 0, 1, u"VarFileInfo").Block(36, 4, 0, u"Translation").U16(0x0410).U16(0x04E4);
-    EXPECT_EQ(Data(Resources::RT_VERSION, 1u, kItalian), expected.Data);
+    EXPECT_EQ(Data(Resources::RT_VERSION, 1u, Italian), expected.Data);
 }
 
 TEST_F(ModuleResourcesTest, IconDirectoryNamesOne32By32SixteenColourImage)
@@ -97,7 +97,7 @@ TEST_F(ModuleResourcesTest, IconDirectoryNamesOne32By32SixteenColourImage)
     const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x01, 0x00,              // reserved, icon, one image
                             32,   32,   16,   0,    0x01, 0x00, 0x04, 0x00,  // size, colours, planes, bits
                             0xE8, 0x02, 0x00, 0x00, 0x01, 0x00};             // 744 bytes, image id 1
-    EXPECT_EQ(Data(Resources::RT_GROUP_ICON, "MAINICON", kItalian), expected);
+    EXPECT_EQ(Data(Resources::RT_GROUP_ICON, "MAINICON", Italian), expected);
 }
 
 // The image's colour rows as hex digits, top row first, a transparent pixel as '.'.
@@ -118,7 +118,7 @@ std::vector<std::string> IconPicture(const Bytes& image)
 
 TEST_F(ModuleResourcesTest, IconImageIsABitmapWithPaletteColourRowsAndMask)
 {
-    const Bytes image = Data(Resources::RT_ICON, 1u, kItalian);
+    const Bytes image = Data(Resources::RT_ICON, 1u, Italian);
     ASSERT_EQ(image.size(), 744u);
     QvTest::TBytes header;
     header.U32(40).U32(32).U32(64).U16(1).U16(4).U32(0).U32(640).U32(0).U32(0).U32(0).U32(0);

@@ -26,26 +26,26 @@ std::vector<std::string> events;
 std::array<System::TUnitCounter, 3> counters;
 bool failBeta = false;
 
-constexpr const char* unitNames[] = {"Alpha", "Beta", "Gamma"};
+constexpr const char* UnitNames[] = {"Alpha", "Beta", "Gamma"};
 
 // A unit whose work is to say that it was set up or torn down; Beta can be made to fail.
 template <int Index>
 void InitializeUnit()
 {
     if (Index == 1 && failBeta) throw Sysutils::EInvalidOperation("Beta cannot start");
-    if (counters[Index].Initialize()) events.push_back(std::string("set up ") + unitNames[Index]);
+    if (counters[Index].Initialize()) events.push_back(std::string("set up ") + UnitNames[Index]);
 }
 
 template <int Index>
 void FinalizeUnit()
 {
-    if (counters[Index].Finalize()) events.push_back(std::string("tear down ") + unitNames[Index]);
+    if (counters[Index].Finalize()) events.push_back(std::string("tear down ") + UnitNames[Index]);
 }
 
-constexpr std::array<TUnitEntry, 3> units = {{{unitNames[0], &InitializeUnit<0>, &FinalizeUnit<0>},
-                                              {unitNames[1], &InitializeUnit<1>, &FinalizeUnit<1>},
-                                              {unitNames[2], &InitializeUnit<2>, &FinalizeUnit<2>}}};
-constexpr TUnitTable table{3, units.data()};
+constexpr std::array<TUnitEntry, 3> CountedUnits = {{{UnitNames[0], &InitializeUnit<0>, &FinalizeUnit<0>},
+                                                     {UnitNames[1], &InitializeUnit<1>, &FinalizeUnit<1>},
+                                                     {UnitNames[2], &InitializeUnit<2>, &FinalizeUnit<2>}}};
+constexpr TUnitTable CountedTable{3, CountedUnits.data()};
 
 class ModuleUnitsTest : public testing::Test {
 protected:
@@ -62,53 +62,53 @@ protected:
 
 TEST_F(ModuleUnitsTest, LoadInitializesInOrderAndUnloadFinalizesInReverse)
 {
-    Packages::PackageLoad(&table);
+    Packages::PackageLoad(&CountedTable);
     EXPECT_EQ(events, (std::vector<std::string>{"set up Alpha", "set up Beta", "set up Gamma"}));
-    Packages::PackageUnload(&table);
+    Packages::PackageUnload(&CountedTable);
     EXPECT_EQ(events, (std::vector<std::string>{"set up Alpha", "set up Beta", "set up Gamma", "tear down Gamma",
                                                 "tear down Beta", "tear down Alpha"}));
 }
 
 TEST_F(ModuleUnitsTest, UnitsReachedTwiceAreSetUpAndTornDownOnce)
 {
-    Packages::PackageLoad(&table);
-    Packages::PackageLoad(&table);
+    Packages::PackageLoad(&CountedTable);
+    Packages::PackageLoad(&CountedTable);
     EXPECT_EQ(counters[0].Count(), -2);
-    Packages::PackageUnload(&table);
+    Packages::PackageUnload(&CountedTable);
     EXPECT_EQ(events.size(), 3u);
-    Packages::PackageUnload(&table);
+    Packages::PackageUnload(&CountedTable);
     EXPECT_EQ(events.size(), 6u);
 }
 
 TEST_F(ModuleUnitsTest, FailedInitializationFinalizesWhatItInitialized)
 {
     failBeta = true;
-    EXPECT_THROW(Packages::PackageLoad(&table), Sysutils::EInvalidOperation);
+    EXPECT_THROW(Packages::PackageLoad(&CountedTable), Sysutils::EInvalidOperation);
     EXPECT_EQ(events, (std::vector<std::string>{"set up Alpha", "tear down Alpha"}));
-    Packages::PackageUnload(&table);
+    Packages::PackageUnload(&CountedTable);
     EXPECT_EQ(events.size(), 2u);
 }
 
 TEST_F(ModuleUnitsTest, UnloadOfATableNotLoadedLeavesItsUnitsAlone)
 {
-    Packages::PackageUnload(&table);
+    Packages::PackageUnload(&CountedTable);
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(ModuleUnitsTest, MalformedTablesAreRefused)
 {
     constexpr std::array<TUnitEntry, 1> missingEntry = {{{"Alpha", &InitializeUnit<0>, nullptr}}};
-    const TUnitTable malformed[] = {{-1, units.data()}, {2, nullptr}, {1, missingEntry.data()}};
+    const TUnitTable malformed[] = {{-1, CountedUnits.data()}, {2, nullptr}, {1, missingEntry.data()}};
     for (const TUnitTable& bad : malformed) EXPECT_THROW(Packages::PackageLoad(&bad), Sysutils::EPackageError);
     EXPECT_THROW(Packages::PackageLoad(nullptr), Sysutils::EPackageError);
     EXPECT_TRUE(events.empty());
 }
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
 
 TEST_F(ModuleUnitsTest, QuorventaHandsOverItsTwentyOneUnitsOwnUnitsLast)
 {
-    const Packages::HMODULE module = Packages::LoadPackage(kModule);
+    const Packages::HMODULE module = Packages::LoadPackage(Module);
     const TUnitTable& units21 = Packages::GetPackageUnits(module);
     std::vector<std::string> names;
     for (int i = 0; i < units21.Count; ++i) names.emplace_back(units21.Units[i].Name);
@@ -125,7 +125,7 @@ TEST_F(ModuleUnitsTest, QuorventaHandsOverItsTwentyOneUnitsOwnUnitsLast)
 
 TEST_F(ModuleUnitsTest, LoadingQuorventaLoadsItsRequirementsFirstAndUnloadingReleasesThem)
 {
-    const Packages::HMODULE module = Packages::LoadPackage(kModule);
+    const Packages::HMODULE module = Packages::LoadPackage(Module);
     std::vector<std::string> files;
     for (const Packages::TLoadedPackage& loaded : Packages::GetLoadedPackages())
         files.push_back(std::filesystem::path(loaded.Path).filename().string() + " " +
@@ -154,7 +154,7 @@ TEST_F(ModuleUnitsTest, AnApplicationCreatesTheControlWithoutRegister)
     int registrations = 0;
     Classes::SetRegisterComponentsListener(
         [&](const System::AnsiString&, Classes::TComponentClass) { ++registrations; });
-    const Packages::HMODULE module = Packages::LoadPackage(kModule);
+    const Packages::HMODULE module = Packages::LoadPackage(Module);
     Classes::TComponent* control = Ledscroller::TLedScroller::StaticClass()->Create(nullptr);
     ASSERT_NE(dynamic_cast<Ledscroller::TLedScroller*>(control), nullptr);
     delete control;

@@ -11,7 +11,7 @@ namespace QvTest {
 
 namespace {
 
-constexpr UINT kNotice = WM_APP + 1;
+constexpr UINT Notice = WM_APP + 1;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ constexpr UINT kNotice = WM_APP + 1;
 TDesktopEvents::TDesktopEvents()
 {
     MSG message;
-    ::PeekMessageW(&message, nullptr, kNotice, kNotice, PM_NOREMOVE);
+    ::PeekMessageW(&message, nullptr, Notice, Notice, PM_NOREMOVE);
     handles_[0] = static_cast<int>(::GetCurrentThreadId());
 }
 
@@ -29,14 +29,14 @@ int TDesktopEvents::Descriptor() const { return Windows::TWindowBackend::ThreadM
 
 void TDesktopEvents::Notify()
 {
-    if (!::PostThreadMessageW(static_cast<DWORD>(handles_[0]), kNotice, 0, 0))
+    if (!::PostThreadMessageW(static_cast<DWORD>(handles_[0]), Notice, 0, 0))
         throw std::runtime_error("the UI thread's queue takes no notice");
 }
 
 void TDesktopEvents::Drain()
 {
     MSG message;
-    while (::PeekMessageW(&message, nullptr, kNotice, kNotice, PM_REMOVE)) {
+    while (::PeekMessageW(&message, nullptr, Notice, Notice, PM_REMOVE)) {
     }
 }
 

@@ -18,10 +18,10 @@ void WriteActual(Graphics::TBitmap& actual, const std::string& goldenName)
     actual.SaveToFile(path.string());
 }
 
-const std::string kLegendChars = ".kRGByam";
-const std::vector<Graphics::TColor> kLegendColors = {Graphics::clWhite, Graphics::clBlack,  Graphics::clRed,
-                                                     Graphics::clLime,  Graphics::clBlue,   Graphics::clYellow,
-                                                     Graphics::clAqua,  Graphics::clFuchsia};
+const std::string LegendChars = ".kRGByam";
+const std::vector<Graphics::TColor> LegendColors = {Graphics::clWhite, Graphics::clBlack,  Graphics::clRed,
+                                                    Graphics::clLime,  Graphics::clBlue,   Graphics::clYellow,
+                                                    Graphics::clAqua,  Graphics::clFuchsia};
 
 }  // namespace
 
@@ -67,7 +67,7 @@ std::string PixelArt(Graphics::TBitmap& picture, const std::string& legendChars,
     return art;
 }
 
-std::string PixelArt(Graphics::TBitmap& picture) { return PixelArt(picture, kLegendChars, kLegendColors); }
+std::string PixelArt(Graphics::TBitmap& picture) { return PixelArt(picture, LegendChars, LegendColors); }
 
 void PaintArt(Graphics::TBitmap& picture, const std::string& art)
 {
@@ -77,8 +77,8 @@ void PaintArt(Graphics::TBitmap& picture, const std::string& art)
     picture.SetSize(rows.empty() ? 0 : static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
     for (int y = 0; y < picture.GetHeight(); ++y)
         for (int x = 0; x < picture.GetWidth(); ++x)
-            picture.ScanLine(y)[x] = static_cast<std::uint32_t>(
-                kLegendColors.at(kLegendChars.find(rows[y].at(static_cast<std::size_t>(x)))));
+            picture.ScanLine(y)[x] =
+                static_cast<std::uint32_t>(LegendColors.at(LegendChars.find(rows[y].at(static_cast<std::size_t>(x)))));
 }
 
 std::vector<std::uint32_t> PixelsOf(const Graphics::TBitmap& picture)

@@ -14,11 +14,11 @@ namespace {
 // Far beyond what any of these inputs needs, far below what reading without end takes. A
 // sanitized program's shadow memory counts in its peak too.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr std::uint64_t kPeakMemoryBytes = std::uint64_t{2} << 30;
+constexpr std::uint64_t PeakMemoryLimit = std::uint64_t{2} << 30;
 #else
-constexpr std::uint64_t kPeakMemoryBytes = std::uint64_t{512} << 20;
+constexpr std::uint64_t PeakMemoryLimit = std::uint64_t{512} << 20;
 #endif
-constexpr TProgramLimits kLimits{.Seconds = 60, .AddressSpaceBytes = std::uint64_t{3} << 30};
+constexpr TProgramLimits Limits{.Seconds = 60, .AddressSpaceBytes = std::uint64_t{3} << 30};
 
 std::string Expanded(std::string text, const std::string& folder)
 {
@@ -74,7 +74,7 @@ void ExpectEachRefusedCleanly(const std::string& program, const std::vector<THos
         const std::vector<std::string> before = folder.Contents();
         std::vector<std::string> arguments;
         for (const std::string& argument : hostile.Arguments) arguments.push_back(Expanded(argument, folder.Path()));
-        const TProgramRun run = RunProgram(program, arguments, folder.File("out"), input, kLimits);
+        const TProgramRun run = RunProgram(program, arguments, folder.File("out"), input, Limits);
         EXPECT_EQ(run.ExitCode, hostile.Status) << run.Errors;
         EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
         EXPECT_EQ(run.Errors.back(), '\n') << run.Errors;
@@ -86,7 +86,7 @@ void ExpectEachRefusedCleanly(const std::string& program, const std::vector<THos
                 << "'" << run.Errors << "' does not name '" << Expanded(part, folder.Path()) << "'";
         EXPECT_EQ(run.Output, hostile.Output);
         EXPECT_EQ(folder.Contents(), before);
-        EXPECT_LT(run.PeakMemoryBytes, kPeakMemoryBytes);
+        EXPECT_LT(run.PeakMemoryBytes, PeakMemoryLimit);
     }
 }
 

@@ -2,8 +2,8 @@
 
 namespace QvTest {
 
-const char* const kNotAModule = "not an ELF file";
-const bool kDetachAfterRefusal = false;
-const std::vector<std::size_t> kQuorventaResourceOrder = {0, 1, 2, 3, 4, 5};
+const char* const NotAModule = "not an ELF file";
+const bool DetachAfterRefusal = false;
+const std::vector<std::size_t> QuorventaResourceOrder = {0, 1, 2, 3, 4, 5};
 
 }  // namespace QvTest

@@ -2,8 +2,8 @@
 
 namespace QvTest {
 
-const char* const kNotAModule = "not a PE module";
-const bool kDetachAfterRefusal = true;
-const std::vector<std::size_t> kQuorventaResourceOrder = {4, 1, 0, 2, 5, 3};
+const char* const NotAModule = "not a PE module";
+const bool DetachAfterRefusal = true;
+const std::vector<std::size_t> QuorventaResourceOrder = {4, 1, 0, 2, 5, 3};
 
 }  // namespace QvTest

@@ -52,7 +52,7 @@ TProgramRun RunProgram(const std::string& program, const std::vector<std::string
 void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
 // What separates the folders of a list such as QV_PACKAGE_PATH.
-extern const char kPathListSeparator;
+extern const char PathListSeparator;
 
 // A program started in the background, for tests that end it while it runs; stdout and stderr go
 // to files of its own. The destructor kills and reaps one still running.

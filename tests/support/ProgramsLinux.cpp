@@ -28,9 +28,9 @@ TScratchFolder::TScratchFolder()
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
+constexpr bool Sanitized = true;
 #else
-constexpr bool kSanitized = false;
+constexpr bool Sanitized = false;
 #endif
 
 // Everything the child needs, made before fork: after it only async-signal-safe calls run.
@@ -46,7 +46,7 @@ struct TLaunch {
 
 [[noreturn]] void RunChild(const TLaunch& launch)
 {
-    if (launch.AddressSpaceBytes != 0 && !kSanitized) {
+    if (launch.AddressSpaceBytes != 0 && !Sanitized) {
         const rlimit limit{launch.AddressSpaceBytes, launch.AddressSpaceBytes};
         setrlimit(RLIMIT_AS, &limit);
     }
@@ -143,7 +143,7 @@ TProgramRun TRunningProgram::Wait()
     return run;
 }
 
-const char kPathListSeparator = ':';
+const char PathListSeparator = ':';
 
 void SetEnvironment(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }

@@ -158,7 +158,7 @@ TProgramRun TRunningProgram::Wait()
     return Finish(child.Get(), capture_);
 }
 
-const char kPathListSeparator = ';';
+const char PathListSeparator = ';';
 
 void SetEnvironment(const std::string& name, const std::string& value) { ::_putenv_s(name.c_str(), value.c_str()); }
 // An empty value takes the name out.

@@ -11,34 +11,34 @@
 namespace QvTest::TinyPe {
 
 // File offsets of the headers' fields.
-constexpr std::size_t kPeHeaderOffset = 0x3C;
-constexpr std::size_t kPeHeader = 0x40;
-constexpr std::size_t kSectionCount = kPeHeader + 6;
-constexpr std::size_t kSymbolTable = kPeHeader + 12;
-constexpr std::size_t kOptionalSize = kPeHeader + 20;
-constexpr std::size_t kOptional = kPeHeader + 24;
-constexpr std::size_t kSection = 0x200;
-constexpr std::size_t kFileBytes = 0x400;
-constexpr std::uint32_t kSectionRva = 0x1000;
+constexpr std::size_t PeHeaderOffset = 0x3C;
+constexpr std::size_t PeHeader = 0x40;
+constexpr std::size_t SectionCount = PeHeader + 6;
+constexpr std::size_t SymbolTable = PeHeader + 12;
+constexpr std::size_t OptionalSize = PeHeader + 20;
+constexpr std::size_t Optional = PeHeader + 24;
+constexpr std::size_t SectionStart = 0x200;
+constexpr std::size_t FileBytes = 0x400;
+constexpr std::uint32_t SectionRva = 0x1000;
 
 // Offsets of the tree's fields from the section's start, which is the tree's root.
-constexpr std::size_t kRootNamedCount = 12;
-constexpr std::size_t kRootIdCount = 14;
-constexpr std::size_t kRootEntry = 16;
-constexpr std::size_t kNameDirectory = 32;
-constexpr std::size_t kNameEntry = kNameDirectory + 16;
-constexpr std::size_t kLanguageDirectory = 64;
-constexpr std::size_t kLanguageEntry = kLanguageDirectory + 16;
-constexpr std::size_t kName = 96;
-constexpr std::size_t kDataEntry = 104;
-constexpr std::size_t kData = 120;
-constexpr std::size_t kExportTable = 124;
-constexpr std::size_t kExportNames = kExportTable + 40;
-constexpr std::uint32_t kSubdirectory = 0x80000000u;
+constexpr std::size_t RootNamedCount = 12;
+constexpr std::size_t RootIdCount = 14;
+constexpr std::size_t RootEntry = 16;
+constexpr std::size_t NameDirectory = 32;
+constexpr std::size_t NameEntry = NameDirectory + 16;
+constexpr std::size_t LanguageDirectory = 64;
+constexpr std::size_t LanguageEntry = LanguageDirectory + 16;
+constexpr std::size_t NameString = 96;
+constexpr std::size_t DataEntry = 104;
+constexpr std::size_t ResourceData = 120;
+constexpr std::size_t ExportTable = 124;
+constexpr std::size_t ExportNames = ExportTable + 40;
+constexpr std::uint32_t Subdirectory = 0x80000000u;
 
-constexpr std::size_t SectionTable(bool plus) { return kOptional + (plus ? 240 : 224); }
+constexpr std::size_t SectionTable(bool plus) { return Optional + (plus ? 240 : 224); }
 // Where the optional header keeps the data directories' count, for PE32 and PE32+.
-constexpr std::size_t DirectoryCountAt(bool plus) { return kOptional + (plus ? 108 : 92); }
+constexpr std::size_t DirectoryCountAt(bool plus) { return Optional + (plus ? 108 : 92); }
 // A data directory's address field (0 exports, 2 resources, 4 certificates).
 constexpr std::size_t DirectoryAt(bool plus, int index) { return DirectoryCountAt(plus) + 4 + 8 * index; }
 
@@ -48,13 +48,13 @@ inline std::vector<std::uint8_t> Section()
     const auto directory = [&](std::uint16_t named, std::uint16_t ids, std::uint32_t id, std::uint32_t target) {
         tree.U32(0).U32(0).U32(0).U16(named).U16(ids).U32(id).U32(target).U32(0).U32(0);
     };
-    directory(0, 1, 10, kSubdirectory | kNameDirectory);
-    directory(1, 0, kSubdirectory | kName, kSubdirectory | kLanguageDirectory);
-    directory(0, 1, 0, kDataEntry);
+    directory(0, 1, 10, Subdirectory | NameDirectory);
+    directory(1, 0, Subdirectory | NameString, Subdirectory | LanguageDirectory);
+    directory(0, 1, 0, DataEntry);
     tree.U16(2).U16('A').U16('B').Pad();
-    tree.U32(kSectionRva + kData).U32(3).U32(0).U32(0).Text("xyz").Pad();
-    tree.U32(0).U32(0).U32(0).U32(0).U32(1).U32(2).U32(2).U32(0).U32(kSectionRva + kExportNames).U32(0);
-    tree.U32(kSectionRva + kExportNames + 8).U32(kSectionRva + kExportNames + 19);
+    tree.U32(SectionRva + ResourceData).U32(3).U32(0).U32(0).Text("xyz").Pad();
+    tree.U32(0).U32(0).U32(0).U32(0).U32(1).U32(2).U32(2).U32(0).U32(SectionRva + ExportNames).U32(0);
+    tree.U32(SectionRva + ExportNames + 8).U32(SectionRva + ExportNames + 19);
     tree.Text("Initialize").U8(0).Text("Finalize").U8(0);
     return tree.Data;
 }
@@ -64,20 +64,20 @@ inline std::vector<std::uint8_t> Module(bool plus = false)
     const std::vector<std::uint8_t> section = Section();
     TBytes file;
     file.Text("MZ");
-    file.Data.resize(kPeHeaderOffset);
-    file.U32(kPeHeader).Text(std::string_view("PE\0\0", 4));
-    const auto optionalSize = static_cast<std::uint16_t>(SectionTable(plus) - kOptional);
+    file.Data.resize(PeHeaderOffset);
+    file.U32(PeHeader).Text(std::string_view("PE\0\0", 4));
+    const auto optionalSize = static_cast<std::uint16_t>(SectionTable(plus) - Optional);
     file.U16(0x14C).U16(1).U32(0).U32(0).U32(0).U16(optionalSize).U16(0x2102);
     file.U16(plus ? 0x20B : 0x10B);
     file.Data.resize(DirectoryCountAt(plus));
-    file.U32(16).U32(kSectionRva + kExportTable).U32(static_cast<std::uint32_t>(section.size() - kExportTable));
-    file.U32(0).U32(0).U32(kSectionRva).U32(kExportTable);
+    file.U32(16).U32(SectionRva + ExportTable).U32(static_cast<std::uint32_t>(section.size() - ExportTable));
+    file.U32(0).U32(0).U32(SectionRva).U32(ExportTable);
     file.Data.resize(SectionTable(plus));
-    file.Text(std::string_view(".rsrc\0\0\0", 8)).U32(static_cast<std::uint32_t>(section.size())).U32(kSectionRva);
-    file.U32(kFileBytes - kSection).U32(kSection).U32(0).U32(0).U32(0).U32(0x40000040);
-    file.Data.resize(kSection);
+    file.Text(std::string_view(".rsrc\0\0\0", 8)).U32(static_cast<std::uint32_t>(section.size())).U32(SectionRva);
+    file.U32(FileBytes - SectionStart).U32(SectionStart).U32(0).U32(0).U32(0).U32(0x40000040);
+    file.Data.resize(SectionStart);
     file.Data.insert(file.Data.end(), section.begin(), section.end());
-    file.Data.resize(kFileBytes);
+    file.Data.resize(FileBytes);
     return file.Data;
 }
 

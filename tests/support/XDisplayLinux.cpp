@@ -31,9 +31,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kPollInterval{5};
-constexpr milliseconds kKillGrace{2000};
-constexpr milliseconds kToolTimeout{10000};
+constexpr milliseconds PollInterval{5};
+constexpr milliseconds KillGrace{2000};
+constexpr milliseconds ToolTimeout{10000};
 
 std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -186,7 +186,7 @@ std::string ReadLine(int fd, milliseconds timeout)
 TProgramRun RunTool(const std::string& display, const std::string& tool, const std::vector<std::string>& arguments)
 {
     TXProgram program(display, tool, arguments);
-    return Finish(program, tool, kToolTimeout);
+    return Finish(program, tool, ToolTimeout);
 }
 
 testing::AssertionResult Succeeded(const std::string& what, const TProgramRun& run)
@@ -234,7 +234,7 @@ std::optional<int> TXProgram::Wait(milliseconds timeout)
     const Clock::time_point deadline = Clock::now() + timeout;
     while (Running()) {
         if (Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(PollInterval);
     }
     return exitCode_;
 }
@@ -243,7 +243,7 @@ int TXProgram::Kill()
 {
     if (!Running()) return *exitCode_;
     kill(pid_, SIGTERM);
-    if (const std::optional<int> exitCode = Wait(kKillGrace)) return *exitCode;
+    if (const std::optional<int> exitCode = Wait(KillGrace)) return *exitCode;
     kill(pid_, SIGKILL);
     exitCode_ = Reap(pid_);
     return *exitCode_;
@@ -298,7 +298,7 @@ std::string FindWindow(const std::string& display, const std::string& nameText, 
         const TProgramRun run =
             RunTool(display, "xdotool", {"search", "--onlyvisible", "--name", EscapedForRegex(nameText)});
         if (run.ExitCode == 0 && !run.Output.empty()) return run.Output.substr(0, run.Output.find('\n'));
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(PollInterval);
     } while (Clock::now() < deadline);
     return "";
 }

@@ -36,19 +36,19 @@ enum TField {
     FieldCount = 25
 };
 
-constexpr std::array<const char*, NColors + 1> kFieldNames = {
+constexpr std::array<const char*, NColors + 1> FieldNames = {
     "header_size",   "file_version",   "pixmap_format",  "pixmap_depth",     "pixmap_width",
     "pixmap_height", "xoffset",        "byte_order",     "bitmap_unit",      "bitmap_bit_order",
     "bitmap_pad",    "bits_per_pixel", "bytes_per_line", "visual_class",     "red_mask",
     "green_mask",    "blue_mask",      "bits_per_rgb",   "colormap_entries", "ncolors"};
 
-constexpr std::size_t kHeaderBytes = FieldCount * 4;
-constexpr std::size_t kColorBytes = 12;
-constexpr std::uint32_t kFileVersion = 7;
-constexpr std::uint32_t kZPixmap = 2;
-constexpr std::uint32_t kTrueColor = 4;
-constexpr std::uint32_t kDirectColor = 5;
-constexpr std::uint32_t kMsbFirst = 1;
+constexpr std::size_t HeaderBytes = FieldCount * 4;
+constexpr std::size_t ColorBytes = 12;
+constexpr std::uint32_t XwdFileVersion = 7;
+constexpr std::uint32_t ZPixmapFormat = 2;
+constexpr std::uint32_t TrueColorClass = 4;
+constexpr std::uint32_t DirectColorClass = 5;
+constexpr std::uint32_t MsbFirst = 1;
 
 [[noreturn]] void Refuse(const std::string& what) { throw Sysutils::EInvalidGraphic("XWD file: " + what); }
 
@@ -63,8 +63,8 @@ class THeader {
 public:
     explicit THeader(std::string_view bytes)
     {
-        if (bytes.size() < kHeaderBytes)
-            Refuse(std::to_string(bytes.size()) + " bytes, shorter than the " + std::to_string(kHeaderBytes) +
+        if (bytes.size() < HeaderBytes)
+            Refuse(std::to_string(bytes.size()) + " bytes, shorter than the " + std::to_string(HeaderBytes) +
                    "-byte header");
         for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i] = BigEndianAt(bytes, 4 * i);
     }
@@ -74,7 +74,7 @@ public:
     void Require(TField field, bool holds, const std::string& expectation) const
     {
         if (!holds)
-            Refuse(std::string(kFieldNames[field]) + " " + std::to_string(fields_[field]) + " (byte " +
+            Refuse(std::string(FieldNames[field]) + " " + std::to_string(fields_[field]) + " (byte " +
                    std::to_string(4 * field) + ") " + expectation);
     }
 
@@ -96,13 +96,13 @@ public:
         header.Require(maskField, mask != 0 && (field & (field + 1)) == 0 && mask < pixelRange,
                        "is not one run of bits inside the pixel");
         max_ = field;
-        if (header[VisualClass] != kDirectColor) return;
+        if (header[VisualClass] != DirectColorClass) return;
         header.Require(NColors, header[NColors] > max_,
                        "colours do not give each of the " + std::to_string(std::uint64_t{max_} + 1) + " values of " +
-                           kFieldNames[maskField]);
+                           FieldNames[maskField]);
         lookup_.assign(std::size_t{max_} + 1, 0);
         for (std::size_t color = 0; color < header[NColors]; ++color) {
-            const std::size_t at = color * kColorBytes;
+            const std::size_t at = color * ColorBytes;
             const std::uint32_t index = (BigEndianAt(colors, at) >> shift_) & max_;
             lookup_[index] = static_cast<std::uint8_t>(colors[at + 4 + colorOffset]);
         }
@@ -133,15 +133,15 @@ std::uint32_t PixelAt(const char* bytes, std::uint32_t bytesPerPixel, bool msbFi
 
 void CheckLayout(const THeader& header, std::size_t fileSize)
 {
-    header.Require(HeaderSize, header[HeaderSize] >= kHeaderBytes && header[HeaderSize] <= fileSize,
-                   "is not between the header's " + std::to_string(kHeaderBytes) + " bytes and the file's " +
+    header.Require(HeaderSize, header[HeaderSize] >= HeaderBytes && header[HeaderSize] <= fileSize,
+                   "is not between the header's " + std::to_string(HeaderBytes) + " bytes and the file's " +
                        std::to_string(fileSize));
-    header.Require(FileVersion, header[FileVersion] == kFileVersion, "is not 7");
-    header.Require(PixmapFormat, header[PixmapFormat] == kZPixmap, "is not ZPixmap (2)");
-    header.Require(VisualClass, header[VisualClass] == kTrueColor || header[VisualClass] == kDirectColor,
+    header.Require(FileVersion, header[FileVersion] == XwdFileVersion, "is not 7");
+    header.Require(PixmapFormat, header[PixmapFormat] == ZPixmapFormat, "is not ZPixmap (2)");
+    header.Require(VisualClass, header[VisualClass] == TrueColorClass || header[VisualClass] == DirectColorClass,
                    "is neither TrueColor (4) nor DirectColor (5)");
     header.Require(BitsPerPixel, header[BitsPerPixel] == 24 || header[BitsPerPixel] == 32, "is not 24 or 32");
-    header.Require(ByteOrder, header[ByteOrder] <= kMsbFirst, "is neither LSBFirst (0) nor MSBFirst (1)");
+    header.Require(ByteOrder, header[ByteOrder] <= MsbFirst, "is neither LSBFirst (0) nor MSBFirst (1)");
     header.Require(XOffset, header[XOffset] == 0, "is not 0");
     header.Require(PixmapWidth, header[PixmapWidth] >= 1 && header[PixmapWidth] <= Graphics::MaxBitmapSide,
                    "is not between 1 and " + std::to_string(Graphics::MaxBitmapSide));
@@ -154,7 +154,7 @@ void CheckLayout(const THeader& header, std::size_t fileSize)
                    "is shorter than a row of pixels");
 
     const std::uint64_t afterHeader = fileSize - header[HeaderSize];
-    const std::uint64_t colorBytes = std::uint64_t{header[NColors]} * kColorBytes;
+    const std::uint64_t colorBytes = std::uint64_t{header[NColors]} * ColorBytes;
     header.Require(NColors, colorBytes <= afterHeader,
                    "colours do not fit in the " + std::to_string(afterHeader) + " bytes after the header");
     const std::uint64_t pixelBytes = std::uint64_t{header[PixmapHeight]} * header[BytesPerLine];
@@ -169,15 +169,15 @@ void ReadXwd(std::string_view bytes, Graphics::TBitmap& picture)
 {
     const THeader header(bytes);
     CheckLayout(header, bytes.size());
-    const std::string_view colors = bytes.substr(header[HeaderSize], std::size_t{header[NColors]} * kColorBytes);
+    const std::string_view colors = bytes.substr(header[HeaderSize], std::size_t{header[NColors]} * ColorBytes);
     // Each colour: its pixel, then red, green and blue in 16 bits, high byte first.
     const TChannel red(header, RedMask, colors, 0);
     const TChannel green(header, GreenMask, colors, 2);
     const TChannel blue(header, BlueMask, colors, 4);
 
     const std::uint32_t bytesPerPixel = header[BitsPerPixel] / 8;
-    const bool msbFirst = header[ByteOrder] == kMsbFirst;
-    const char* rows = bytes.data() + header[HeaderSize] + std::size_t{header[NColors]} * kColorBytes;
+    const bool msbFirst = header[ByteOrder] == MsbFirst;
+    const char* rows = bytes.data() + header[HeaderSize] + std::size_t{header[NColors]} * ColorBytes;
     const auto width = static_cast<int>(header[PixmapWidth]);
     const auto height = static_cast<int>(header[PixmapHeight]);
     picture.SetSize(width, height);

@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kBuildDir = QV_BUILD_DIR;
-const fs::path kBinDir = fs::path(QV_QVPKG).parent_path();
-const fs::path kLibDir = QV_LIB_DIR;
+const fs::path BuildDir = QV_BUILD_DIR;
+const fs::path BinDir = fs::path(QV_QVPKG).parent_path();
+const fs::path LibDir = QV_LIB_DIR;
 // The installed copy and the outside projects built against it, which the install tests check.
-const fs::path kInstallWork = kBuildDir / "tests" / "install" / "work";
+const fs::path InstallWork = BuildDir / "tests" / "install" / "work";
 
 bool IsLinkedElf(const fs::path& file)
 {
@@ -40,10 +40,10 @@ bool IsLinkedElf(const fs::path& file)
 std::vector<fs::path> BuiltFiles()
 {
     std::vector<fs::path> files;
-    for (auto entry = fs::recursive_directory_iterator(kBuildDir); entry != fs::recursive_directory_iterator();
+    for (auto entry = fs::recursive_directory_iterator(BuildDir); entry != fs::recursive_directory_iterator();
          ++entry) {
         const std::string name = entry->path().filename().string();
-        if (entry->is_directory() && (name == "CMakeFiles" || entry->path() == kInstallWork)) {
+        if (entry->is_directory() && (name == "CMakeFiles" || entry->path() == InstallWork)) {
             entry.disable_recursion_pending();
             continue;
         }
@@ -102,7 +102,7 @@ TEST(BuiltFiles, RunpathEntriesAreAbsoluteOrBesideTheFileNeverEmpty)
 TEST(BuiltFiles, NoSharedObjectHoldsAUniqueSymbol)
 {
     for (const fs::path& file : BuiltFiles()) {
-        if (file.parent_path() == kBinDir) continue;
+        if (file.parent_path() == BinDir) continue;
         for (const std::string& line : LinesWith(Readelf({"--dyn-syms", "-W", file.string()}), " UNIQUE "))
             ADD_FAILURE() << file << " holds " << line;
     }
@@ -124,7 +124,7 @@ TEST(BuiltFiles, LibrariesPlantedInTheWorkingFolderAreNeverLoaded)
     const QvTest::TScratchFolder folder;
     for (const std::string& name : NeededLibraries()) fs::copy_file(QV_PLANTED_LIBRARY, folder.File(name));
     for (const char* tool : {"quorventa", "ledboard", "qvpkg", "qvdesign"}) {
-        const QvTest::TProgramRun run = QvTest::RunProgram((kBinDir / tool).string(), {"--help"}, folder.Path());
+        const QvTest::TProgramRun run = QvTest::RunProgram((BinDir / tool).string(), {"--help"}, folder.Path());
         EXPECT_EQ(run.ExitCode, 0) << tool << ": " << run.Errors;
         EXPECT_EQ(run.Errors.find("planted"), std::string::npos) << tool << ": " << run.Errors;
     }

@@ -15,9 +15,9 @@ namespace QvTest {
 
 namespace {
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
 // A script that writes one line on standard output.
-const std::string kPrintingScript = "new-form\nget Form1.Name\n";
+const std::string PrintingScript = "new-form\nget Form1.Name\n";
 
 // The program with its standard output sent to /dev/full, which refuses every write.
 TProgramRun RunIntoFullDevice(const std::string& program, const std::vector<std::string>& arguments,
@@ -77,7 +77,7 @@ struct TExitCase {
 
 std::ostream& operator<<(std::ostream& out, const TExitCase& exitCase) { return out << exitCase.Name; }
 
-const std::vector<TExitCase> kCases{
+const std::vector<TExitCase> Cases{
     {"QuorventaRenders", "quorventa", 0,
      [](const TScratchFolder& folder) {
          return RunProgram(QV_QUORVENTA_COMMAND, {"render", "--out", folder.File("board.png"), "Hi"});
@@ -114,15 +114,15 @@ const std::vector<TExitCase> kCases{
      }},
     {"QvpkgShowsAPackage", "qvpkg", 0,
      [](const TScratchFolder&) {
-         return RunProgram(QV_QVPKG, {"info", kModule});
+         return RunProgram(QV_QVPKG, {"info", Module});
      }},
     {"QvpkgCannotWriteItsOutput", "qvpkg", 1,
      [](const TScratchFolder&) {
-         return RunIntoFullDevice(QV_QVPKG, {"info", kModule});
+         return RunIntoFullDevice(QV_QVPKG, {"info", Module});
      }},
     {"QvpkgGetsAnUnknownCommand", "qvpkg", 2,
      [](const TScratchFolder&) {
-         return RunProgram(QV_QVPKG, {"unpack", kModule});
+         return RunProgram(QV_QVPKG, {"unpack", Module});
      }},
     {"QvpkgGetsAFileThatIsNoModule", "qvpkg", 2,
      [](const TScratchFolder&) {
@@ -130,9 +130,9 @@ const std::vector<TExitCase> kCases{
          return RunProgram(QV_QVPKG, {"info", inputs.Write("words.bpl", "words")});
      }},
     {"QvdesignRunsItsScript", "qvdesign", 0,
-     [](const TScratchFolder& folder) { return RunQvdesignScript(folder, kPrintingScript, false); }},
+     [](const TScratchFolder& folder) { return RunQvdesignScript(folder, PrintingScript, false); }},
     {"QvdesignCannotWriteItsOutput", "qvdesign", 1,
-     [](const TScratchFolder& folder) { return RunQvdesignScript(folder, kPrintingScript, true); }},
+     [](const TScratchFolder& folder) { return RunQvdesignScript(folder, PrintingScript, true); }},
     {"QvdesignGetsAnUnknownOption", "qvdesign", 2,
      [](const TScratchFolder&) { return RunProgram(QV_QVDESIGN_COMMAND, {"--frobnicate"}); }},
     {"QvdesignGetsAMissingScript", "qvdesign", 2,
@@ -157,7 +157,7 @@ TEST_P(ExitStatusTest, TheStatusSaysHowItEndedAndAFailureIsOneLineNamingTheTool)
     EXPECT_TRUE(folder.Entries().empty()) << "a failed run leaves nothing behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTool, ExitStatusTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EveryTool, ExitStatusTest, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TExitCase>& each) { return each.param.Name; });
 
 }  // namespace

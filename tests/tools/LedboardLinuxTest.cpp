@@ -267,14 +267,14 @@ protected:
 
 TEST_P(LedboardMarqueeTest, TheBoardKeepsScrollingAtItsIntervalWithoutXEvents)
 {
-    constexpr int interval = 100;
-    const std::string window = Start(Args(DigitBoard, {"--interval", std::to_string(interval)}), Digits);
+    constexpr int Interval = 100;
+    const std::string window = Start(Args(DigitBoard, {"--interval", std::to_string(Interval)}), Digits);
     ASSERT_FALSE(window.empty()) << board->Errors();
     ASSERT_TRUE(Eventually([&] { return PositionShown(window).value_or(0) > 0; })) << "the message never moved";
 
-    const TMove move = Watch(window, milliseconds(15 * interval));
+    const TMove move = Watch(window, milliseconds(15 * Interval));
     EXPECT_GE(move.Positions, 15 / 3) << move.Positions << " positions in " << move.Milliseconds << " ms";
-    EXPECT_LE(move.Positions, move.Milliseconds / interval + 2)
+    EXPECT_LE(move.Positions, move.Milliseconds / Interval + 2)
         << move.Positions << " positions in " << move.Milliseconds << " ms";
 }
 

@@ -71,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(Modules, QvpkgPeModulesTest, testing::Values("vcl35.bpl
 class QvpkgPeQuorventaTest : public testing::Test {
 protected:
     void SetUp() override { QV_SKIP_WITHOUT_WIN32_FILE("quorventa.bpl"); }
-    const std::string kModule = QvTest::Win32BuildFile("quorventa.bpl");
+    const std::string Module = QvTest::Win32BuildFile("quorventa.bpl");
 };
 
 // The PE build exports the control's class whole, so more than the ELF build; never the thread.
 TEST_F(QvpkgPeQuorventaTest, ExportsHoldThePackagesOwnNamesOfTheElfBuild)
 {
-    const std::vector<std::string> exported = Lines(Qvpkg({"exports", kModule}));
+    const std::vector<std::string> exported = Lines(Qvpkg({"exports", Module}));
     EXPECT_TRUE(std::is_sorted(exported.begin(), exported.end()));
     for (const std::string& name : Lines(Qvpkg({"exports", QV_LIB_DIR "/quorventa.bpl"}))) {
         if (name.rfind("Ledscroller::", 0) != 0 && name.rfind("Quorventa::", 0) != 0 && name != "Initialize" &&
@@ -90,10 +90,10 @@ TEST_F(QvpkgPeQuorventaTest, ExportsHoldThePackagesOwnNamesOfTheElfBuild)
 
 TEST_F(QvpkgPeQuorventaTest, UnitsRefusesToLoadAModuleOfAnotherSystem)
 {
-    const QvTest::TProgramRun run = QvTest::RunProgram(QV_QVPKG, {"units", kModule});
+    const QvTest::TProgramRun run = QvTest::RunProgram(QV_QVPKG, {"units", Module});
     EXPECT_EQ(run.ExitCode, 2);
     EXPECT_EQ(run.Output, "");
-    EXPECT_NE(run.Errors.find("'" + kModule + "' is built for another system: it can be read here, not loaded"),
+    EXPECT_NE(run.Errors.find("'" + Module + "' is built for another system: it can be read here, not loaded"),
               std::string::npos)
         << run.Errors;
 }

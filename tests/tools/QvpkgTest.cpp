@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kModule = QV_LIB_DIR "/quorventa.bpl";
+const std::string Module = QV_LIB_DIR "/quorventa.bpl";
 
 QvTest::TProgramRun Qvpkg(const std::vector<std::string>& arguments) { return QvTest::RunProgram(QV_QVPKG, arguments); }
 
@@ -27,7 +27,7 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST(QvpkgTest, ResourcesListsTypeNameLanguageAndSize)
 {
-    const QvTest::TProgramRun run = Qvpkg({"resources", kModule});
+    const QvTest::TProgramRun run = Qvpkg({"resources", Module});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(Lines(run.Output),
               QvTest::InDirectoryOrder(std::vector<std::string>{
@@ -37,19 +37,19 @@ TEST(QvpkgTest, ResourcesListsTypeNameLanguageAndSize)
 
 TEST(QvpkgTest, ResourceWritesTheRawBytes)
 {
-    const QvTest::TProgramRun options = Qvpkg({"resource", kModule, "RCDATA", "PACKAGEOPTIONS"});
+    const QvTest::TProgramRun options = Qvpkg({"resource", Module, "RCDATA", "PACKAGEOPTIONS"});
     EXPECT_EQ(options.ExitCode, 0) << options.Errors;
     EXPECT_EQ(options.Output, std::string("\x30\x00\x00\x00", 4));
-    const QvTest::TProgramRun byNumber = Qvpkg({"resource", kModule, "10", "packageinfo"});
+    const QvTest::TProgramRun byNumber = Qvpkg({"resource", Module, "10", "packageinfo"});
     EXPECT_EQ(byNumber.Output.size(), 112u);
     EXPECT_EQ(byNumber.Output.substr(0, 8), std::string("\x01\x00\x00\x40\x02\x00\x00\x00", 8));
-    const QvTest::TProgramRun icon = Qvpkg({"resource", kModule, "GROUP_ICON", "MAINICON", "--language", "1040"});
+    const QvTest::TProgramRun icon = Qvpkg({"resource", Module, "GROUP_ICON", "MAINICON", "--language", "1040"});
     EXPECT_EQ(icon.Output.size(), 20u);
 }
 
 TEST(QvpkgTest, ExportsAreDemangledSortedAndHoldNoScrollThread)
 {
-    const QvTest::TProgramRun run = Qvpkg({"exports", kModule});
+    const QvTest::TProgramRun run = Qvpkg({"exports", Module});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     const std::vector<std::string> lines = Lines(run.Output);
     EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
@@ -62,7 +62,7 @@ TEST(QvpkgTest, ExportsAreDemangledSortedAndHoldNoScrollThread)
 
 TEST(QvpkgTest, UnitsListsTheUnitTableInInitializationOrder)
 {
-    const QvTest::TProgramRun run = Qvpkg({"units", kModule});
+    const QvTest::TProgramRun run = Qvpkg({"units", Module});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(Lines(run.Output),
               (std::vector<std::string>{"Sysinit",  "Sysutils",  "System",     "Messages", "Typinfo",  "Classes",
@@ -73,7 +73,7 @@ TEST(QvpkgTest, UnitsListsTheUnitTableInInitializationOrder)
 
 TEST(QvpkgTest, InfoShowsDescriptionVersionRequiresAndContains)
 {
-    const QvTest::TProgramRun run = Qvpkg({"info", kModule});
+    const QvTest::TProgramRun run = Qvpkg({"info", Module});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(Lines(run.Output),
               (std::vector<std::string>{
@@ -95,12 +95,12 @@ TEST(QvpkgTest, BadInputGivesOneLineNamingTheProblemAndStatusTwo)
         {{"resources", QV_QVPKG}, "has no resource section"},
         {{"info", QV_QVPKG}, "Not a package module"},
         {{"units", QV_QVPKG}, "Not a package module"},
-        {{"exports", QV_SOURCE_DIR "/README.md"}, QvTest::kNotAModule},
-        {{"resource", kModule, "RCDATA", "NOSUCH"}, "has no resource RCDATA NOSUCH"},
-        {{"resource", kModule, "RCDATA", "70000"}, "70000"},
-        {{"resource", kModule, "RCDATA", "DESCRIPTION", "--language", "70000"}, "70000"},
+        {{"exports", QV_SOURCE_DIR "/README.md"}, QvTest::NotAModule},
+        {{"resource", Module, "RCDATA", "NOSUCH"}, "has no resource RCDATA NOSUCH"},
+        {{"resource", Module, "RCDATA", "70000"}, "70000"},
+        {{"resource", Module, "RCDATA", "DESCRIPTION", "--language", "70000"}, "70000"},
         {{"resources"}, "FILE"},
-        {{"unpack", kModule}, "unpack"},
+        {{"unpack", Module}, "unpack"},
         {{}, "subcommand"},
     };
     for (const TBadInput& bad : cases) {
@@ -116,7 +116,7 @@ TEST(QvpkgTest, BadInputGivesOneLineNamingTheProblemAndStatusTwo)
 
 std::string ModuleBytes()
 {
-    std::ifstream in(kModule, std::ios::binary);
+    std::ifstream in(Module, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -48,11 +48,11 @@ mode_t ModeOf(const std::string& path)
     return status.st_mode & 07777;
 }
 
-const std::vector<std::string> kSmallBoard{"render", "--dot-font", "--led-size", "3", "--columns", "4"};
+const std::vector<std::string> SmallBoard{"render", "--dot-font", "--led-size", "3", "--columns", "4"};
 
 std::vector<std::string> Rendering(const std::string& out)
 {
-    std::vector<std::string> arguments = kSmallBoard;
+    std::vector<std::string> arguments = SmallBoard;
     arguments.insert(arguments.end(), {"--out", out, "7"});
     return arguments;
 }

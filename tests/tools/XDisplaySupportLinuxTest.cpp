@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-constexpr auto kWindowTimeout = 10s;
+constexpr auto WindowTimeout = 10s;
 
 struct TExitCase {
     const char* Name;
@@ -52,7 +52,7 @@ class XDisplayProgramExitTest : public testing::TestWithParam<TExitCase> {};
 TEST_P(XDisplayProgramExitTest, WaitGivesTheExitCode)
 {
     TXProgram program("", "sh", {"-c", GetParam().Script});
-    EXPECT_EQ(program.Wait(kWindowTimeout), GetParam().ExitCode);
+    EXPECT_EQ(program.Wait(WindowTimeout), GetParam().ExitCode);
     EXPECT_FALSE(program.Running());
 }
 
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, XDisplayProgramExitTest,
 TEST(XDisplayProgram, GetsTheDisplayAndOtherwiseTheTestsEnvironment)
 {
     TXProgram program(":42", "sh", {"-c", R"(printf '%s|%s' "$DISPLAY" "$PATH")"});
-    ASSERT_EQ(program.Wait(kWindowTimeout), 0) << program.Errors();
+    ASSERT_EQ(program.Wait(WindowTimeout), 0) << program.Errors();
     EXPECT_EQ(program.Output(), std::string(":42|") + std::getenv("PATH"));
 }
 
@@ -109,7 +109,7 @@ TEST(XDisplayServer, TakesClientsUntilItsObjectEndsAndLeavesNoProcess)
         QV_SKIP_WITHOUT_X_SERVER(server);
         EXPECT_THAT(server.Display(), testing::MatchesRegex(":[0-9]+"));
         TXProgram geometry(server.Display(), "xdotool", {"getdisplaygeometry"});
-        EXPECT_EQ(geometry.Wait(kWindowTimeout), 0) << geometry.Errors();
+        EXPECT_EQ(geometry.Wait(WindowTimeout), 0) << geometry.Errors();
         EXPECT_EQ(geometry.Output(), "1024 768\n");
         ASSERT_EQ(ChildrenNamed("Xvfb"), 1);
     }
@@ -124,7 +124,7 @@ protected:
     void StartWindow(const std::string& program, const std::vector<std::string>& arguments, const std::string& name)
     {
         program_.emplace(server_.Display(), program, arguments);
-        window_ = FindWindow(server_.Display(), name, kWindowTimeout);
+        window_ = FindWindow(server_.Display(), name, WindowTimeout);
         ASSERT_NE(window_, "") << program << " showed no window named " << name << ": " << program_->Errors();
     }
 
@@ -140,7 +140,7 @@ protected:
     // The server paints the background as the window appears, the program its drawing a little later.
     void PhotographOnceDrawn(Graphics::TBitmap& picture, int x, int y, Graphics::TColor drawn)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
+        const auto deadline = std::chrono::steady_clock::now() + WindowTimeout;
         do {
             ASSERT_NO_FATAL_FAILURE(Photograph(picture));
         } while (picture.GetCanvas()->GetPixel(x, y) != drawn && std::chrono::steady_clock::now() < deadline);
@@ -177,7 +177,7 @@ TEST_F(XDisplayTest, ResizedWindowIsPhotographedAtItsNewSize)
 TEST_F(XDisplayTest, WindowNamesMatchAsPlainTextRegardlessOfCase)
 {
     ASSERT_NO_FATAL_FAILURE(StartLogo());
-    EXPECT_EQ(FindWindow(server_.Display(), "XLOGO", kWindowTimeout), window_);
+    EXPECT_EQ(FindWindow(server_.Display(), "XLOGO", WindowTimeout), window_);
     EXPECT_EQ(FindWindow(server_.Display(), "x.ogo", 200ms), "");
 }
 
@@ -186,7 +186,7 @@ TEST_F(XDisplayTest, KeysReachTheWindow)
     // xev prints every event its window gets, and flushes after each.
     ASSERT_NO_FATAL_FAILURE(StartWindow("xev", {"-geometry", "100x80+0+0"}, "Event Tester"));
     ASSERT_TRUE(SendKeys(server_.Display(), window_, {"a", "Return"}));
-    const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + WindowTimeout;
     while (program_->Output().find("Return") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_THAT(program_->Output(), HasSubstr("KeyPress event"));
@@ -264,7 +264,7 @@ std::string Art(Graphics::TBitmap& picture)
                      Graphics::clYellow, Graphics::clAqua, Graphics::clFuchsia, 0x840000});
 }
 
-const TXwdImage kRedThenBlue{2, 1, 32, 8, 0, Bytes({0, 0, 0xFF, 0, 0xFF, 0, 0, 0})};
+const TXwdImage RedThenBlue{2, 1, 32, 8, 0, Bytes({0, 0, 0xFF, 0, 0xFF, 0, 0, 0})};
 
 struct TXwdReadCase {
     const char* Name;
@@ -310,7 +310,7 @@ TXwdImage Inverted(TXwdImage image)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, XwdReadTest,
     testing::Values(
-        TXwdReadCase{"LsbFirst32", kRedThenBlue, "RB\n"},
+        TXwdReadCase{"LsbFirst32", RedThenBlue, "RB\n"},
         TXwdReadCase{"MsbFirst32", {2, 1, 32, 8, 1, Bytes({0, 0xFF, 0, 0, 0, 0, 0, 0xFF})}, "RB\n"},
         TXwdReadCase{"LsbFirst24", {2, 1, 24, 6, 0, Bytes({0, 0, 0xFF, 0, 0xFF, 0})}, "RG\n"},
         TXwdReadCase{"MsbFirst24PaddedRows",
@@ -322,19 +322,19 @@ INSTANTIATE_TEST_SUITE_P(
         TXwdReadCase{"NarrowChannelsStretchToEightBits",
                      {2, 1, 32, 8, 0, Bytes({0x10, 0, 0, 0, 0xFF, 0xFF, 0, 0}), {0xF800, 0x7E0, 0x1F}},
                      "h.\n"},
-        TXwdReadCase{"ColoursBeforeThePixels", WithColors(kRedThenBlue, 2), "RB\n"},
+        TXwdReadCase{"ColoursBeforeThePixels", WithColors(RedThenBlue, 2), "RB\n"},
         TXwdReadCase{"DirectColorThroughItsColours",
                      Inverted({3, 1, 32, 12, 0, Bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0})}), ".kR\n"}),
     [](const auto& test) { return test.param.Name; });
 
 std::string Patched(std::size_t field, std::uint32_t value)
 {
-    std::string bytes = XwdFile(kRedThenBlue);
+    std::string bytes = XwdFile(RedThenBlue);
     PutBigEndian(bytes, 4 * field, value);
     return bytes;
 }
 
-std::string Cut(std::size_t size) { return XwdFile(kRedThenBlue).substr(0, size); }
+std::string Cut(std::size_t size) { return XwdFile(RedThenBlue).substr(0, size); }
 
 struct TXwdMalformedCase {
     const char* Name;
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
     Refused, XwdMalformedTest,
     testing::Values(
         TXwdMalformedCase{"ShorterThanTheHeader", Cut(60), "60 bytes, shorter than the 100-byte header"},
-        TXwdMalformedCase{"PixelsCutShort", Cut(XwdFile(kRedThenBlue).size() - 3), "do not fit in the 5 bytes"},
+        TXwdMalformedCase{"PixelsCutShort", Cut(XwdFile(RedThenBlue).size() - 3), "do not fit in the 5 bytes"},
         TXwdMalformedCase{"HugeImageWithoutItsPixels", XwdFile({16000, 16000, 32, 64000, 0, ""}),
                           "pixmap_height 16000 (byte 20) rows"},
         TXwdMalformedCase{"MorePixelsThanAPictureHolds", XwdFile({65536, 65536, 32, 262144, 0, ""}),

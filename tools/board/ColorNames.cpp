@@ -116,11 +116,11 @@ std::string_view Trimmed(std::string_view text)
 // rgb(R,G,B) or, as CSS also allows, rgb(R G B), each 0 to 255.
 std::optional<Graphics::TColor> RgbNotation(const std::string& text)
 {
-    constexpr std::string_view open = "rgb(";
-    if (text.size() <= open.size() || !Sysutils::SameText(std::string_view(text).substr(0, open.size()), open) ||
+    constexpr std::string_view Open = "rgb(";
+    if (text.size() <= Open.size() || !Sysutils::SameText(std::string_view(text).substr(0, Open.size()), Open) ||
         text.back() != ')')
         return std::nullopt;
-    std::string_view rest = std::string_view(text).substr(open.size(), text.size() - open.size() - 1);
+    std::string_view rest = std::string_view(text).substr(Open.size(), text.size() - Open.size() - 1);
     const char separator = rest.find(',') != std::string_view::npos ? ',' : ' ';
     std::vector<std::uint32_t> channels;
     while (!rest.empty()) {

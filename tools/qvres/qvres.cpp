@@ -111,9 +111,9 @@ void WriteEntry(TWriter& out, const TReader& directory, std::size_t entry)
     WriteId(header, directory, directory.U32(entry));
     WriteId(header, directory, directory.U32(entry + 4));
     header.Align();
-    constexpr std::uint32_t kMoveablePure = 0x0030;
+    constexpr std::uint32_t MoveablePure = 0x0030;
     header.U32(0);
-    header.U16(kMoveablePure);
+    header.U16(MoveablePure);
     header.U16(directory.U32(entry + 8));
     header.U32(0);
     header.U32(0);

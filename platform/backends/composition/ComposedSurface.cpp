@@ -1,4 +1,4 @@
-#include "ComposedSurface.hpp"
+#include "ComposedSurfaceInternal.hpp"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include <quorventa/Messages.hpp>
 
-#include "ComposedSurface.hpp"
-#include "Win32Desktop.hpp"
-#include "XrgbPixels.hpp"
+#include "ComposedSurfaceInternal.hpp"
+#include "Win32DesktopInternal.hpp"
+#include "XrgbPixelsInternal.hpp"
 
 namespace Win32 {
 

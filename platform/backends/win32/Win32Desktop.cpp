@@ -1,4 +1,4 @@
-#include "Win32Desktop.hpp"
+#include "Win32DesktopInternal.hpp"
 
 #include <algorithm>
 #include <exception>

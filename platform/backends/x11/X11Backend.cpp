@@ -5,8 +5,8 @@
 
 #include <quorventa/Messages.hpp>
 
-#include "ComposedSurface.hpp"
-#include "X11Display.hpp"
+#include "ComposedSurfaceInternal.hpp"
+#include "X11DisplayInternal.hpp"
 
 #include <X11/Xutil.h>
 

@@ -1,4 +1,4 @@
-#include "X11Display.hpp"
+#include "X11DisplayInternal.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "XrgbPixels.hpp"
+#include "XrgbPixelsInternal.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 
-#include "FormText.hpp"
+#include "FormTextInternal.hpp"
 #include <quorventa/Streaming.hpp>
 
 namespace Forms {

@@ -1,4 +1,4 @@
-#include "FormText.hpp"
+#include "FormTextInternal.hpp"
 
 #include <quorventa/Classes.hpp>
 #include <quorventa/Streaming.hpp>
@@ -335,12 +335,12 @@ std::string QuoteString(std::string_view text)
 
 std::string HexLines(std::string_view bytes, const std::string& indent)
 {
-    constexpr std::size_t bytesPerLine = 32;
+    constexpr std::size_t BytesPerLine = 32;
     constexpr char digits[] = "0123456789ABCDEF";
     std::string lines;
-    for (std::size_t from = 0; from < bytes.size(); from += bytesPerLine) {
+    for (std::size_t from = 0; from < bytes.size(); from += BytesPerLine) {
         lines += indent;
-        for (const char c : bytes.substr(from, bytesPerLine)) {
+        for (const char c : bytes.substr(from, BytesPerLine)) {
             const auto code = static_cast<unsigned char>(c);
             lines += digits[code >> 4];
             lines += digits[code & 0xF];

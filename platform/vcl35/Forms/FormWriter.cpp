@@ -1,7 +1,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "FormText.hpp"
+#include "FormTextInternal.hpp"
 #include <quorventa/Streaming.hpp>
 
 namespace Forms {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "FormText.hpp"
+#include "FormTextInternal.hpp"
 
 namespace Forms {
 

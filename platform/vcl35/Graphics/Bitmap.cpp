@@ -5,10 +5,10 @@
 #include <streambuf>
 #include <utility>
 
-#include "BmpFormat.hpp"
+#include "BmpFormatInternal.hpp"
 #include <quorventa/Graphics.hpp>
-#include "GraphicsImage.hpp"
-#include "PngFormat.hpp"
+#include "GraphicsImageInternal.hpp"
+#include "PngFormatInternal.hpp"
 
 namespace Graphics {
 

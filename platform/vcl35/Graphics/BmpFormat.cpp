@@ -1,4 +1,4 @@
-#include "BmpFormat.hpp"
+#include "BmpFormatInternal.hpp"
 
 #include <array>
 #include <bit>
@@ -8,12 +8,12 @@ namespace Graphics::Bmp {
 
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::uint32_t kBiRgb = 0;
-constexpr std::uint32_t kBiBitFields = 3;
-constexpr std::uint32_t kBiAlphaBitFields = 6;
-constexpr std::int32_t kPixelsPerMetre = 3780;  // 96 pixels per inch
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::size_t InfoHeaderSize = 40;
+constexpr std::uint32_t BiRgb = 0;
+constexpr std::uint32_t BiBitFields = 3;
+constexpr std::uint32_t BiAlphaBitFields = 6;
+constexpr std::int32_t PixelsPerMetre = 3780;  // 96 pixels per inch
 
 [[noreturn]] void Fail(const std::string& what) { throw Sysutils::EInvalidGraphic("BMP " + what); }
 
@@ -80,8 +80,8 @@ bool IsSupportedBitCount(unsigned bitCount)
 
 void CheckCompression(const THeader& header)
 {
-    if (header.Compression == kBiRgb) return;
-    if (header.Compression != kBiBitFields && header.Compression != kBiAlphaBitFields)
+    if (header.Compression == BiRgb) return;
+    if (header.Compression != BiBitFields && header.Compression != BiAlphaBitFields)
         Fail("compression " + std::to_string(header.Compression) + " is not supported");
     if (header.BitCount != 16 && header.BitCount != 32)
         Fail("bit fields need 16 or 32 bits per pixel, not " + std::to_string(header.BitCount));
@@ -89,13 +89,13 @@ void CheckCompression(const THeader& header)
 
 THeader ReadHeader(std::span<const std::uint8_t> bytes)
 {
-    Require(bytes, kFileHeaderSize + 4, "file header");
+    Require(bytes, FileHeaderSize + 4, "file header");
     THeader header;
     header.PixelOffset = U32(bytes, 10);
-    header.HeaderSize = U32(bytes, kFileHeaderSize);
+    header.HeaderSize = U32(bytes, FileHeaderSize);
     if (!IsSupportedHeaderSize(header.HeaderSize))
         Fail("info header of " + std::to_string(header.HeaderSize) + " bytes is not supported");
-    Require(bytes, kFileHeaderSize + header.HeaderSize, "info header");
+    Require(bytes, FileHeaderSize + header.HeaderSize, "info header");
     header.Width = static_cast<std::int32_t>(U32(bytes, 18));
     header.Height = static_cast<std::int32_t>(U32(bytes, 22));
     header.BitCount = U16(bytes, 28);
@@ -114,11 +114,11 @@ THeader ReadHeader(std::span<const std::uint8_t> bytes)
 
 std::array<TChannel, 3> ReadChannels(std::span<const std::uint8_t> bytes, const THeader& header)
 {
-    if (header.Compression == kBiRgb)
+    if (header.Compression == BiRgb)
         return header.BitCount == 16 ? std::array{TChannel(0x7C00), TChannel(0x03E0), TChannel(0x001F)}
                                      : std::array{TChannel(0xFF0000), TChannel(0xFF00), TChannel(0xFF)};
     // Masks sit in the larger headers, or right after the basic one.
-    const std::size_t at = kFileHeaderSize + kInfoHeaderSize;
+    const std::size_t at = FileHeaderSize + InfoHeaderSize;
     Require(bytes, at + 12, "colour masks");
     return {TChannel(U32(bytes, at)), TChannel(U32(bytes, at + 4)), TChannel(U32(bytes, at + 8))};
 }
@@ -133,7 +133,7 @@ std::array<std::uint32_t, 256> ReadPalette(std::span<const std::uint8_t> bytes, 
     if (count > capacity)
         Fail("palette of " + std::to_string(count) + " colours is too large for " + std::to_string(header.BitCount) +
              " bits per pixel");
-    const std::size_t at = kFileHeaderSize + header.HeaderSize;
+    const std::size_t at = FileHeaderSize + header.HeaderSize;
     Require(bytes, at + std::uint64_t{4} * count, "palette");
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entry = at + 4 * i;
@@ -221,22 +221,22 @@ std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int hei
 {
     const auto bytesPerPixel = static_cast<std::size_t>(bitsPerPixel / 8);
     const auto stride = static_cast<std::size_t>(RowStride(width, static_cast<unsigned>(bitsPerPixel)));
-    const std::size_t headers = kFileHeaderSize + kInfoHeaderSize;
+    const std::size_t headers = FileHeaderSize + InfoHeaderSize;
     const std::size_t imageSize = stride * static_cast<std::size_t>(height);
     std::vector<std::uint8_t> out(headers + imageSize);
     out[0] = 'B';
     out[1] = 'M';
     Put(out, 2, static_cast<std::uint32_t>(out.size()), 4);
     Put(out, 10, headers, 4);
-    Put(out, 14, kInfoHeaderSize, 4);
+    Put(out, 14, InfoHeaderSize, 4);
     Put(out, 18, static_cast<std::uint32_t>(width), 4);
     Put(out, 22, static_cast<std::uint32_t>(height), 4);
     Put(out, 26, 1, 2);
     Put(out, 28, static_cast<std::uint32_t>(bitsPerPixel), 2);
-    Put(out, 30, kBiRgb, 4);
+    Put(out, 30, BiRgb, 4);
     Put(out, 34, static_cast<std::uint32_t>(imageSize), 4);
-    Put(out, 38, kPixelsPerMetre, 4);
-    Put(out, 42, kPixelsPerMetre, 4);
+    Put(out, 38, PixelsPerMetre, 4);
+    Put(out, 42, PixelsPerMetre, 4);
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* source = pixels + static_cast<std::ptrdiff_t>(height - 1 - y) * width;
         std::uint8_t* target = out.data() + headers + stride * static_cast<std::size_t>(y);

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include <quorventa/Graphics.hpp>
-#include "GraphicsImage.hpp"
+#include "GraphicsImageInternal.hpp"
 
 namespace Graphics {
 

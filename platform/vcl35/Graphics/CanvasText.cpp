@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "FontEngine.hpp"
+#include "FontEngineInternal.hpp"
 #include <quorventa/Graphics.hpp>
 
 namespace Graphics {

@@ -1,4 +1,4 @@
-#include "FontEngine.hpp"
+#include "FontEngineInternal.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,11 +25,11 @@ TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules,
     lineHeight_ = ascent + descent;
     for (TGlyph& glyph : glyphs_) KeepRowBits(glyph);
     // Far beyond any pen a measured text reaches (a text is at most an int wide).
-    constexpr std::int64_t beyond = std::int64_t{1} << 48;
+    constexpr std::int64_t Beyond = std::int64_t{1} << 48;
     for (std::size_t code = 0; code < glyphs_.size(); ++code) {
         const TGlyph& glyph = glyphs_[code];
-        spans_[code] = {glyph.Advance, glyph.HasInk() ? glyph.InkLeft : beyond,
-                        glyph.HasInk() ? glyph.InkRight : -beyond};
+        spans_[code] = {glyph.Advance, glyph.HasInk() ? glyph.InkLeft : Beyond,
+                        glyph.HasInk() ? glyph.InkRight : -Beyond};
     }
 }
 

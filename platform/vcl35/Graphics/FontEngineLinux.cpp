@@ -1,4 +1,4 @@
-#include "FontEngine.hpp"
+#include "FontEngineInternal.hpp"
 
 #include <algorithm>
 #include <cstdio>

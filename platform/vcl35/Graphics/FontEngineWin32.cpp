@@ -1,4 +1,4 @@
-#include "FontEngine.hpp"
+#include "FontEngineInternal.hpp"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "../Sysutils/Utf16Win32.hpp"
+#include "../Sysutils/Utf16Win32Internal.hpp"
 
 namespace Graphics::FontEngine {
 

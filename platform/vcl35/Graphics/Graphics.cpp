@@ -11,7 +11,7 @@ namespace Graphics {
 namespace {
 
 // The classic desktop scheme, by system colour index, as 0x00BBGGRR.
-constexpr std::array<std::uint32_t, 25> kSystemColors = {
+constexpr std::array<std::uint32_t, 25> SystemColors = {
     0xC0C0C0,  // clScrollBar
     0x808000,  // clBackground
     0x800000,  // clActiveCaption
@@ -44,7 +44,7 @@ struct TColorName {
     const char* Name;
 };
 
-constexpr TColorName kColorNames[] = {
+constexpr TColorName ColorNames[] = {
     {clBlack, "clBlack"},
     {clMaroon, "clMaroon"},
     {clGreen, "clGreen"},
@@ -102,7 +102,7 @@ namespace {
 
 bool IsSystemColor(std::uint32_t bits)
 {
-    return (bits & 0x80000000u) != 0 && (bits & 0x7FFFFFFFu) < kSystemColors.size();
+    return (bits & 0x80000000u) != 0 && (bits & 0x7FFFFFFFu) < SystemColors.size();
 }
 
 // A value a colour property may hold: a plain or system colour, or clNone.
@@ -118,13 +118,13 @@ std::uint32_t ColorToRGB(TColor color)
 {
     const auto bits = static_cast<std::uint32_t>(color);
     if ((bits & 0xFF000000u) == 0) return bits;
-    if (IsSystemColor(bits)) return kSystemColors[bits & 0x7FFFFFFFu];
+    if (IsSystemColor(bits)) return SystemColors[bits & 0x7FFFFFFFu];
     throw Sysutils::EConvertError("Colour " + ColorText(color) + " has no RGB value");
 }
 
 bool IdentToColor(const std::string& ident, std::int64_t& color)
 {
-    for (const TColorName& entry : kColorNames)
+    for (const TColorName& entry : ColorNames)
         if (Sysutils::SameText(entry.Name, ident)) {
             color = entry.Value;
             return true;
@@ -134,7 +134,7 @@ bool IdentToColor(const std::string& ident, std::int64_t& color)
 
 bool ColorToIdent(std::int64_t color, std::string& ident)
 {
-    for (const TColorName& entry : kColorNames)
+    for (const TColorName& entry : ColorNames)
         if (entry.Value == color) {
             ident = entry.Name;
             return true;

@@ -1,4 +1,4 @@
-#include "GraphicsImage.hpp"
+#include "GraphicsImageInternal.hpp"
 
 #include <algorithm>
 #include <cstring>

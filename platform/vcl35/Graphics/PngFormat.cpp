@@ -1,4 +1,4 @@
-#include "PngFormat.hpp"
+#include "PngFormatInternal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,16 +8,16 @@ namespace Graphics::Png {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<std::uint8_t, 8> Signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Deflate packs at most about 1032 bytes into one, and a row holds at least one filter byte and
 // one bit a pixel: image data shorter than that cannot be complete, whatever its size claims.
-constexpr std::uint64_t kMostDeflateRatio = 1032;
+constexpr std::uint64_t MostDeflateRatio = 1032;
 
 bool CanHoldImageData(std::size_t fileBytes, std::uint32_t width, std::uint32_t height)
 {
     const std::uint64_t leastRawBytes = std::uint64_t{height} * (1 + (std::uint64_t{width} + 7) / 8);
-    return std::uint64_t{fileBytes} * kMostDeflateRatio >= leastRawBytes;
+    return std::uint64_t{fileBytes} * MostDeflateRatio >= leastRawBytes;
 }
 
 // In the picture's own (sRGB) values, as browsers and viewers blend.
@@ -37,7 +37,7 @@ std::uint32_t Blend(std::uint32_t rgba, std::uint32_t background)
 
 bool HasSignature(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
+    return bytes.size() >= Signature.size() && std::equal(Signature.begin(), Signature.end(), bytes.begin());
 }
 
 void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_t height)
@@ -53,14 +53,14 @@ void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_
 // After the signature: the header chunk's length and type, then its width and height, big-endian.
 void CheckHeaderSize(std::span<const std::uint8_t> bytes)
 {
-    constexpr std::size_t kWidthAt = 16;
-    if (!HasSignature(bytes) || bytes.size() < kWidthAt + 8) return;
+    constexpr std::size_t WidthAt = 16;
+    if (!HasSignature(bytes) || bytes.size() < WidthAt + 8) return;
     if (std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) != "IHDR") return;
     const auto word = [&](std::size_t at) {
         return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
                bytes[at + 3];
     };
-    CheckDecodableSize(bytes.size(), word(kWidthAt), word(kWidthAt + 4));
+    CheckDecodableSize(bytes.size(), word(WidthAt), word(WidthAt + 4));
 }
 
 void ApplyAlpha(Detail::TRasterImage& image, std::optional<std::uint32_t> background)

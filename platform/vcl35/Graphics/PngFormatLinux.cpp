@@ -1,4 +1,4 @@
-#include "PngFormat.hpp"
+#include "PngFormatInternal.hpp"
 
 #include <bit>
 #include <png.h>
@@ -8,7 +8,7 @@ namespace Graphics::Png {
 namespace {
 
 // Four bytes per pixel that read as 0xAABBGGRR in native order.
-constexpr png_uint_32 kNativeRgba = std::endian::native == std::endian::little ? PNG_FORMAT_RGBA : PNG_FORMAT_ABGR;
+constexpr png_uint_32 NativeRgba = std::endian::native == std::endian::little ? PNG_FORMAT_RGBA : PNG_FORMAT_ABGR;
 
 [[noreturn]] void Fail(const png_image& image)
 {
@@ -39,7 +39,7 @@ Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<s
     const auto width = static_cast<int>(image.width);
     const auto height = static_cast<int>(image.height);
     Detail::TRasterImage result{width, height, Detail::AllocatePixels(width, height, 0), {}};
-    image.format = kNativeRgba;
+    image.format = NativeRgba;
     if (!png_image_finish_read(&image, nullptr, result.Pixels.data(), 0, nullptr)) Fail(image);
     ApplyAlpha(result, background);
     return result;

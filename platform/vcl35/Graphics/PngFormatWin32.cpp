@@ -1,4 +1,4 @@
-#include "PngFormat.hpp"
+#include "PngFormatInternal.hpp"
 
 #include <windows.h>
 #include <wincodec.h>

@@ -1,4 +1,4 @@
-#include "ModuleFiles.hpp"
+#include "ModuleFilesInternal.hpp"
 
 #include <dlfcn.h>
 #include <link.h>

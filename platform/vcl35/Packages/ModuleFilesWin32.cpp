@@ -1,12 +1,12 @@
-#include "ModuleFiles.hpp"
+#include "ModuleFilesInternal.hpp"
 
 #include <windows.h>
 
 #include <filesystem>
 #include <utility>
 
-#include "../Sysutils/Utf16Win32.hpp"
-#include "DataModuleWin32.hpp"
+#include "../Sysutils/Utf16Win32Internal.hpp"
+#include "../Resources/DataModuleWin32Internal.hpp"
 
 namespace Packages::Detail {
 

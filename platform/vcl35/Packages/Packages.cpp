@@ -14,8 +14,8 @@
 
 #include <quorventa/UnitCounter.hpp>
 
-#include "ByteReader.hpp"
-#include "ModuleFiles.hpp"
+#include "../Resources/ByteReaderInternal.hpp"
+#include "ModuleFilesInternal.hpp"
 
 namespace Packages {
 

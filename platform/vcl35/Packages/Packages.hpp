@@ -135,11 +135,11 @@ using TEntryRoutine = int (*)(HMODULE module, std::uint32_t reason, void* reserv
 // entry routine: a module needs no preparation of its own, so every reason succeeds.
 #define QV_PACKAGE_ENTRIES(Units)                                                                                 \
     namespace {                                                                                                   \
-    constexpr ::Packages::TUnitTable packageUnitTable{static_cast<std::int32_t>((Units).size()), (Units).data()}; \
+    constexpr ::Packages::TUnitTable PackageUnitTable{static_cast<std::int32_t>((Units).size()), (Units).data()}; \
     }                                                                                                             \
     extern "C" {                                                                                                  \
-    PACKAGE void Initialize() { ::Packages::PackageLoad(&packageUnitTable); }                                     \
-    PACKAGE void Finalize() { ::Packages::PackageUnload(&packageUnitTable); }                                     \
+    PACKAGE void Initialize() { ::Packages::PackageLoad(&PackageUnitTable); }                                     \
+    PACKAGE void Finalize() { ::Packages::PackageUnload(&PackageUnitTable); }                                     \
     QV_ENTRY_ROUTINE(, , ) { return 1; }                                                                          \
     }
 

@@ -21,7 +21,7 @@ namespace {
 }
 
 // Code points of 0x80..0x9F; 0 marks the five codes Windows-1252 leaves undefined.
-constexpr std::array<char32_t, 32> kCp1252High = {
+constexpr std::array<char32_t, 32> Cp1252High = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
@@ -30,8 +30,8 @@ constexpr std::array<char32_t, 32> kCp1252High = {
 int UnicodeToCp1252(char32_t code)
 {
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<int>(code);
-    for (std::size_t i = 0; i < kCp1252High.size(); ++i)
-        if (kCp1252High[i] == code && code != 0) return static_cast<int>(0x80 + i);
+    for (std::size_t i = 0; i < Cp1252High.size(); ++i)
+        if (Cp1252High[i] == code && code != 0) return static_cast<int>(0x80 + i);
     return -1;
 }
 
@@ -103,7 +103,7 @@ AnsiString& AnsiString::operator+=(const AnsiString& other)
     return *this;
 }
 
-char32_t Cp1252ToUnicode(unsigned char code) { return code >= 0x80 && code < 0xA0 ? kCp1252High[code - 0x80] : code; }
+char32_t Cp1252ToUnicode(unsigned char code) { return code >= 0x80 && code < 0xA0 ? Cp1252High[code - 0x80] : code; }
 
 AnsiString Utf8ToAnsi(std::string_view utf8)
 {

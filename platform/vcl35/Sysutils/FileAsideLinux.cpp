@@ -24,13 +24,13 @@ struct TPendingSlot {
     char Name[PATH_MAX] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
-constexpr int kPendingSlots = 32;
-TPendingSlot pendingSlots[kPendingSlots];
+constexpr int PendingSlots = 32;
+TPendingSlot pendingSlots[PendingSlots];
 
 int KeepPending(const std::string& name)
 {
     if (name.size() >= PATH_MAX) return -1;
-    for (int slot = 0; slot < kPendingSlots; ++slot) {
+    for (int slot = 0; slot < PendingSlots; ++slot) {
         int free = 0;
         if (!pendingSlots[slot].State.compare_exchange_strong(free, 1)) continue;
         std::memcpy(pendingSlots[slot].Name, name.c_str(), name.size() + 1);
@@ -63,13 +63,13 @@ private:
     sigset_t saved_;
 };
 
-constexpr int kMostLinks = 40;
+constexpr int MostLinks = 40;
 
 // The file a chain of symbolic links leads to; the target itself when it is no link (or missing).
 std::string LinkedFile(const std::string& target)
 {
     std::string path = target;
-    for (int hops = 0; hops < kMostLinks; ++hops) {
+    for (int hops = 0; hops < MostLinks; ++hops) {
         char next[PATH_MAX];
         const ssize_t length = ::readlink(path.c_str(), next, sizeof next);
         if (length < 0) return path;
@@ -80,7 +80,7 @@ std::string LinkedFile(const std::string& target)
         if (linked.front() != '/' && slash != std::string::npos) linked = path.substr(0, slash + 1) + linked;
         path = std::move(linked);
     }
-    throw EFOpenError("Cannot write " + Quoted(target) + ": it leads through more than " + std::to_string(kMostLinks) +
+    throw EFOpenError("Cannot write " + Quoted(target) + ": it leads through more than " + std::to_string(MostLinks) +
                       " symbolic links");
 }
 

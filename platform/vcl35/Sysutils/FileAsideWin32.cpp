@@ -12,7 +12,7 @@
 
 #include <quorventa/Sysutils.hpp>
 
-#include "Utf16Win32.hpp"
+#include "Utf16Win32Internal.hpp"
 
 namespace Sysutils {
 

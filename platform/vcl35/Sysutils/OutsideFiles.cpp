@@ -4,7 +4,7 @@
 
 #include <quorventa/Sysutils.hpp>
 
-#include "OutsideFileAccess.hpp"
+#include "OutsideFileAccessInternal.hpp"
 
 namespace Sysutils {
 

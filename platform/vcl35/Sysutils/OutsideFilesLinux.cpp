@@ -7,7 +7,7 @@
 
 #include <quorventa/Sysutils.hpp>
 
-#include "OutsideFileAccess.hpp"
+#include "OutsideFileAccessInternal.hpp"
 
 namespace Sysutils {
 

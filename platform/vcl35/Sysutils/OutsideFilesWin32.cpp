@@ -8,8 +8,8 @@
 
 #include <quorventa/Sysutils.hpp>
 
-#include "OutsideFileAccess.hpp"
-#include "Utf16Win32.hpp"
+#include "OutsideFileAccessInternal.hpp"
+#include "Utf16Win32Internal.hpp"
 
 namespace Sysutils {
 

@@ -1,4 +1,4 @@
-#include "Utf16Win32.hpp"
+#include "Utf16Win32Internal.hpp"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "QueueWakeUp.hpp"
+#include "QueueWakeUpInternal.hpp"
 
 #include <linux/futex.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "QueueWakeUp.hpp"
+#include "QueueWakeUpInternal.hpp"
 
 #include <quorventa/Sysutils.hpp>
 #include <quorventa/Windows.hpp>

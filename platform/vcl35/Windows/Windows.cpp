@@ -14,7 +14,7 @@
 #include <quorventa/UnitCounter.hpp>
 #include <quorventa/OffscreenBackend.hpp>
 
-#include "QueueWakeUp.hpp"
+#include "QueueWakeUpInternal.hpp"
 
 namespace Windows {
 

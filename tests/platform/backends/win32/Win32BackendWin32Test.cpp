@@ -19,6 +19,7 @@
 
 #include "DesktopWindows.hpp"
 #include "Golden.hpp"
+#include "ReportedErrors.hpp"
 #include "TestWindows.hpp"
 #include "Waiting.hpp"
 
@@ -140,21 +141,15 @@ TEST_F(Win32BackendTest, WhatAHandlerRaisesReachesTheApplicationsHandler)
 {
     form->SetBounds(0, 0, 20, 10);
     form->OnKeyPress = [](char key) { throw Sysutils::EConvertError(std::string("refused ") + key); };
-    std::string reported;
-    Forms::Application->OnException = [&reported](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const Sysutils::Exception& refused) {
-            reported += refused.Message() + ";";
-        }
-    };
+    const QvTest::TReportedErrors reported;
     const TDesktopWindow window = WindowOfTheForm("exception test");
     ASSERT_TRUE(window.Exists());
 
     window.Type(L'x');
     window.Type(L'y');
-    EXPECT_TRUE(QvTest::RunMessagesUntil([&] { return reported == "refused x;refused y;"; })) << reported;
-    Forms::Application->OnException = nullptr;
+    const std::vector<std::string> both{"refused x", "refused y"};
+    EXPECT_TRUE(QvTest::RunMessagesUntil([&] { return reported.Messages() == both; }))
+        << testing::PrintToString(reported.Messages());
 }
 
 constexpr std::uint32_t CM_TURNRED = Messages::WM_USER + 17;

@@ -17,9 +17,9 @@ using Syncobjs::TWaitResult;
 using Syncobjs::wrSignaled;
 using Syncobjs::wrTimeout;
 
-constexpr std::uint32_t kLongMs = 20000;
+constexpr std::uint32_t LongMs = 20000;
 // Long enough for a waiter that was released by mistake to show it, even under a sanitizer.
-constexpr std::uint32_t kSettleMs = 200;
+constexpr std::uint32_t SettleMs = 200;
 
 TEST(EventTest, TimeoutComesAfterAtLeastTheInterval)
 {
@@ -35,12 +35,12 @@ TEST(EventTest, TimeoutComesAfterAtLeastTheInterval)
 
 TEST(EventTest, SignalFromAnotherThreadEndsTheWaitAtOnce)
 {
-    for (const std::uint32_t timeout : {kLongMs, Windows::INFINITE}) {
+    for (const std::uint32_t timeout : {LongMs, Windows::INFINITE}) {
         TEvent event(nullptr, false, false, "");
         const auto start = steady_clock::now();
         std::thread signaller([&] { event.SetEvent(); });
         EXPECT_EQ(event.WaitFor(timeout), wrSignaled);
-        EXPECT_LT(steady_clock::now() - start, milliseconds(kLongMs / 4));
+        EXPECT_LT(steady_clock::now() - start, milliseconds(LongMs / 4));
         signaller.join();
     }
 }
@@ -74,7 +74,7 @@ struct TTwoWaiters {
     {
         for (std::size_t i = 0; i < threads.size(); ++i)
             threads[i] = std::thread([this, &event, i] {
-                results[i] = event.WaitFor(kLongMs);
+                results[i] = event.WaitFor(LongMs);
                 ++returnedCount;
                 returned.SetEvent();
             });
@@ -100,8 +100,8 @@ TEST(EventTest, AutomaticResetReleasesExactlyOneWait)
     TEvent event(nullptr, false, false, "");
     TTwoWaiters waiters(event);
     event.SetEvent();
-    ASSERT_EQ(waiters.returned.WaitFor(kLongMs), wrSignaled);
-    EXPECT_EQ(waiters.returned.WaitFor(kSettleMs), wrTimeout);
+    ASSERT_EQ(waiters.returned.WaitFor(LongMs), wrSignaled);
+    EXPECT_EQ(waiters.returned.WaitFor(SettleMs), wrTimeout);
     EXPECT_EQ(waiters.returnedCount, 1);
     event.SetEvent();
     waiters.Join();
@@ -126,7 +126,7 @@ TEST(EventTest, EventsOfOneNameShareNothing)
     TEvent first(nullptr, false, false, "TScrollerTimeOutEvent");
     TEvent second(nullptr, false, false, "TScrollerTimeOutEvent");
     EXPECT_EQ(second.GetName(), "TScrollerTimeOutEvent");
-    std::thread waiter([&] { EXPECT_EQ(second.WaitFor(kSettleMs), wrTimeout); });
+    std::thread waiter([&] { EXPECT_EQ(second.WaitFor(SettleMs), wrTimeout); });
     first.SetEvent();
     waiter.join();
     EXPECT_EQ(first.WaitFor(0), wrSignaled);

@@ -14,9 +14,9 @@ using Syncobjs::TEvent;
 using Syncobjs::wrSignaled;
 using Syncobjs::wrTimeout;
 
-constexpr std::uint32_t kLongMs = 10000;
+constexpr std::uint32_t LongMs = 10000;
 // Long enough for a thread that was released by mistake to show it, even under a sanitizer.
-constexpr std::uint32_t kSettleMs = 200;
+constexpr std::uint32_t SettleMs = 200;
 
 // A loop that reports each pass and waits for leave to finish it, so the test knows where it is.
 class TSteppedThread : public Classes::TThread {
@@ -42,7 +42,7 @@ protected:
             if (Terminated()) break;
             ++passes;
             entered.SetEvent();
-            leave.WaitFor(kLongMs);
+            leave.WaitFor(LongMs);
             left.SetEvent();
         }
     }
@@ -72,16 +72,16 @@ TEST(ThreadTest, SuspendWaitsForTheLoopToReachItsWait)
 {
     TSteppedThread thread;
     thread.Resume();
-    ASSERT_EQ(thread.entered.WaitFor(kLongMs), wrSignaled);
+    ASSERT_EQ(thread.entered.WaitFor(LongMs), wrSignaled);
     thread.Suspend();
     EXPECT_TRUE(thread.GetSuspended());
     thread.leave.SetEvent();
     // The pass under way completes; the next one does not begin.
-    EXPECT_EQ(thread.left.WaitFor(kLongMs), wrSignaled);
-    EXPECT_EQ(thread.entered.WaitFor(kSettleMs), wrTimeout);
+    EXPECT_EQ(thread.left.WaitFor(LongMs), wrSignaled);
+    EXPECT_EQ(thread.entered.WaitFor(SettleMs), wrTimeout);
     EXPECT_EQ(thread.passes, 1);
     thread.Resume();
-    EXPECT_EQ(thread.entered.WaitFor(kLongMs), wrSignaled);
+    EXPECT_EQ(thread.entered.WaitFor(LongMs), wrSignaled);
     EXPECT_EQ(thread.passes, 2);
 }
 
@@ -92,27 +92,27 @@ TEST(ThreadTest, OneResumeEndsAnyNumberOfSuspends)
     thread.Suspend();
     thread.Resume();
     EXPECT_FALSE(thread.GetSuspended());
-    ASSERT_EQ(thread.entered.WaitFor(kLongMs), wrSignaled);
+    ASSERT_EQ(thread.entered.WaitFor(LongMs), wrSignaled);
     thread.Suspend();
     thread.Suspend();
     thread.leave.SetEvent();
-    EXPECT_EQ(thread.entered.WaitFor(kSettleMs), wrTimeout);
+    EXPECT_EQ(thread.entered.WaitFor(SettleMs), wrTimeout);
     thread.Resume();
-    EXPECT_EQ(thread.entered.WaitFor(kLongMs), wrSignaled);
+    EXPECT_EQ(thread.entered.WaitFor(LongMs), wrSignaled);
 }
 
 TEST(ThreadTest, TerminateEndsAPause)
 {
     TSteppedThread thread;
     thread.Resume();
-    ASSERT_EQ(thread.entered.WaitFor(kLongMs), wrSignaled);
+    ASSERT_EQ(thread.entered.WaitFor(LongMs), wrSignaled);
     thread.Suspend();
     thread.leave.SetEvent();
-    ASSERT_EQ(thread.entered.WaitFor(kSettleMs), wrTimeout);
+    ASSERT_EQ(thread.entered.WaitFor(SettleMs), wrTimeout);
     const auto start = std::chrono::steady_clock::now();
     thread.Terminate();
     thread.WaitFor();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLongMs / 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(LongMs / 2));
     EXPECT_EQ(thread.passes, 1);
 }
 

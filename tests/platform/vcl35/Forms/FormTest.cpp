@@ -9,6 +9,7 @@
 #include <quorventa/Forms.hpp>
 
 #include "Golden.hpp"
+#include "ReportedErrors.hpp"
 #include "TestWindows.hpp"
 
 namespace {
@@ -99,27 +100,18 @@ public:
     std::atomic<int> Count{0};
 };
 
-// Gives the global application its handler back, whatever the test does to it.
 class ApplicationTest : public testing::Test {
 protected:
-    void TearDown() override { Application->OnException = nullptr; }
     TTarget target;
 };
 
 TEST_F(ApplicationTest, AnExceptionInAHandlerReachesOnExceptionAndTheLoopGoesOn)
 {
-    std::string reported;
-    Application->OnException = [&](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const Sysutils::EInvalidOperation& exception) {
-            reported = exception.what();
-        }
-    };
+    const QvTest::TReportedErrors reported;
     Windows::PostMessage(target.Handle, CM_FAIL);
     Windows::PostMessage(target.Handle, CM_COUNT);
     Application->ProcessMessages();
-    EXPECT_EQ(reported, "message 20 cannot be handled");
+    EXPECT_EQ(reported.Messages(), std::vector<std::string>{"message 20 cannot be handled"});
     EXPECT_EQ(target.Count.load(), 1);
 }
 
@@ -128,7 +120,7 @@ TEST_F(ApplicationTest, WithoutOnExceptionOrWhenItFailsTooTheErrorGoesToStandard
     testing::internal::CaptureStderr();
     Windows::PostMessage(target.Handle, CM_FAIL);
     Application->ProcessMessages();
-    Application->OnException = [](std::exception_ptr) { throw std::runtime_error("handler broke"); };
+    const QvTest::TReportedErrors failing([](std::exception_ptr) { throw std::runtime_error("handler broke"); });
     Windows::PostMessage(target.Handle, CM_FAIL);
     Windows::PostMessage(target.Handle, CM_COUNT);
     Application->ProcessMessages();

@@ -159,12 +159,12 @@ TEST(BitmapTest, ResizingWithoutKeepingPixelsRefusesWhatSetSizeRefusesAndChanges
 // A long ticker's strip: far wider than 65 536 pixels, a few rows high.
 TEST(BitmapTest, AStripWiderThanSixteenBitsFits)
 {
-    constexpr int width = 1 << 20;
+    constexpr int Width = 1 << 20;
     TBitmap strip;
-    strip.SetSize(width, 2);
-    strip.ScanLine(1)[width - 1] = 0x123456;
-    EXPECT_EQ(strip.GetWidth(), width);
-    EXPECT_EQ(strip.GetCanvas()->GetPixel(width - 1, 1), 0x123456);
+    strip.SetSize(Width, 2);
+    strip.ScanLine(1)[Width - 1] = 0x123456;
+    EXPECT_EQ(strip.GetWidth(), Width);
+    EXPECT_EQ(strip.GetCanvas()->GetPixel(Width - 1, 1), 0x123456);
     EXPECT_EQ(strip.GetCanvas()->GetPixel(0, 0), Graphics::clWhite);
 }
 

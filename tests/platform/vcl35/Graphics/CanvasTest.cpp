@@ -120,7 +120,7 @@ struct TDrawCase {
 };
 
 // Bottom-left is lime, the automatic transparent colour.
-constexpr const char* kSprite = "RBR\nGRG\n";
+constexpr const char* Sprite = "RBR\nGRG\n";
 
 class DrawTest : public testing::TestWithParam<TDrawCase> {};
 
@@ -128,7 +128,7 @@ TEST_P(DrawTest, DrawsThePictureAtItsOwnSizeClippedAndHonouringTransparency)
 {
     const TDrawCase& c = GetParam();
     TBitmap sprite;
-    PaintArt(sprite, kSprite);
+    PaintArt(sprite, Sprite);
     sprite.SetTransparent(c.Transparency != TTransparency::Off && c.Transparency != TTransparency::FixedWithSwitchOff);
     if (c.Transparency == TTransparency::FixedRed || c.Transparency == TTransparency::FixedWithSwitchOff)
         sprite.SetTransparentColor(Graphics::clRed);
@@ -138,7 +138,7 @@ TEST_P(DrawTest, DrawsThePictureAtItsOwnSizeClippedAndHonouringTransparency)
     canvas.Draw(c.X, c.Y, &sprite);
     EXPECT_EQ(PixelArt(target), c.Expected);
     EXPECT_EQ(canvas.Changes, c.Changed.IsEmpty() ? std::vector<TRect>{} : std::vector<TRect>{c.Changed});
-    EXPECT_EQ(PixelArt(sprite), kSprite);
+    EXPECT_EQ(PixelArt(sprite), Sprite);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +188,7 @@ struct TCopyCase {
     const char* Expected;
 };
 
-constexpr const char* kSource = "RGBy\nammR\nkyGB\n";
+constexpr const char* SourceArt = "RGBy\nammR\nkyGB\n";
 
 class CopyRectTest : public testing::TestWithParam<TCopyCase> {};
 
@@ -196,18 +196,18 @@ TEST_P(CopyRectTest, CopiesOnlyPixelsInsideBothCanvases)
 {
     const TCopyCase& c = GetParam();
     TBitmap source;
-    PaintArt(source, kSource);
+    PaintArt(source, SourceArt);
     TBitmap target;
     target.SetSize(4, 3);
     target.GetCanvas()->CopyRect(c.Dest, source.GetCanvas(), c.Source);
     EXPECT_EQ(PixelArt(target), c.Expected);
-    EXPECT_EQ(PixelArt(source), kSource);
+    EXPECT_EQ(PixelArt(source), SourceArt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyRectTest,
     testing::Values(TCopyCase{"Inside", Rect(1, 1, 3, 3), Rect(0, 0, 2, 2), "....\n.RG.\n.am.\n"},
-                    TCopyCase{"Whole", Rect(0, 0, 4, 3), Rect(0, 0, 4, 3), kSource},
+                    TCopyCase{"Whole", Rect(0, 0, 4, 3), Rect(0, 0, 4, 3), SourceArt},
                     TCopyCase{"PartlyOutsideTheSource", Rect(0, 0, 2, 2), Rect(-1, -1, 1, 1), "....\n.R..\n....\n"},
                     TCopyCase{"PartlyOutsideTheTarget", Rect(3, 2, 5, 4), Rect(1, 0, 3, 2), "....\n....\n...G\n"},
                     TCopyCase{"OutsideBothOnOppositeSides", Rect(-2, 0, 0, 1), Rect(4, 0, 6, 1), "....\n....\n....\n"},

@@ -359,13 +359,13 @@ TEST_P(TextClipTest, TextIsClippedToTheCanvas)
 {
     const TPlacement at = GetParam();
     const auto whole = Rendered(DefaultFont, "Ab1");
-    constexpr int width = 12;
-    constexpr int height = 9;
-    TRecordingCanvas canvas(width, height);
+    constexpr int Width = 12;
+    constexpr int Height = 9;
+    TRecordingCanvas canvas(Width, Height);
     canvas.GetFont()->SetColor(Graphics::clBlack);
     canvas.TextOut(at.X, at.Y, "Ab1");
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
             const std::int64_t sx = std::int64_t{x} - at.X;
             const std::int64_t sy = std::int64_t{y} - at.Y;
             const bool inside = sx >= 0 && sy >= 0 && sx < whole->GetWidth() && sy < whole->GetHeight();
@@ -373,7 +373,7 @@ TEST_P(TextClipTest, TextIsClippedToTheCanvas)
                 << "at " << x << ", " << y;
         }
     EXPECT_TRUE(canvas.GuardsIntact());
-    const TRect ink = InkBox(canvas, width, height);
+    const TRect ink = InkBox(canvas, Width, Height);
     const std::vector<TRect> expected = ink.IsEmpty() ? std::vector<TRect>{} : std::vector<TRect>{ink};
     EXPECT_EQ(expected, canvas.ChangedAreas);
 }
@@ -403,11 +403,11 @@ TEST(TextTest, ThreadsShareTheFontsAndGetTheSameInk)
     std::vector<TFontSpec> fonts;
     for (int height = -30; height < -18; ++height)
         for (Graphics::TFontStyles style : {0u, unsigned{Graphics::fsBold}}) fonts.push_back({height, style, "Sans"});
-    constexpr int threadCount = 6;
+    constexpr int ThreadCount = 6;
     const AnsiString text = "Qv 0\xE9";
-    std::vector<std::vector<std::vector<std::uint32_t>>> seen(threadCount);
+    std::vector<std::vector<std::vector<std::uint32_t>>> seen(ThreadCount);
     std::vector<std::thread> threads;
-    for (int t = 0; t < threadCount; ++t)
+    for (int t = 0; t < ThreadCount; ++t)
         threads.emplace_back([&, t] {
             for (std::size_t i = 0; i < fonts.size(); ++i) {
                 const TFontSpec& spec = fonts[(i * 5 + t) % fonts.size()];
@@ -426,7 +426,7 @@ TEST(TextTest, ThreadsShareTheFontsAndGetTheSameInk)
             }
         });
     for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < threadCount; ++t)
+    for (int t = 0; t < ThreadCount; ++t)
         for (std::size_t i = 0; i < fonts.size(); ++i)
             EXPECT_EQ(PixelsOf(*Rendered(fonts[(i * 5 + t) % fonts.size()], text)), seen[t][i]) << "thread " << t;
 }

@@ -16,7 +16,7 @@ namespace {
 
 // PACKAGEINFO's start: flags, requires count, the first required package. The resource's bytes
 // are the same in either module format.
-const std::string kPackageInfo("\x01\x00\x00\x40\x02\x00\x00\x00\x00VCL35\x00\x00INET35", 22);
+const std::string PackageInfo("\x01\x00\x00\x40\x02\x00\x00\x00\x00VCL35\x00\x00INET35", 22);
 
 }  // namespace
 
@@ -33,7 +33,7 @@ void WriteFile(const fs::path& path, const Bytes& bytes)
 
 void CopyOfQuorventa(const fs::path& path, const std::string& pattern, std::size_t offset, const std::string& bytes)
 {
-    Bytes module = ReadFile(kLibDir + "/quorventa.bpl");
+    Bytes module = ReadFile(LibDir + "/quorventa.bpl");
     const auto found = std::search(module.begin(), module.end(), pattern.begin(), pattern.end());
     ASSERT_NE(found, module.end()) << "pattern not found";
     std::copy(bytes.begin(), bytes.end(), found + static_cast<std::ptrdiff_t>(offset));
@@ -47,12 +47,12 @@ std::vector<TBrokenPackage> BrokenPackages()
          [](const fs::path& p) {
              WriteFile(p, {'h', 'e', 'l', 'l', 'o'});
          },
-         {"Not a package module", kNotAModule}},
+         {"Not a package module", NotAModule}},
         {"kind.bpl",
-         [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 3, "\x80"); },
+         [](const fs::path& p) { CopyOfQuorventa(p, PackageInfo, 3, "\x80"); },
          {"Not a package module", "0x80000001", "module kind 2"}},
         {"orphan.bpl",
-         [](const fs::path& p) { CopyOfQuorventa(p, kPackageInfo, 18, "X"); },
+         [](const fs::path& p) { CopyOfQuorventa(p, PackageInfo, 18, "X"); },
          {"requires 'INXT35'", "Package 'INXT35' (inxt35.bpl) not found"}},
     };
     for (TBrokenPackage& own : TargetBrokenPackages()) cases.push_back(std::move(own));

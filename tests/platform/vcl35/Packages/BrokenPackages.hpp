@@ -10,8 +10,8 @@
 
 namespace QvTest {
 
-const std::string kLibDir = QV_LIB_DIR;
-const std::string kFixtureDir = QV_FIXTURE_DIR;
+const std::string LibDir = QV_LIB_DIR;
+const std::string FixtureDir = QV_FIXTURE_DIR;
 
 using Bytes = std::vector<char>;
 

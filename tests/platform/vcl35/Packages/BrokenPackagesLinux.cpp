@@ -17,7 +17,7 @@ namespace {
 // A copy whose resource section, by its section header, reaches past the end of the file.
 void CutResourceSection(const fs::path& path)
 {
-    Bytes module = ReadFile(kLibDir + "/quorventa.bpl");
+    Bytes module = ReadFile(LibDir + "/quorventa.bpl");
     Elf64_Ehdr header;
     std::memcpy(&header, module.data(), sizeof header);
     const auto sectionAt = [&](std::size_t index) {
@@ -38,7 +38,7 @@ void CutResourceSection(const fs::path& path)
 // A copy of quorventa.bpl with its last bytes cut off, as an interrupted copy leaves it.
 void CutShort(const fs::path& path, std::size_t bytes)
 {
-    Bytes module = ReadFile(kLibDir + "/quorventa.bpl");
+    Bytes module = ReadFile(LibDir + "/quorventa.bpl");
     module.resize(module.size() - bytes);
     WriteFile(path, module);
 }
@@ -52,7 +52,7 @@ void TinyPeModule(const fs::path& path)
 
 // The resource directory's signature and format version; the entry count follows, then the entries
 // (type, name, language, data offset, data size).
-const std::string kDirectory("QVRS\x01\x00\x00\x00", 8);
+const std::string Directory("QVRS\x01\x00\x00\x00", 8);
 
 }  // namespace
 
@@ -66,7 +66,7 @@ std::vector<TBrokenPackage> TargetBrokenPackages()
          CutResourceSection,
          {"Unreadable package resources", "is truncated: section .qvrsrc reaches beyond the end of the file"}},
         {"truncated.bpl",
-         [](const fs::path& p) { CopyOfQuorventa(p, kDirectory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
+         [](const fs::path& p) { CopyOfQuorventa(p, Directory, 12 + 16, "\xFF\xFF\xFF\x7F"); },
          {"Unreadable package resources", "resource data of 2147483647 bytes reaches beyond the end"}},
         {"noinfo.bpl",
          [](const fs::path& p) { CopyOfQuorventa(p, std::string("\x0B\x00PACKAGEINFO", 13), 2, "PACKAGEINFX"); },
@@ -75,7 +75,7 @@ std::vector<TBrokenPackage> TargetBrokenPackages()
          [](const fs::path& p) { CutShort(p, 1); },
          {"Damaged package module", "is damaged or cut short: its headers promise"}},
         {"half.bpl",
-         [](const fs::path& p) { CutShort(p, fs::file_size(kLibDir + "/quorventa.bpl") / 2); },
+         [](const fs::path& p) { CutShort(p, fs::file_size(LibDir + "/quorventa.bpl") / 2); },
          {"Damaged package module", "is damaged or cut short"}},
         {"tiny-pe.bpl", TinyPeModule, {"is built for another system: it can be read here, not loaded"}},
         {"folder.bpl", [](const fs::path& p) { fs::create_directory(p); }, {"is a folder, not a regular file"}},

@@ -34,10 +34,10 @@ extern "C" QV_HOST_EXPORT void QvProbeEvent(const char* event) { probeEvents.emp
 namespace {
 
 using Events = std::vector<std::string>;
-using QvTest::kFixtureDir;
-using QvTest::kLibDir;
+using QvTest::FixtureDir;
+using QvTest::LibDir;
 
-std::string Fixture(const std::string& name) { return kFixtureDir + "/" + name + ".bpl"; }
+std::string Fixture(const std::string& name) { return FixtureDir + "/" + name + ".bpl"; }
 
 // How the loaded packages stand: file name and load count of each.
 std::vector<std::string> Loaded()
@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        Packages::RemovePackageFolder(kFixtureDir);
+        Packages::RemovePackageFolder(FixtureDir);
         QvTest::UnsetEnvironment("QV_PACKAGE_PATH");
         EXPECT_TRUE(Packages::GetLoadedPackages().empty());
     }
@@ -132,17 +132,17 @@ TEST_F(ModuleLoaderTest, UnloadingAHandleThatIsNotLoadedIsRefused)
 TEST_F(ModuleLoaderTest, BareNamesAreFoundThroughConfiguredFoldersOnly)
 {
     EXPECT_TRUE(Mentions(LoadError("probe"), {"'probe'", "probe.bpl", "not found"}));
-    Packages::AddPackageFolder(kFixtureDir);
+    Packages::AddPackageFolder(FixtureDir);
     EXPECT_EQ(Packages::FindPackage("PROBE"), fs::canonical(Fixture("probe")).string());
-    Packages::RemovePackageFolder(kFixtureDir);
-    QvTest::SetEnvironment("QV_PACKAGE_PATH", kFixtureDir + "/nonexistent" + QvTest::kPathListSeparator + kFixtureDir);
+    Packages::RemovePackageFolder(FixtureDir);
+    QvTest::SetEnvironment("QV_PACKAGE_PATH", FixtureDir + "/nonexistent" + QvTest::PathListSeparator + FixtureDir);
     EXPECT_EQ(Packages::FindPackage("probe"), fs::canonical(Fixture("probe")).string());
 }
 
 TEST_F(ModuleLoaderTest, TheCurrentDirectoryIsNeverSearched)
 {
     const fs::path before = fs::current_path();
-    fs::current_path(kFixtureDir);
+    fs::current_path(FixtureDir);
     const std::string error = LoadError("probe");
     fs::current_path(before);
     EXPECT_TRUE(Mentions(error, {"not found"}));
@@ -158,7 +158,7 @@ TEST_F(ModuleLoaderTest, FoldersMustBeAbsolute)
 
 TEST_F(ModuleLoaderTest, AModuleAlreadyMappedIsUsedForItsName)
 {
-    EXPECT_EQ(Packages::FindPackage("VCL35"), fs::canonical(kLibDir + "/vcl35.bpl").string());
+    EXPECT_EQ(Packages::FindPackage("VCL35"), fs::canonical(LibDir + "/vcl35.bpl").string());
 }
 
 TEST_F(ModuleLoaderTest, ASecondModuleOfALoadedNameIsRefused)
@@ -197,7 +197,7 @@ TEST_F(ModuleLoaderTest, FailuresWhileLoadingUndoEverythingDone)
         {"noentry", {"has no entry 'Finalize'"}, {}},
         {"refuses",
          {"Entry routine", "refused to attach"},
-         QvTest::kDetachAfterRefusal ? Events{"refuses: attach", "refuses: detach"} : Events{"refuses: attach"}},
+         QvTest::DetachAfterRefusal ? Events{"refuses: attach", "refuses: detach"} : Events{"refuses: attach"}},
         {"failinit",
          {"Initialization of", "failed: Probesecond cannot start"},
          {"failinit: attach", "failinit: init Probefirst", "failinit: fini Probefirst", "failinit: detach"}},
@@ -230,7 +230,7 @@ TEST_F(ModuleLoaderTest, AFailureLeavesPackagesLoadedBeforeAsTheyWere)
 
 TEST_F(ModuleLoaderTest, PackageFilesAreReadWithoutLoadingThem)
 {
-    const Packages::TPackageFile file = Packages::ReadPackageFile(kLibDir + "/quorventa.bpl");
+    const Packages::TPackageFile file = Packages::ReadPackageFile(LibDir + "/quorventa.bpl");
     EXPECT_EQ(file.Description, "Quorventa Components Collection");
     EXPECT_EQ(file.Info.Requires, (std::vector<std::string>{"VCL35", "INET35"}));
     ASSERT_EQ(file.Info.Contains.size(), 8u);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using QvTest::Bytes;
-using QvTest::kLibDir;
+using QvTest::LibDir;
 using QvTest::ReadFile;
 using QvTest::WriteFile;
 
@@ -64,7 +64,7 @@ TEST_F(ModuleReplaceTest, AnUnloadedModuleIsGoneSoItsFileCanBeReplacedAndLoadedA
     const fs::path second = temp_ / "second";
     fs::create_directories(first);
     fs::create_directories(second);
-    const Bytes original = ReadFile(kLibDir + "/quorventa.bpl");
+    const Bytes original = ReadFile(LibDir + "/quorventa.bpl");
     WriteFile(first / "quorventa.bpl", original);
     Packages::HMODULE module = Packages::LoadPackage((first / "quorventa.bpl").string());
     EXPECT_EQ(LastUnitName(module), "Ledscroller");

@@ -46,10 +46,10 @@ TEST(PeModuleFilesTest, APeFileThatIsNoPackageIsRefusedForTheLoadersReasons)
          Pe::Poked(module, Pe::DirectoryAt(false, 2), 0),
          {"Not a package module: ", "has no resource section .rsrc"}},
         {"loop.bpl",
-         Pe::Poked(module, Pe::kSection + Pe::kNameEntry + 4, Pe::kSubdirectory),
+         Pe::Poked(module, Pe::SectionStart + Pe::NameEntry + 4, Pe::Subdirectory),
          {"Unreadable package resources: resources of ", "the tree loops"}},
         {"cut.bpl", cut, {"Damaged package module: ", "is damaged or cut short"}},
-        {"header.bpl", Pe::Poked(module, Pe::kPeHeader, 0), {"Not a package module: ", "is not a PE module"}},
+        {"header.bpl", Pe::Poked(module, Pe::PeHeader, 0), {"Not a package module: ", "is not a PE module"}},
     };
     const QvTest::TScratchFolder folder;
     for (const auto& broken : cases) {

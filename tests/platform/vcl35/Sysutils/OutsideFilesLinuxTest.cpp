@@ -39,7 +39,7 @@ std::string Socket(const QvTest::TScratchFolder& folder)
     return path;
 }
 
-const TRefusedFile kRefused[] = {
+const TRefusedFile Refused[] = {
     {"missing", [](const auto& f) { return f.File("absent.png"); }, "Cannot open picture file '{}': No such file"},
     {"folder", [](const auto& f) { return f.Path(); },
      "Cannot read picture file '{}': it is a folder, not a regular file"},
@@ -57,7 +57,7 @@ const TRefusedFile kRefused[] = {
 
 TEST(OutsideFiles, OnlyRegularFilesOfTheSizeAskedForAreRead)
 {
-    for (const TRefusedFile& refused : kRefused) {
+    for (const TRefusedFile& refused : Refused) {
         const QvTest::TScratchFolder folder;
         const std::string path = refused.Make(folder);
         std::string reason = refused.Reason;

@@ -17,6 +17,7 @@
 
 #include <quorventa/OffscreenBackend.hpp>
 #include "DesktopEvents.hpp"
+#include "ReportedErrors.hpp"
 #include "Waiting.hpp"
 
 namespace {
@@ -118,7 +119,6 @@ protected:
     }
     ~DesktopBackendTest() override
     {
-        Forms::Application->OnException = nullptr;
         Forms::Application->ProcessMessages();
         Windows::SetWindowBackend(Offscreen::CreateBackend());
     }
@@ -191,19 +191,12 @@ TEST_F(DesktopBackendTest, AWaitOnTheDesktopEndsOnAPostAWakeUpOrItsTimeOut)
 
 TEST_F(DesktopBackendTest, AnErrorInAHandlerRunByADesktopEventReachesOnExceptionAndTheLoopGoesOn)
 {
-    std::vector<std::string> reported;
-    Forms::Application->OnException = [&](std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const Sysutils::Exception& exception) {
-            reported.push_back(exception.Message());
-        }
-    };
+    const QvTest::TReportedErrors reported;
     bool later = false;
     backend->Raise([] { throw Sysutils::EInvalidOperation("the desktop's event failed"); });
     backend->Raise([&later] { later = true; });
     EXPECT_TRUE(QvTest::RunMessagesUntil([&] { return later; }));
-    EXPECT_EQ(reported, std::vector<std::string>{"the desktop's event failed"});
+    EXPECT_EQ(reported.Messages(), std::vector<std::string>{"the desktop's event failed"});
 }
 
 TEST_F(DesktopBackendTest, SurfacesLearnTheirParentsSurfaceTheirBoundsAndWhetherTheyShow)

@@ -173,20 +173,20 @@ TEST_F(WindowQueueTest, AWakeFromAnotherThreadEndsAWaitWithoutLimit)
 TEST_F(WindowQueueTest, MessagesPostedFromOtherThreadsRunOnTheUIThreadInTheirOrder)
 {
     TWindow window;
-    constexpr int threads = 4;
-    constexpr int posts = 200;
+    constexpr int Threads = 4;
+    constexpr int Posts = 200;
     std::vector<std::thread> posters;
-    for (int t = 0; t < threads; ++t)
+    for (int t = 0; t < Threads; ++t)
         posters.emplace_back([&, t] {
-            for (int i = 0; i < posts; ++i) ASSERT_TRUE(Windows::PostMessage(window.Handle, CM_PING, i, t));
+            for (int i = 0; i < Posts; ++i) ASSERT_TRUE(Windows::PostMessage(window.Handle, CM_PING, i, t));
         });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window.Target.Received.size() < threads * posts && std::chrono::steady_clock::now() < deadline)
+    while (window.Target.Received.size() < Threads * Posts && std::chrono::steady_clock::now() < deadline)
         Forms::Application->HandleMessage(100);
     for (std::thread& poster : posters) poster.join();
 
-    ASSERT_EQ(window.Target.Received.size(), static_cast<std::size_t>(threads * posts));
-    std::vector<std::intptr_t> next(threads, 0);
+    ASSERT_EQ(window.Target.Received.size(), static_cast<std::size_t>(Threads * Posts));
+    std::vector<std::intptr_t> next(Threads, 0);
     for (std::size_t i = 0; i < window.Target.Received.size(); ++i) {
         const TMessage& msg = window.Target.Received[i];
         EXPECT_EQ(window.Target.Threads[i], std::this_thread::get_id());

@@ -1,6 +1,6 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // The syntax of form texts (Streaming.hpp): parsing into a tree, and the value notation both ways.
-// Internal to the module.
 #include <cstdint>
 #include <string>
 #include <string_view>

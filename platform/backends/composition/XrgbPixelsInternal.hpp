@@ -1,3 +1,4 @@
+// Internal to the backends with top-level windows; not installed.
 #pragma once
 // The pixel layout most desktops keep, without the layer's headers, so that code next to a
 // system's own headers can use it.

@@ -1,4 +1,4 @@
-#include "DataModuleWin32.hpp"
+#include "DataModuleWin32Internal.hpp"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "../Sysutils/Utf16Win32.hpp"
+#include "../Sysutils/Utf16Win32Internal.hpp"
 
 namespace Resources::Detail {
 

@@ -1,3 +1,4 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // What the package loader asks of the system about module files and mapped modules; one
 // implementation per target (ModuleFilesLinux.cpp: ELF through Elffile and the dynamic linker, PE

@@ -43,7 +43,7 @@ Bytes OneResourceDirectory(std::size_t field, std::uint32_t value)
     return bytes.Data;
 }
 
-enum TField { kVersion, kCount, kType, kName, kLanguage, kOffset, kSize };
+enum TField { VersionField, CountField, TypeField, NameField, LanguageField, OffsetField, SizeField };
 
 TEST(ModuleResourceFormatTest, MalformedDirectoriesNameTheirFault)
 {
@@ -53,14 +53,14 @@ TEST(ModuleResourceFormatTest, MalformedDirectoriesNameTheirFault)
     } cases[] = {
         {{}, "signature of 4 bytes reaches beyond the end"},
         {TBytes().Text("QVRX").U32(1).U32(0).Data, "no resource directory signature"},
-        {OneResourceDirectory(kVersion, 2), "format version 2 is not 1"},
-        {OneResourceDirectory(kCount, 1000), "1000 entries do not fit"},
-        {OneResourceDirectory(kType, 0), "type id 0 is outside 1 to 65535"},
-        {OneResourceDirectory(kName, 0x80000000u | 500), "offset 500 lies beyond the end"},
-        {OneResourceDirectory(kName, 0x80000000u | 37), "name of 31353 bytes reaches beyond the end"},
-        {OneResourceDirectory(kLanguage, 0x10000), "language 65536 is not a 16-bit id"},
-        {OneResourceDirectory(kSize, 4), "resource data of 4 bytes reaches beyond the end"},
-        {OneResourceDirectory(kOffset, 0xFFFFFFF0u), "lies beyond the end"},
+        {OneResourceDirectory(VersionField, 2), "format version 2 is not 1"},
+        {OneResourceDirectory(CountField, 1000), "1000 entries do not fit"},
+        {OneResourceDirectory(TypeField, 0), "type id 0 is outside 1 to 65535"},
+        {OneResourceDirectory(NameField, 0x80000000u | 500), "offset 500 lies beyond the end"},
+        {OneResourceDirectory(NameField, 0x80000000u | 37), "name of 31353 bytes reaches beyond the end"},
+        {OneResourceDirectory(LanguageField, 0x10000), "language 65536 is not a 16-bit id"},
+        {OneResourceDirectory(SizeField, 4), "resource data of 4 bytes reaches beyond the end"},
+        {OneResourceDirectory(OffsetField, 0xFFFFFFF0u), "lies beyond the end"},
     };
     for (const auto& malformed : cases)
         EXPECT_TRUE(
@@ -102,7 +102,7 @@ TEST(ModuleResourceFormatTest, PiecesThatShareBytesAreRefused)
         {TwoResourceDirectory(52, 54), "the data of resource RCDATA 2 overlaps the data of resource RCDATA 1"},
         {TwoResourceDirectory(52, 52), "the data of resource RCDATA 2 overlaps the data of resource RCDATA 1"},
         {TwoResourceDirectory(40, 56), "the data of resource RCDATA 1 overlaps the directory's header and entries"},
-        {OneResourceDirectory(kOffset, 33), "the data of resource RCDATA AB overlaps name string 'AB'"},
+        {OneResourceDirectory(OffsetField, 33), "the data of resource RCDATA AB overlaps name string 'AB'"},
     };
     for (const auto& overlapping : cases)
         EXPECT_TRUE(RaisesReadError([&] { Resources::TResourceDirectory::Parse(overlapping.Input, "here"); },

@@ -1,6 +1,7 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // The unit's own reader of the module formats (resource directory, version information,
-// PACKAGEINFO, PE modules); not installed, since only the loader and the resource reader parse bytes.
+// PACKAGEINFO, PE modules); only the loader and the resource reader parse bytes.
 #include <algorithm>
 #include <cstdint>
 #include <span>

@@ -6,7 +6,7 @@
 
 #include <quorventa/UnitCounter.hpp>
 
-#include "ByteReader.hpp"
+#include "ByteReaderInternal.hpp"
 
 namespace Resources {
 
@@ -15,7 +15,7 @@ using Detail::TByteReader;
 
 namespace {
 
-constexpr std::pair<std::uint32_t, const char*> kStandardTypes[] = {
+constexpr std::pair<std::uint32_t, const char*> StandardTypes[] = {
     {RT_BITMAP, "BITMAP"},         {RT_ICON, "ICON"},       {RT_RCDATA, "RCDATA"},
     {RT_GROUP_ICON, "GROUP_ICON"}, {RT_VERSION, "VERSION"},
 };
@@ -105,7 +105,7 @@ struct TVersionBlock {
     std::vector<TVersionBlock> Children;
 };
 
-constexpr int kMaxVersionDepth = 3;
+constexpr int MaxVersionDepth = 3;
 
 std::string ReadVersionKey(TByteReader& in, std::span<const std::uint8_t> bytes, std::size_t end)
 {
@@ -135,7 +135,7 @@ TVersionBlock ReadVersionBlock(TByteReader& in, std::span<const std::uint8_t> by
     block.Value = in.Take(valueBytes, "value");
     while ((in.Offset() + 3) / 4 * 4 < end) {
         in.AlignTo(4);
-        if (depth == kMaxVersionDepth) in.Fail("version block " + Sysutils::Quoted(block.Key) + " nests too deeply");
+        if (depth == MaxVersionDepth) in.Fail("version block " + Sysutils::Quoted(block.Key) + " nests too deeply");
         block.Children.push_back(ReadVersionBlock(in, bytes, end, depth + 1));
     }
     in.Seek(end);
@@ -244,7 +244,7 @@ const TResource* TResourceDirectory::Find(const TResourceId& type, const TResour
 std::string TypeText(const TResourceId& type)
 {
     if (type.IsName()) return type.Name;
-    for (const auto& [id, name] : kStandardTypes)
+    for (const auto& [id, name] : StandardTypes)
         if (id == type.Id) return name;
     return std::to_string(type.Id);
 }
@@ -262,7 +262,7 @@ TResourceId NameFromText(const std::string& text)
 
 TResourceId TypeFromText(const std::string& text)
 {
-    for (const auto& [id, name] : kStandardTypes)
+    for (const auto& [id, name] : StandardTypes)
         if (Sysutils::SameText(text, name)) return id;
     return NameFromText(text);
 }

@@ -1,6 +1,7 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // How the UI thread sleeps on the message queue and on its backend's events at once, which a
-// condition variable cannot do; one implementation per target. Internal to the Windows unit.
+// condition variable cannot do; one implementation per target.
 #include <memory>
 
 namespace Windows::Detail {

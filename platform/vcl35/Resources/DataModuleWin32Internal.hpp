@@ -1,6 +1,7 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // A module file that the system maps as data and as an image resource: its resources and export
-// table can be read, none of its code runs. Internal to vcl35.bpl, built for Win32 only.
+// table can be read, none of its code runs. Built for Win32 only.
 #include <cstdint>
 #include <optional>
 #include <string>

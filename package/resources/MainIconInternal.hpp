@@ -1,3 +1,4 @@
+// Internal to quorventa.bpl; not installed.
 #pragma once
 // The package's icon: a board of 5 x 5 LEDs that shows a Q, lit LEDs red with a white glint,
 // unlit ones dark red, in a grey frame with open corners.

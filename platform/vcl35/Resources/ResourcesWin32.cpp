@@ -1,7 +1,7 @@
 #include <quorventa/PeFile.hpp>
 #include <quorventa/Resources.hpp>
 
-#include "DataModuleWin32.hpp"
+#include "DataModuleWin32Internal.hpp"
 
 namespace Resources {
 

@@ -1,3 +1,4 @@
+// Internal to the win32 backend; not installed.
 #pragma once
 // The desktop system's windows and the few calls the backend makes on them, so that the window
 // model above deals in the layer's pixels and rectangles only; the system's headers stay in the

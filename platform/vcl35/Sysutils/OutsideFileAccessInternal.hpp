@@ -1,3 +1,4 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // What the readers of outside files need of the system, one source per target
 // (OutsideFilesLinux.cpp, OutsideFilesWin32.cpp); the limits and the messages are portable.

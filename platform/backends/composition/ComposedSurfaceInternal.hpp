@@ -1,3 +1,4 @@
+// Internal to the backends with top-level windows; not installed.
 #pragma once
 // What the backends of desktops with top-level windows share: the window tree the layer's controls
 // make (each surface's parent, bounds and visibility, as Place gives them) and the picture of a

@@ -1,6 +1,7 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // Text for the system's wide-character calls: the project's UTF-8 strings as UTF-16 and back.
-// Internal to vcl35.bpl, built for Win32 only.
+// Built for Win32 only.
 #include <string>
 #include <string_view>
 

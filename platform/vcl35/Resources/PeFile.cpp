@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "ByteReader.hpp"
+#include "ByteReaderInternal.hpp"
 
 namespace Resources {
 
@@ -17,16 +17,21 @@ using Sysutils::Quoted;
 
 namespace {
 
-constexpr std::size_t kDosHeaderBytes = 64;
-constexpr std::size_t kPeHeaderOffsetAt = 0x3C;
-constexpr std::size_t kSectionHeaderBytes = 40;
-constexpr std::size_t kSymbolBytes = 18;
-constexpr std::size_t kExportTableBytes = 40;
-constexpr std::size_t kDirectoryHeaderBytes = 16;
-constexpr std::size_t kDirectoryEntryBytes = 8;
-constexpr std::size_t kDataEntryBytes = 16;
+constexpr std::size_t DosHeaderBytes = 64;
+constexpr std::size_t PeHeaderOffsetAt = 0x3C;
+constexpr std::size_t SectionHeaderBytes = 40;
+constexpr std::size_t SymbolBytes = 18;
+constexpr std::size_t ExportTableBytes = 40;
+constexpr std::size_t DirectoryHeaderBytes = 16;
+constexpr std::size_t DirectoryEntryBytes = 8;
+constexpr std::size_t DataEntryBytes = 16;
 
-enum TDataDirectory : std::size_t { kExports = 0, kResources = 2, kCertificates = 4, kDataDirectories = 16 };
+enum TDataDirectory : std::size_t {
+    ExportDirectory = 0,
+    ResourceDirectory = 2,
+    CertificateDirectory = 4,
+    DataDirectoryCount = 16
+};
 
 // Where the optional header keeps the count of data directories and the directories themselves.
 struct TOptionalLayout {
@@ -34,7 +39,7 @@ struct TOptionalLayout {
     const char* Kind;
     std::size_t CountAt;
 };
-constexpr TOptionalLayout kLayouts[] = {{0x10B, "PE32", 92}, {0x20B, "PE32+", 108}};
+constexpr TOptionalLayout Layouts[] = {{0x10B, "PE32", 92}, {0x20B, "PE32+", 108}};
 
 bool StartsAsPeModule(std::span<const std::uint8_t> head)
 {
@@ -63,7 +68,7 @@ struct TSection {
 struct TImage {
     std::vector<std::uint8_t> Bytes;
     std::vector<TSection> Sections;
-    std::array<TPlace, kDataDirectories> Places{};
+    std::array<TPlace, DataDirectoryCount> Places{};
 
     // The file's bytes of the image from rva to the end of its section's; none when no section
     // holds rva.
@@ -94,16 +99,16 @@ void CheckWhole(const TImage& image, const std::string& path, std::uint64_t sect
         in.Seek(static_cast<std::size_t>(at));
         return in.U32("word");
     };
-    std::uint64_t promised = sectionTable + std::uint64_t{sectionCount} * kSectionHeaderBytes;
+    std::uint64_t promised = sectionTable + std::uint64_t{sectionCount} * SectionHeaderBytes;
     for (std::uint16_t i = 0; i < sectionCount && promised <= size; ++i) {
-        const std::uint64_t header = sectionTable + std::uint64_t{i} * kSectionHeaderBytes;
+        const std::uint64_t header = sectionTable + std::uint64_t{i} * SectionHeaderBytes;
         if (const std::uint32_t rawBytes = word(header + 16); rawBytes != 0)
             promised = std::max(promised, std::uint64_t{word(header + 20)} + rawBytes);
     }
-    const TPlace certificates = image.Places[kCertificates];
+    const TPlace certificates = image.Places[CertificateDirectory];
     if (certificates.Size != 0) promised = std::max(promised, std::uint64_t{certificates.Address} + certificates.Size);
     if (symbols != 0 && promised <= size) {
-        const std::uint64_t names = symbols + std::uint64_t{symbolCount} * kSymbolBytes;
+        const std::uint64_t names = symbols + std::uint64_t{symbolCount} * SymbolBytes;
         promised = std::max(promised, names + 4);
         if (promised <= size) promised = std::max(promised, names + word(names));
     }
@@ -118,9 +123,9 @@ void ReadOptionalHeader(TByteReader& in, std::uint16_t headerBytes, TImage& imag
     in.Take(headerBytes, "optional header");
     in.Seek(start);
     const std::uint16_t magic = in.U16("optional header magic");
-    const auto layout = std::find_if(std::begin(kLayouts), std::end(kLayouts),
+    const auto layout = std::find_if(std::begin(Layouts), std::end(Layouts),
                                      [&](const TOptionalLayout& known) { return known.Magic == magic; });
-    if (layout == std::end(kLayouts))
+    if (layout == std::end(Layouts))
         in.Fail("optional header magic " + Hex(magic) + " is neither PE32's 0x10B nor PE32+'s 0x20B");
     if (headerBytes < layout->CountAt + 4)
         in.Fail("optional header of " + std::to_string(headerBytes) + " bytes is too short for a " + layout->Kind +
@@ -130,7 +135,7 @@ void ReadOptionalHeader(TByteReader& in, std::uint16_t headerBytes, TImage& imag
     if (count > (headerBytes - layout->CountAt - 4) / 8)
         in.Fail(std::to_string(count) + " data directories do not fit in the optional header of " +
                 std::to_string(headerBytes) + " bytes");
-    for (std::size_t i = 0; i < std::min<std::size_t>(count, kDataDirectories); ++i)
+    for (std::size_t i = 0; i < std::min<std::size_t>(count, DataDirectoryCount); ++i)
         image.Places[i] = {in.U32("data directory address"), in.U32("data directory size")};
     in.Seek(start + headerBytes);
 }
@@ -139,12 +144,12 @@ void ReadOptionalHeader(TByteReader& in, std::uint16_t headerBytes, TImage& imag
 void ReadHeaders(TImage& image, const std::string& path)
 {
     TByteReader in(image.Bytes, Quoted(path) + " is not a PE module");
-    in.Take(kDosHeaderBytes, "DOS header");
+    in.Take(DosHeaderBytes, "DOS header");
     if (!StartsAsPeModule(image.Bytes)) {
         in.Seek(0);
         in.Fail("no DOS signature 'MZ'");
     }
-    in.Seek(kPeHeaderOffsetAt);
+    in.Seek(PeHeaderOffsetAt);
     in.Seek(in.U32("PE header offset"));
     const auto signature = in.Take(4, "PE signature");
     if (!std::equal(signature.begin(), signature.end(), "PE\0\0")) {
@@ -168,7 +173,7 @@ void ReadHeaders(TImage& image, const std::string& path)
         const std::uint32_t rawBytes = in.U32("section data size");
         section.FileOffset = in.U32("section data offset");
         section.FileBytes = virtualSize != 0 ? std::min(virtualSize, rawBytes) : rawBytes;
-        in.Take(kSectionHeaderBytes - 24, "section header");
+        in.Take(SectionHeaderBytes - 24, "section header");
         if (section.FileBytes != 0) image.Sections.push_back(section);
     }
 }
@@ -191,7 +196,7 @@ public:
     }
 
 private:
-    static constexpr const char* kLevels[] = {"type", "name", "language"};
+    static constexpr const char* Levels[] = {"type", "name", "language"};
 
     struct TPiece {
         std::uint64_t End;
@@ -224,7 +229,7 @@ private:
 
     TResourceId ReadId(std::uint32_t field, bool counted, int level)
     {
-        const std::string what = kLevels[level];
+        const std::string what = Levels[level];
         const bool named = (field & 0x80000000u) != 0;
         if (named != counted)
             in_.Fail(what + " entry is counted among the " + (counted ? "named" : "numbered") + " ones but holds " +
@@ -250,7 +255,7 @@ private:
         const std::uint32_t size = in_.U32("data size");
         in_.Take(8, "data entry");
         in_.Seek(offset);
-        Claim(std::uint64_t{root_} + offset, kDataEntryBytes, "the data entry of " + what);
+        Claim(std::uint64_t{root_} + offset, DataEntryBytes, "the data entry of " + what);
         const auto data = image_.At(address, size);
         if (!data)
             in_.Fail("the data of " + what + " (" + std::to_string(size) + " bytes at RVA " + Hex(address) +
@@ -265,11 +270,11 @@ private:
         in_.Seek(at);
         const TResourceId id = ReadId(in_.U32("entry id"), counted, level);
         const std::uint32_t target = in_.U32("entry offset");
-        const std::string entry = std::string(kLevels[level]) + " " + (level == 0 ? TypeText(id) : NameText(id));
+        const std::string entry = std::string(Levels[level]) + " " + (level == 0 ? TypeText(id) : NameText(id));
         if (!keys.insert(IdKey(id)).second) in_.Fail(entry + " appears twice in its directory");
         const bool leadsToDirectory = (target & 0x80000000u) != 0;
         if (level < 2 && !leadsToDirectory)
-            in_.Fail(entry + " leads to a data entry, not to a " + kLevels[level + 1] + " directory");
+            in_.Fail(entry + " leads to a data entry, not to a " + Levels[level + 1] + " directory");
         if (level == 2 && leadsToDirectory) in_.Fail(entry + " leads to a directory, not to a data entry");
         if (level == 0) path.Type = id;
         if (level == 1) path.Name = id;
@@ -283,18 +288,18 @@ private:
 
     void ReadDirectory(std::uint32_t offset, int level, TResource& path)
     {
-        const std::string what = std::string(kLevels[level]) + " directory";
+        const std::string what = std::string(Levels[level]) + " directory";
         in_.Seek(offset);
         if (!directories_.insert(offset).second) in_.Fail("the " + what + " is reached a second time: the tree loops");
-        in_.Take(kDirectoryHeaderBytes - 4, "directory header");
+        in_.Take(DirectoryHeaderBytes - 4, "directory header");
         const std::uint16_t named = in_.U16("named entry count");
         const std::size_t count = std::size_t{named} + in_.U16("numbered entry count");
-        if (count > in_.Remaining() / kDirectoryEntryBytes)
+        if (count > in_.Remaining() / DirectoryEntryBytes)
             in_.Fail(std::to_string(count) + " entries of the " + what + " reach beyond the end");
-        Claim(std::uint64_t{root_} + offset, kDirectoryHeaderBytes + count * kDirectoryEntryBytes, "the " + what);
+        Claim(std::uint64_t{root_} + offset, DirectoryHeaderBytes + count * DirectoryEntryBytes, "the " + what);
         std::set<std::string> keys;
         for (std::size_t i = 0; i < count; ++i)
-            ReadEntry(offset + kDirectoryHeaderBytes + i * kDirectoryEntryBytes, i < named, level, path, keys);
+            ReadEntry(offset + DirectoryHeaderBytes + i * DirectoryEntryBytes, i < named, level, path, keys);
     }
 
     const TImage& image_;
@@ -339,7 +344,7 @@ TPeFile::~TPeFile() = default;
 std::optional<TResourceDirectory> TPeFile::Resources() const
 {
     const TImage& image = state_->Image;
-    const TPlace place = image.Places[kResources];
+    const TPlace place = image.Places[ResourceDirectory];
     if (place.Address == 0) return std::nullopt;
     const std::string where = "resources of " + Quoted(path_);
     const auto bytes = image.From(place.Address);
@@ -352,12 +357,12 @@ std::optional<TResourceDirectory> TPeFile::Resources() const
 std::vector<std::string> TPeFile::Exports() const
 {
     const TImage& image = state_->Image;
-    const TPlace place = image.Places[kExports];
+    const TPlace place = image.Places[ExportDirectory];
     if (place.Address == 0) return {};
     const auto fail = [&](const std::string& what) -> void {
         throw Sysutils::EReadError(Quoted(path_) + " has an export table " + what);
     };
-    const auto table = image.At(place.Address, kExportTableBytes);
+    const auto table = image.At(place.Address, ExportTableBytes);
     if (!table) fail("at RVA " + Hex(place.Address) + " outside every section's bytes in the file");
     TByteReader in(*table, "export table");
     in.Seek(24);

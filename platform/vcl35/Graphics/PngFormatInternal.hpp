@@ -1,3 +1,4 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // The PNG file format: any colour type read as 8-bit RGB, written as 8-bit RGB. Through libpng on
 // Linux (PngFormatLinux.cpp), through the Windows Imaging Component on Win32 (PngFormatWin32.cpp).
@@ -6,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "GraphicsImage.hpp"
+#include "GraphicsImageInternal.hpp"
 
 namespace Graphics::Png {
 

@@ -1,3 +1,4 @@
+// Internal to the X11 backend; not installed.
 #pragma once
 // The connection to an X display and the few Xlib requests the backend makes, so that the window
 // model above it deals in the layer's pixels and rectangles only.

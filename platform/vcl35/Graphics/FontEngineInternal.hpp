@@ -1,3 +1,4 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // Fonts for the canvas: the target's rasteriser draws every Windows-1252 character once in
 // monochrome, and the result is kept as rows of ink. On Linux fontconfig finds the face and

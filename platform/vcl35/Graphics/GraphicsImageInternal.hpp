@@ -1,5 +1,6 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
-// Pixel blocks shared by the bitmap, the canvas and the file formats; internal to the module.
+// Pixel blocks shared by the bitmap, the canvas and the file formats.
 #include <cstdint>
 #include <iosfwd>
 #include <span>

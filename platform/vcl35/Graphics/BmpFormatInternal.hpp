@@ -1,10 +1,11 @@
+// Internal to vcl35.bpl; not installed.
 #pragma once
 // The BMP file format: reading the common uncompressed and bit-field variants, writing 24 and 32 bits.
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "GraphicsImage.hpp"
+#include "GraphicsImageInternal.hpp"
 
 namespace Graphics::Bmp {
 
