@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # The builds' own makes run inside this one: which folder they work in is no news.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps deps-bench deps-win32 deps-fuzz build test test-asan test-tsan test-debug test-win32 bench fuzz clean
+.PHONY: all deps deps-bench deps-win32 deps-fuzz build test test-portable test-asan test-tsan test-debug test-win32 bench fuzz clean
 
 all: build
 
@@ -34,6 +34,11 @@ build: deps
 
 test: build
 	$(call test-with-summary,default,build)
+
+# The package's suite once more with the vector row writers switched off, so that the portable
+# ones are tested on a machine whose processor would choose others.
+test-portable: build
+	@QV_DISABLE=all ctest --preset default -L package_tests
 
 # Static pattern: a plain pattern rule would not apply to these phony targets.
 test-asan test-tsan test-debug: test-%: deps
