@@ -10,6 +10,8 @@
 // Last: the system's macros must not meet the layer's headers.
 #include <windows.h>
 
+#include "vcl35/Graphics/DibSectionWin32Internal.hpp"
+
 namespace Win32 {
 
 namespace {
@@ -102,44 +104,15 @@ std::string Cp1252(wchar_t character)
 
 }  // namespace
 
-// A DIB section selected into a memory DC of its own, from which WM_PAINT blits.
-struct TDesktopWindow::TPicture {
-    HDC Memory = nullptr;
-    HBITMAP Bitmap = nullptr;
-    HGDIOBJ Original = nullptr;
-    std::uint32_t* Bits = nullptr;
-    int Width = 0;
-    int Height = 0;
-
-    TPicture(int width, int height) : Width(width), Height(height)
+// The picture WM_PAINT blits from.
+struct TDesktopWindow::TPicture : Graphics::Win32::TDibSection {
+    TPicture(int width, int height)
+        : TDibSection(width, height, [&](const char* call) {
+              throw Sysutils::EOutOfResources("A form's picture of " + std::to_string(width) + " x " +
+                                              std::to_string(height) + " pixels: " + SystemError(call));
+          })
     {
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof format.bmiHeader;
-        format.bmiHeader.biWidth = width;
-        format.bmiHeader.biHeight = -height;  // top row first
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        Memory = ::CreateCompatibleDC(nullptr);
-        if (Memory) Bitmap = ::CreateDIBSection(Memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!Bitmap) {
-            const std::string reason = SystemError(Memory ? "CreateDIBSection" : "CreateCompatibleDC");
-            if (Memory) ::DeleteDC(Memory);
-            throw Sysutils::EOutOfResources("A form's picture of " + std::to_string(width) + " x " +
-                                            std::to_string(height) + " pixels: " + reason);
-        }
-        Original = ::SelectObject(Memory, Bitmap);
-        Bits = static_cast<std::uint32_t*>(bits);
     }
-    ~TPicture()
-    {
-        ::SelectObject(Memory, Original);
-        ::DeleteObject(Bitmap);
-        ::DeleteDC(Memory);
-    }
-    TPicture(const TPicture&) = delete;
-    TPicture& operator=(const TPicture&) = delete;
 };
 
 template <typename TCall>
@@ -175,8 +148,8 @@ void TDesktopWindow::Resize(int width, int height)
     std::unique_ptr<TPicture> picture;
     if (width > 0 && height > 0) picture = std::make_unique<TPicture>(width, height);
     if (picture && picture_) {
-        ::BitBlt(picture->Memory, 0, 0, std::min(width, picture_->Width), std::min(height, picture_->Height),
-                 picture_->Memory, 0, 0, SRCCOPY);
+        ::BitBlt(picture->Dc(), 0, 0, std::min(width, picture_->Width()), std::min(height, picture_->Height()),
+                 picture_->Dc(), 0, 0, SRCCOPY);
         // Composition writes the bits next, after the copy.
         ::GdiFlush();
     }
@@ -197,7 +170,7 @@ void TDesktopWindow::Show(bool shown)
     Unreported([&] { ::ShowWindow(AsWindow(window_), shown ? SW_SHOWNORMAL : SW_HIDE); });
 }
 
-std::uint32_t* TDesktopWindow::Row(int y) { return picture_->Bits + static_cast<std::ptrdiff_t>(y) * picture_->Width; }
+std::uint32_t* TDesktopWindow::Row(int y) { return picture_->Row(y); }
 
 void TDesktopWindow::Invalidate(const Classes::TRect& area)
 {
@@ -214,7 +187,7 @@ std::intptr_t TDesktopWindow::Handle(void* handle, unsigned message, std::uintpt
         const HDC screen = ::BeginPaint(window, &paint);
         const RECT& area = paint.rcPaint;
         if (picture_)
-            ::BitBlt(screen, area.left, area.top, area.right - area.left, area.bottom - area.top, picture_->Memory,
+            ::BitBlt(screen, area.left, area.top, area.right - area.left, area.bottom - area.top, picture_->Dc(),
                      area.left, area.top, SRCCOPY);
         ::EndPaint(window, &paint);
         return 0;

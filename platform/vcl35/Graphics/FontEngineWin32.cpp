@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "../Sysutils/Utf16Win32Internal.hpp"
+#include "DibSectionWin32Internal.hpp"
 
 namespace Graphics::FontEngine {
 
@@ -54,36 +55,39 @@ struct TDcDeleter {
     void operator()(HDC dc) const { ::DeleteDC(dc); }
 };
 
-// A white-on-black 32-bit picture in a memory context, the pen on a baseline inside it with room
-// around for what a glyph draws before its origin, above its ascent or past its advance.
+using TDcHolder = std::unique_ptr<HDC__, TDcDeleter>;
+
+// The font's metrics, from a context of their own.
+TEXTMETRICW MetricsOf(HFONT font, const std::string& subject)
+{
+    const TDcHolder dc(::CreateCompatibleDC(nullptr));
+    if (!dc) Fail("CreateCompatibleDC", subject);
+    TEXTMETRICW metrics{};
+    ::SelectObject(dc.get(), font);
+    if (!::GetTextMetricsW(dc.get(), &metrics)) Fail("GetTextMetrics", subject);
+    return metrics;
+}
+
+// Every glyph's pixels are read, so the room around the pen is what a slanted or accented glyph
+// needs.
+int MarginFor(const TEXTMETRICW& metrics) { return std::max<int>(metrics.tmHeight / 2, 2) + metrics.tmOverhang; }
+
+// A white-on-black 32-bit picture, the pen on a baseline inside it with room around for what a
+// glyph draws before its origin, above its ascent or past its advance.
 class TGlyphCanvas {
 public:
-    TGlyphCanvas(HFONT font, const std::string& subject) : dc_(::CreateCompatibleDC(nullptr)), subject_(subject)
+    TGlyphCanvas(HFONT font, const std::string& subject)
+        : subject_(subject),
+          metrics_(MetricsOf(font, subject)),
+          penX_(MarginFor(metrics_)),
+          baseline_(MarginFor(metrics_) + metrics_.tmAscent),
+          picture_(2 * MarginFor(metrics_) + metrics_.tmMaxCharWidth, 2 * MarginFor(metrics_) + metrics_.tmHeight,
+                   [&](const char* call) { Fail(call, subject); })
     {
-        if (!dc_) Fail("CreateCompatibleDC", subject_);
         Select(font);
-        if (!::GetTextMetricsW(dc_.get(), &metrics_)) Fail("GetTextMetrics", subject_);
-        // Every glyph's pixels are read, so the room is what a slanted or accented glyph needs.
-        const int margin = std::max<int>(metrics_.tmHeight / 2, 2) + metrics_.tmOverhang;
-        penX_ = margin;
-        baseline_ = margin + metrics_.tmAscent;
-        width_ = 2 * margin + metrics_.tmMaxCharWidth;
-        height_ = 2 * margin + metrics_.tmHeight;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        picture_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        if (!picture_) Fail("CreateDIBSection", subject_);
-        bits_ = static_cast<std::uint32_t*>(bits);
-        ::SelectObject(dc_.get(), picture_.get());
-        ::SetTextAlign(dc_.get(), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-        ::SetBkMode(dc_.get(), TRANSPARENT);
-        ::SetTextColor(dc_.get(), RGB(255, 255, 255));
+        ::SetTextAlign(Dc(), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+        ::SetBkMode(Dc(), TRANSPARENT);
+        ::SetTextColor(Dc(), RGB(255, 255, 255));
     }
 
     const TEXTMETRICW& Metrics() const { return metrics_; }
@@ -97,26 +101,26 @@ public:
             HGDIOBJ Font;
             ~TRestore() { ::SelectObject(Dc, Font); }
         };
-        return TRestore{dc_.get(), Select(font)};
+        return TRestore{Dc(), Select(font)};
     }
 
     // What TextOut draws for one character: its ink relative to the pen and its advance.
     TGlyph Draw(char32_t code)
     {
         const wchar_t text = static_cast<wchar_t>(code);
-        std::fill(bits_, bits_ + static_cast<std::size_t>(width_) * height_, 0u);
+        std::fill(picture_.Row(0), picture_.Row(0) + picture_.PixelCount(), 0u);
         SIZE extent{};
-        if (!::GetTextExtentPoint32W(dc_.get(), &text, 1, &extent)) Fail("GetTextExtentPoint32", subject_);
-        if (!::TextOutW(dc_.get(), penX_, baseline_, &text, 1)) Fail("TextOut", subject_);
+        if (!::GetTextExtentPoint32W(Dc(), &text, 1, &extent)) Fail("GetTextExtentPoint32", subject_);
+        if (!::TextOutW(Dc(), penX_, baseline_, &text, 1)) Fail("TextOut", subject_);
         ::GdiFlush();
         TGlyph glyph;
         glyph.Advance = extent.cx;
-        for (int y = 0; y < height_; ++y) {
-            const std::uint32_t* row = bits_ + static_cast<std::ptrdiff_t>(y) * width_;
-            for (int x = 0; x < width_; ++x) {
+        for (int y = 0; y < picture_.Height(); ++y) {
+            const std::uint32_t* row = picture_.Row(y);
+            for (int x = 0; x < picture_.Width(); ++x) {
                 if (row[x] == 0) continue;
                 const int start = x;
-                while (x < width_ && row[x] != 0) ++x;
+                while (x < picture_.Width() && row[x] != 0) ++x;
                 glyph.AddRun({y - baseline_, start - penX_, x - penX_});
             }
         }
@@ -124,23 +128,19 @@ public:
     }
 
 private:
+    HDC Dc() const { return picture_.Dc(); }
     HGDIOBJ Select(HFONT font)
     {
-        const HGDIOBJ previous = ::SelectObject(dc_.get(), font);
+        const HGDIOBJ previous = ::SelectObject(Dc(), font);
         if (!previous || previous == HGDI_ERROR) Fail("SelectObject", subject_);
         return previous;
     }
 
-    // Declared before the context, so deleted after it: nothing is deleted while selected.
-    TGdiObject picture_;
-    std::unique_ptr<HDC__, TDcDeleter> dc_;
     std::string subject_;
-    TEXTMETRICW metrics_{};
-    std::uint32_t* bits_ = nullptr;
-    int penX_ = 0;
-    int baseline_ = 0;
-    int width_ = 0;
-    int height_ = 0;
+    TEXTMETRICW metrics_;
+    int penX_;
+    int baseline_;
+    Win32::TDibSection picture_;
 };
 
 TGdiObject CreateFont(const LOGFONTW& description, const std::string& subject)
@@ -202,11 +202,9 @@ int EmOfCell(const TFontKey& key, int cell)
     description.lfHeight = cell;
     description.lfCharSet = ANSI_CHARSET;
     SetFace(description, key.Name);
-    const TGdiObject font = CreateFont(description, "font " + Sysutils::Quoted(key.Name));
-    const std::unique_ptr<HDC__, TDcDeleter> dc(::CreateCompatibleDC(nullptr));
-    TEXTMETRICW metrics{};
-    ::SelectObject(dc.get(), font.get());
-    ::GetTextMetricsW(dc.get(), &metrics);
+    const std::string subject = "font " + Sysutils::Quoted(key.Name);
+    const TGdiObject font = CreateFont(description, subject);
+    const TEXTMETRICW metrics = MetricsOf(static_cast<HFONT>(font.get()), subject);
     return std::max<int>(1, metrics.tmHeight - metrics.tmInternalLeading);
 }
 
