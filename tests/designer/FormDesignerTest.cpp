@@ -159,7 +159,7 @@ TEST_F(FormDesigner, SavingReplacesTheFileWholeOrNotAtAll)
     const auto entries = std::filesystem::directory_iterator(std::filesystem::path(file).parent_path());
     EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing is left beside the form";
     const std::string unreachable = folder_.File("missing/form.txt");
-    EXPECT_THROW(designer_.Save(unreachable), Sysutils::EFOpenError);
+    EXPECT_THROW(designer_.Save(unreachable), Sysutils::EWriteError);
     EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
 }
 

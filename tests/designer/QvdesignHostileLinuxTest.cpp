@@ -24,7 +24,7 @@ TEST(Qvdesign, HostileScriptsAndFilesGiveOneLineTheirStatusAndWriteNothing)
         THostileCase("a lying picture", {}, 2, {"<stdin>:4: ", "too short for 16000 x 16000"})
             .Running(load + "set LedScroller1.ImageLedOn 'DIR/lying.png'\n")
             .Printing("LedScroller1\n"),
-        THostileCase("a folder to save to", {}, 2, {"<stdin>:2: ", "DIR/folder.png", "a folder"})
+        THostileCase("a folder to save to", {}, 1, {"<stdin>:2: ", "DIR/folder.png", "a folder"})
             .Running("new-form\nsave DIR/folder.png\n"),
         THostileCase("control characters in a name", {}, 2, {"<stdin>:1: ", "DIR/\\x1B[2Jx"})
             .Running("open DIR/\x1b[2Jx\n"),

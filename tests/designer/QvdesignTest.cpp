@@ -111,4 +111,30 @@ TEST(Qvdesign, UnknownCommandsAndWrongArgumentsAreRefused)
     }
 }
 
+const std::string LoadAndList = "load-package quorventa\npackages\n";
+const std::string Listed = "quorventa.bpl: Quorventa Components Collection\n";
+
+TEST(Qvdesign, APackageFolderOptionTakesOneFolderAndLeavesTheScriptAfterIt)
+{
+    const QvTest::TScratchFolder folder;
+    const std::string script = folder.Write("script.txt", LoadAndList);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-p", folder.Path(), script}, {"--package-folder=" + folder.Path(), script}}) {
+        const QvTest::TProgramRun run = QvTest::RunProgram(QV_QVDESIGN_COMMAND, arguments, folder.Path());
+        EXPECT_EQ(run.Errors, "") << testing::PrintToString(arguments);
+        EXPECT_EQ(run.Output, Listed) << testing::PrintToString(arguments);
+    }
+}
+
+TEST(Qvdesign, ARelativeEntryOfThePackagePathIsSkippedInOneLine)
+{
+    const QvTest::TScratchFolder folder;
+    QvTest::SetEnvironment("QV_PACKAGE_PATH", std::string("relative") + QvTest::PathListSeparator + folder.Path());
+    const QvTest::TProgramRun run = RunQvdesign(folder, LoadAndList, "script.txt");
+    QvTest::UnsetEnvironment("QV_PACKAGE_PATH");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, Listed);
+    EXPECT_EQ(run.Errors, "qvdesign: QV_PACKAGE_PATH: 'relative' is not an absolute folder; skipped\n");
+}
+
 }  // namespace

@@ -67,7 +67,7 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--format", "jpg", "--out", "OUT"}, "--format"},
         {{"render", "--out", "OUT"}, "ends in neither .png nor .gif, and no --format names one"},
         {{"render", "--text-file", "/no/such/text.txt", "--out", "OUT.png"},
-         "--text-file: cannot open '/no/such/text.txt'"},
+         "--text-file: Cannot open message file '/no/such/text.txt'"},
         {{"render", "--text-file", "TEXTFILE", "--out", "OUT.png", "Hi"}, "--text-file"},
         {{"render", "--out", "OUT.png", "--size", "7.5"}, "--size: 7.5 is not a whole number"},
         {{"render", "--out", "OUT.png", "--size", "abc"}, "--size: 'abc' is not a number"},

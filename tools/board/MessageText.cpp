@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -26,11 +25,11 @@ std::string ReadLimited(std::istream& in, const std::string& option, const std::
     return text;
 }
 
+// As pictures and forms are read: a FIFO or a device is refused rather than waited on.
 std::string ReadFile(const std::string& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) Refuse("--text-file", "cannot open " + Sysutils::Quoted(fileName) + ": " + std::strerror(errno));
-    return ReadLimited(file, "--text-file", Sysutils::Quoted(fileName));
+    return ForOption("--text-file",
+                     [&] { return Sysutils::ReadRegularFile(fileName, MaxMessageBytes, "message file"); });
 }
 
 std::string OnOneLine(std::string text)

@@ -111,6 +111,16 @@ void RenderGif(TBoard& board, TOutput& output, const TCommandLine& line)
     ForOption("--out", [&] { EncodeGif(animation, [&output](std::string_view bytes) { output.Write(bytes); }); });
 }
 
+// An output that cannot be made fails at run time whatever the reason, named as its option.
+TOutput OpenOutput(const std::string& fileName)
+{
+    try {
+        return TOutput(fileName);
+    } catch (const Sysutils::EWriteError& error) {
+        throw Sysutils::EWriteError("--out: " + error.Message());
+    }
+}
+
 }  // namespace
 
 int Render(const TCommandLine& line)
@@ -119,7 +129,7 @@ int Render(const TCommandLine& line)
     const TOutputKind kind = OutputKind(line);
     const TBoardSettings settings = ResolveBoardSettings(line.Board, PictureArea);
     TBoard board(settings);
-    TOutput output = ForOption("--out", [&] { return TOutput(line.OutFile); });
+    TOutput output = OpenOutput(line.OutFile);
     if (kind == TOutputKind::Png)
         RenderPng(board, output, line.Step.value_or(board.TextPosition()));
     else

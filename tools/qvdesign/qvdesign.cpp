@@ -16,6 +16,7 @@
 #include <quorventa/designer/Palette.hpp>
 
 #include "CommandRun.hpp"
+#include "PackagePath.hpp"
 
 namespace {
 
@@ -196,14 +197,17 @@ int main(int argc, char** argv)
     // A file name may start with '/' on every target.
     app.allow_windows_style_options(false);
     app.add_option("SCRIPT", scriptName, "The script file; - or none for standard input");
+    // One folder each time it is given, so that a SCRIPT after it stays the script.
     app.add_option("-p,--package-folder", folders, "A folder to look for packages in (absolute); may be repeated")
-        ->type_name("FOLDER");
+        ->type_name("FOLDER")
+        ->allow_extra_args(false);
     app.footer(
         "Commands: load-package NAME, packages, palette, new-form, add CLASS [NAME], set NAME.PROP VALUE,\n"
         "get NAME.PROP, save FILE, open FILE, snapshot FILE.png or FILE.bmp");
     return QuorventaTool::RunCommand(app, argc, argv, [&] {
         // The platform's units through the runtime packages' own table; this thread becomes the UI thread.
         const Packages::TInitializedUnits units(Inet35::Units);
+        QuorventaTool::ReportSkippedPackagePathEntries(app.get_name());
         AddOwnPackageFolder();
         for (const std::string& folder : folders) Packages::AddPackageFolder(folder);
         if (scriptName == "-") return RunScript(TScriptLines(std::cin, "<stdin>"));

@@ -99,7 +99,8 @@ HMODULE MapModule(const std::string& path, const std::vector<std::string>& folde
     const DWORD error = ::GetLastError();
     if (error == ERROR_DLL_INIT_FAILED)
         throw Sysutils::EPackageError("Entry routine of " + Sysutils::Quoted(path) + " refused to attach");
-    throw Sysutils::EPackageError("Cannot map " + Sysutils::Quoted(path) + ": " + SystemErrorText(error));
+    throw Sysutils::EPackageError("Cannot map " + Sysutils::Quoted(path) + ": " +
+                                  SystemErrorText(error, Sysutils::Quoted(path)));
 }
 
 void UnmapModule(HMODULE module) { ::FreeLibrary(static_cast<::HMODULE>(module)); }

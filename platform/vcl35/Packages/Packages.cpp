@@ -262,22 +262,20 @@ std::vector<std::string> EnvironmentEntries()
     return entries;
 }
 
-std::vector<std::string> EnvironmentFolders()
+// The entries of QV_PACKAGE_PATH that are absolute folders (absolute == true), or the others.
+std::vector<std::string> EnvironmentFolders(bool absolute = true)
 {
     std::vector<std::string> folders = EnvironmentEntries();
-    for (const std::string& folder : folders)
-        if (!fs::path(folder).is_absolute())
-            throw EPackageError("QV_PACKAGE_PATH holds " + Quoted(folder) + ", which is not an absolute folder");
+    std::erase_if(folders, [&](const std::string& folder) { return fs::path(folder).is_absolute() != absolute; });
     return folders;
 }
 
 // Where the system may look for what the module needs: the added folders and the absolute ones
-// of QV_PACKAGE_PATH (the search for packages raises on the others where it needs them).
+// of QV_PACKAGE_PATH.
 std::vector<std::string> SystemSearchFolders(const TPackageLoader& loader)
 {
     std::vector<std::string> folders = loader.Folders;
-    for (std::string& entry : EnvironmentEntries())
-        if (fs::path(entry).is_absolute()) folders.push_back(std::move(entry));
+    for (std::string& entry : EnvironmentFolders()) folders.push_back(std::move(entry));
     return folders;
 }
 
@@ -563,6 +561,8 @@ std::vector<std::string> GetPackageFolders()
     for (std::string& folder : EnvironmentFolders()) folders.push_back(std::move(folder));
     return folders;
 }
+
+std::vector<std::string> SkippedPackagePathEntries() { return EnvironmentFolders(false); }
 
 std::string ProgramPackageFolder() { return Detail::ProgramPackageFolder(); }
 

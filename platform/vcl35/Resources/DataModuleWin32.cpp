@@ -148,8 +148,10 @@ TDataModule::TDataModule(const std::string& path) : path_(path)
     if (module_) return;
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED)
-        throw Sysutils::EFOpenError("Cannot open " + Sysutils::Quoted(path) + ": " + SystemErrorText(error));
-    throw Sysutils::EReadError(Sysutils::Quoted(path) + " is not a PE module: " + SystemErrorText(error));
+        throw Sysutils::EFOpenError("Cannot open " + Sysutils::Quoted(path) + ": " +
+                                    SystemErrorText(error, Sysutils::Quoted(path)));
+    throw Sysutils::EReadError(Sysutils::Quoted(path) +
+                               " is not a PE module: " + SystemErrorText(error, Sysutils::Quoted(path)));
 }
 
 TDataModule::~TDataModule() { ::FreeLibrary(static_cast<HMODULE>(module_)); }

@@ -12,6 +12,7 @@
 
 #include <quorventa/Sysutils.hpp>
 
+#include "FileAsideInternal.hpp"
 #include "Utf16Win32Internal.hpp"
 
 namespace Sysutils {
@@ -31,7 +32,7 @@ void CheckReplaceable(const std::string& target)
 {
     struct _stat64 status {};
     if (::_wstat64(Detail::Utf8ToUtf16(target).c_str(), &status) == 0 && !(status.st_mode & _S_IFREG))
-        throw EFOpenError("Cannot write " + Quoted(target) + ": it is " +
+        throw EWriteError("Cannot write " + Quoted(target) + ": it is " +
                           ((status.st_mode & _S_IFDIR) ? "a folder" : "a special file") + ", not a regular file");
 }
 
@@ -44,6 +45,14 @@ bool SetDeletedOnClose(HANDLE file, bool deleted)
 
 }  // namespace
 
+namespace Detail {
+
+// Temporaries are always named here.
+TNamedTemporariesOnly::TNamedTemporariesOnly() = default;
+TNamedTemporariesOnly::~TNamedTemporariesOnly() = default;
+
+}  // namespace Detail
+
 TFileAside::TFileAside(std::string target) : target_(std::move(target)), replaced_(target_)
 {
     CheckReplaceable(target_);
@@ -55,7 +64,7 @@ TFileAside::TFileAside(std::string target) : target_(std::move(target)), replace
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (file == INVALID_HANDLE_VALUE)
-        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " +
+        throw EWriteError("Cannot create a file beside " + Quoted(target_) + ": " +
                           Detail::SystemErrorText(::GetLastError()));
     // However the process ends before Commit, the system deletes the temporary as its last handle
     // closes: the console's Ctrl-C and a kill run none of this program's cleanup.
@@ -63,12 +72,12 @@ TFileAside::TFileAside(std::string target) : target_(std::move(target)), replace
         const DWORD error = ::GetLastError();
         ::CloseHandle(file);
         ::DeleteFileW(Detail::Utf8ToUtf16(temporary_).c_str());
-        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + Detail::SystemErrorText(error));
+        throw EWriteError("Cannot create a file beside " + Quoted(target_) + ": " + Detail::SystemErrorText(error));
     }
     fd_ = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd_ < 0) {
         ::CloseHandle(file);
-        throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
+        throw EWriteError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
     }
 }
 

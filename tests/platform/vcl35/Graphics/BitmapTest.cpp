@@ -521,7 +521,7 @@ TEST_F(BitmapFileTest, FilesThatCannotBeOpenedRaiseNamingThem)
     const std::string missing = PathOf("missing.bmp");
     EXPECT_THAT([&] { picture.LoadFromFile(missing); }, ThrowsMessage<Sysutils::EFOpenError>(HasSubstr(missing)));
     const std::string unreachable = PathOf("no-such-folder/picture.png");
-    EXPECT_THAT([&] { picture.SaveToFile(unreachable); }, ThrowsMessage<Sysutils::EFOpenError>(HasSubstr(unreachable)));
+    EXPECT_THAT([&] { picture.SaveToFile(unreachable); }, ThrowsMessage<Sysutils::EWriteError>(HasSubstr(unreachable)));
     EXPECT_EQ(StateOf(picture), before);
     EXPECT_TRUE(Files().empty());
 }

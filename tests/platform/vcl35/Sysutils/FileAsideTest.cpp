@@ -21,7 +21,6 @@ TEST_F(FileAside, WithoutCommitTheTargetStaysAndNothingIsLeftBeside)
     {
         Sysutils::TFileAside file(target);
         file.Write("half");
-        EXPECT_EQ(Entries(), 2u);
     }
     EXPECT_EQ(Read(), "old");
     EXPECT_EQ(Entries(), 1u);
@@ -33,7 +32,7 @@ TEST_F(FileAside, AMissingFolderIsNamed)
     try {
         Sysutils::SaveFileAside(unreachable, "x");
         FAIL() << "no error";
-    } catch (const Sysutils::EFOpenError& error) {
+    } catch (const Sysutils::EWriteError& error) {
         EXPECT_NE(error.Message().find(unreachable), std::string::npos) << error.Message();
     }
 }
