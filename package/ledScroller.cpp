@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <quorventa/Forms.hpp>
@@ -208,6 +209,35 @@ void TLedScroller::SetText(AnsiString value)
     ChangeLook(look, TextTooLong, true);
 }
 
+void TLedScroller::SetNextText(AnsiString value)
+{
+    if (!Scrolls()) {
+        if (!value.IsEmpty()) SetText(std::move(value));
+        NextText = AnsiString();
+        return;
+    }
+    TLook look = CurrentLook();
+    look.Text = value;
+    PlanStrip(look, Board(), TextTooLong);
+    NextText = std::move(value);
+}
+
+void TLedScroller::ReplaceText(AnsiString value)
+{
+    TLook look = CurrentLook();
+    look.Text = std::move(value);
+    ChangeLook(look, TextTooLong, false);
+}
+
+void TLedScroller::SetRepeatGap(int value)
+{
+    if (value < -1)
+        throw Sysutils::ERangeError("Repeat gap " + std::to_string(value) + " of " + Described() + " is below -1");
+    TLook look = CurrentLook();
+    look.RepeatGap = value;
+    ChangeLook(look, TextTooLong, false);
+}
+
 void TLedScroller::SetTransparentBitmaps(bool value)
 {
     TLook look = CurrentLook();
@@ -220,7 +250,7 @@ void TLedScroller::SetTransparentBitmaps(bool value)
 
 TLook TLedScroller::CurrentLook() const
 {
-    return {Font, ImageLedOn, ImageLedOff, BottomEdge, RightEdge, Scrolled, Text, TransparentBitmaps};
+    return {Font, ImageLedOn, ImageLedOff, BottomEdge, RightEdge, Scrolled, RepeatGap, Text, TransparentBitmaps};
 }
 
 TBoard TLedScroller::Board() const
@@ -237,6 +267,7 @@ void TLedScroller::ApplyLook(const TLook& look)
     BottomEdge = look.BottomEdge;
     RightEdge = look.RightEdge;
     Scrolled = look.Scrolled;
+    RepeatGap = look.RepeatGap;
     Text = look.Text;
     TransparentBitmaps = look.TransparentBitmaps;
 }
@@ -342,6 +373,17 @@ int TLedScroller::GetLastPosition() const
     if (CellWidth == 0) return 0;
     if (Scrolled) return static_cast<int>((MessageEnd + CellWidth - 1) / CellWidth);
     return std::max(0, ScrollBitmap->GetWidth() / CellWidth - GetWidth() / CellWidth);
+}
+
+bool TLedScroller::Scrolls() const { return Scrolled && Active; }
+
+// The waiting text comes first, so that OnCycle sees it; it is taken before it is applied, so
+// that one that fails is not tried again at every wrap.
+void TLedScroller::Wrap()
+{
+    ScrollThread->Step = 0;
+    if (!NextText.IsEmpty()) SetText(std::exchange(NextText, AnsiString()));
+    if (OnCycle) OnCycle(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

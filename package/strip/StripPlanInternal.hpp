@@ -23,6 +23,7 @@ struct TLook {
     int BottomEdge;
     int RightEdge;
     bool Scrolled;
+    int RepeatGap;
     System::AnsiString Text;
     bool TransparentBitmaps;
 };
