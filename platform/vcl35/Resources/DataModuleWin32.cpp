@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <quorventa/Elffile.hpp>
+
 #include "../Sysutils/Utf16Win32Internal.hpp"
 
 namespace Resources::Detail {
@@ -185,12 +187,16 @@ std::vector<std::string> TDataModule::Exports() const
     std::memcpy(&table, base + place.VirtualAddress, sizeof table);
     if (!inside(table.AddressOfNames, std::uint64_t{table.NumberOfNames} * 4)) fail("names lie outside the image");
     std::vector<std::string> names;
+    std::error_code unknownSize;
+    Elffile::TNameBytes nameBytes(path_, std::filesystem::file_size(Sysutils::Detail::Utf8ToUtf16(path_), unknownSize));
     for (DWORD i = 0; i < table.NumberOfNames; ++i) {
         std::uint32_t name = 0;
         std::memcpy(&name, base + table.AddressOfNames + 4 * i, sizeof name);
         if (!inside(name, 1)) fail("has a name outside the image");
         const auto* text = reinterpret_cast<const char*>(base + name);
-        names.emplace_back(text, strnlen(text, imageSize - name));
+        const std::size_t length = strnlen(text, imageSize - name);
+        nameBytes.Count(length);
+        names.emplace_back(text, length);
     }
     return names;
 }
