@@ -183,10 +183,18 @@ private:
     QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
     QV_INTERNAL void FinishStrip(Strip::TUnlitGrid& grid);
     QV_INTERNAL Strip::TUnlitGrid UnlitGrid(Graphics::TBitmap& grid) const;
+    QV_INTERNAL void RenderWithRoom(const TStripPlan& plan, TLookBackup& backup);
+    QV_INTERNAL void ShowUnlitGridAlone() noexcept;
     QV_INTERNAL void CopyWindow(int step);
     QV_INTERNAL bool Scrolls() const;
     QV_INTERNAL void Wrap();
-    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x);
+    struct TRows {
+        int Top;
+        int First;
+        int Count;
+    };
+    QV_INTERNAL TRows CentredRows(int height) const;
+    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x, const TRows& rows);
 
     bool Active = false;
     Graphics::TFont* Font = nullptr;

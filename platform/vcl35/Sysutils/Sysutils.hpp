@@ -28,6 +28,8 @@ public:
 QV_EXCEPTION_CLASS(EConvertError, Exception);
 QV_EXCEPTION_CLASS(ERangeError, Exception);
 QV_EXCEPTION_CLASS(EOutOfResources, Exception);
+// Refused by a limit the program set itself (Graphics::TPixelBudget), not for want of memory.
+QV_EXCEPTION_CLASS(EPixelBudgetExceeded, EOutOfResources);
 QV_EXCEPTION_CLASS(EInvalidGraphic, Exception);
 QV_EXCEPTION_CLASS(EInvalidOperation, Exception);
 QV_EXCEPTION_CLASS(EComponentError, Exception);

@@ -616,3 +616,22 @@ TEST(PixelBudgetTest, AnAllocationBeyondTheBudgetIsRefusedBeforeItIsMade)
     picture.SetSize(10, 5);
     EXPECT_EQ(picture.GetHeight(), 5);
 }
+
+TEST(PixelBudgetTest, PixelsLetGoAreGivenBackToTheBudgetsThatCountedThem)
+{
+    Graphics::TBitmap picture;
+    const Graphics::TPixelBudget budget(4 * 150);
+    picture.SetSize(10, 10);
+    picture.SetSize(0, 0);
+    picture.SetSize(10, 12);
+    picture.SetSizeDiscardingPixels(12, 12);
+    EXPECT_EQ(picture.GetWidth(), 12);
+    {
+        Graphics::TBitmap other;
+        EXPECT_THROW(other.SetSize(1, 10), Sysutils::EOutOfResources);
+        picture.SetSize(0, 0);
+        other.SetSize(10, 15);
+    }
+    picture.SetSize(10, 15);
+    EXPECT_EQ(picture.GetHeight(), 15);
+}
