@@ -62,6 +62,73 @@ void DrawLitRows(Strip::TLitLeds& leds, TPixels columns, int rows, const RowBits
     }
 }
 
+// The copies of the message a strip holds, by the glyph column each starts at: one at 0 for a
+// single pass; a ticker's every Period columns from Lead on, and those left of it whose LEDs may
+// reach into position 0's window. Columns is the strip's count of glyph columns.
+class TCopies {
+public:
+    TCopies(const TStripPlan& plan, TPixels messageColumns)
+        : lead_(plan.LeadColumns),
+          period_(plan.RepeatColumns),
+          columns_(period_ == 0 ? messageColumns : (TPixels{plan.Width} + plan.CellWidth - 1) / plan.CellWidth)
+    {
+    }
+    TPixels Columns() const { return columns_; }
+    bool Repeats() const { return period_ != 0; }
+
+    // Calls draw(start) from the left.
+    template <class Draw>
+    void ForEach(const Draw& draw) const
+    {
+        if (period_ == 0) {
+            draw(TPixels{0});
+            return;
+        }
+        for (TPixels start = lead_ - (lead_ + period_ - 1) / period_ * period_; start < columns_; start += period_)
+            draw(start);
+    }
+
+    // Calls draw(column, x) for each column x of the message as each copy places it on the strip.
+    template <class Draw>
+    void ForEachColumn(TPixels messageColumns, const Draw& draw) const
+    {
+        ForEach([&](TPixels start) {
+            for (TPixels x = std::max<TPixels>(0, -start); x < messageColumns && start + x < columns_; ++x)
+                draw(start + x, x);
+        });
+    }
+
+    // The bits of one row of the message, width columns, as the strip's row of copies.
+    void Repeat(const std::uint64_t* bits, TPixels width, std::vector<std::uint64_t>& repeated) const
+    {
+        repeated.assign(static_cast<std::size_t>((columns_ + 63) / 64), 0);
+        ForEachColumn(width, [&](TPixels column, TPixels x) {
+            if (bits[x >> 6] >> (x & 63) & 1u)
+                repeated[static_cast<std::size_t>(column >> 6)] |= std::uint64_t{1} << (column & 63);
+        });
+    }
+
+private:
+    TPixels lead_;
+    TPixels period_;
+    TPixels columns_;
+};
+
+// DrawLitRows for the copies: the message's rows, width glyph columns, repeated along the strip.
+template <class RowBits>
+void DrawCopiedRows(Strip::TLitLeds& leds, const TCopies& copies, TPixels width, int rows, const RowBits& rowBits)
+{
+    if (!copies.Repeats()) {
+        DrawLitRows(leds, width, rows, rowBits);
+        return;
+    }
+    std::vector<std::uint64_t> repeated;
+    DrawLitRows(leds, copies.Columns(), rows, [&](int y) {
+        copies.Repeat(rowBits(y), width, repeated);
+        return repeated.data();
+    });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -282,7 +349,9 @@ public:
           step_(control.ScrollThread->Step),
           cellWidth_(control.CellWidth),
           cellHeight_(control.CellHeight),
-          messageEnd_(control.MessageEnd)
+          messageEnd_(control.MessageEnd),
+          repeatColumns_(control.RepeatColumns),
+          leadColumns_(control.LeadColumns)
     {
         Keep(next.Font != look_.Font, look_.Font, font_);
         Keep(next.LedOn != look_.LedOn, look_.LedOn, ledOn_);
@@ -303,6 +372,8 @@ public:
         control_.CellWidth = cellWidth_;
         control_.CellHeight = cellHeight_;
         control_.MessageEnd = messageEnd_;
+        control_.RepeatColumns = repeatColumns_;
+        control_.LeadColumns = leadColumns_;
         // Before the first rebuild there was no strip.
         if (cellWidth_ == 0) {
             control_.ScrollBitmap->SetSize(0, 0);
@@ -327,6 +398,8 @@ private:
     int cellWidth_;
     int cellHeight_;
     TPixels messageEnd_;
+    int repeatColumns_;
+    int leadColumns_;
     std::unique_ptr<Graphics::TFont> font_;
     std::unique_ptr<TBitmap> ledOn_;
     std::unique_ptr<TBitmap> ledOff_;
@@ -371,6 +444,7 @@ void TLedScroller::SetPosition(int position)
 int TLedScroller::GetLastPosition() const
 {
     if (CellWidth == 0) return 0;
+    if (RepeatColumns > 0) return RepeatColumns - 1;
     if (Scrolled) return static_cast<int>((MessageEnd + CellWidth - 1) / CellWidth);
     return std::max(0, ScrollBitmap->GetWidth() / CellWidth - GetWidth() / CellWidth);
 }
@@ -412,15 +486,17 @@ void TLedScroller::RenderFontGlyphs(const TStripPlan& plan)
     }
     const Graphics::TTextInk text = TextMeasure->GetCanvas()->TextInk(Text);
     LayOutStrip(plan);
+    const TCopies copies(plan, text.Width);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     if (leds.OverlapsDiagonally()) {
         // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
-        for (int x = 0; x < text.Width; ++x)
+        copies.ForEachColumn(text.Width, [&](TPixels column, TPixels x) {
             for (int y = 0; y < text.Height; ++y)
-                if (text.At(x, y)) leds.Draw(x, y);
+                if (text.At(static_cast<int>(x), y)) leds.Draw(column, y);
+        });
     } else {
-        DrawLitRows(leds, text.Width, text.Height, [&](int y) { return text.Row(y); });
+        DrawCopiedRows(leds, copies, text.Width, text.Height, [&](int y) { return text.Row(y); });
     }
     FinishStrip(grid);
 }
@@ -429,19 +505,26 @@ void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
 {
     LayOutStrip(plan);
     const std::string_view text = Text;
+    const TPixels columns = TPixels{DotFontColumns} * static_cast<TPixels>(text.size());
+    const TCopies copies(plan, columns);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     if (leds.OverlapsDiagonally()) {
         // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
-        for (std::size_t k = 0; k < text.size(); ++k)
-            for (int row = 0; row < DotFontRows; ++row)
-                for (int column = 0; column < DotFontColumns; ++column)
-                    if (DotFontRow(static_cast<unsigned char>(text[k]), row) & (0x40 >> column))
-                        leds.Draw(TPixels{DotFontColumns} * TPixels(k) + column, row);
+        copies.ForEach([&](TPixels start) {
+            for (std::size_t k = 0; k < text.size(); ++k)
+                for (int row = 0; row < DotFontRows; ++row)
+                    for (int column = 0; column < DotFontColumns; ++column) {
+                        const TPixels x = start + TPixels{DotFontColumns} * TPixels(k) + column;
+                        if (x >= 0 && x < copies.Columns() &&
+                            DotFontRow(static_cast<unsigned char>(text[k]), row) & (0x40 >> column))
+                            leds.Draw(x, row);
+                    }
+        });
     } else {
         const std::vector<std::uint8_t> glyphs = DotGlyphsOf(text);
         std::vector<std::uint64_t> bits;
-        DrawLitRows(leds, TPixels{DotFontColumns} * static_cast<TPixels>(text.size()), DotFontRows, [&](int row) {
+        DrawCopiedRows(leds, copies, columns, DotFontRows, [&](int row) {
             DotRowBits(glyphs, row, bits);
             return bits.data();
         });
@@ -462,6 +545,8 @@ void TLedScroller::LayOutStrip(const TStripPlan& plan)
     CellWidth = plan.CellWidth;
     CellHeight = plan.CellHeight;
     MessageEnd = plan.MessageEnd;
+    RepeatColumns = static_cast<int>(plan.RepeatColumns);
+    LeadColumns = static_cast<int>(plan.LeadColumns);
     EdgeWidth = plan.EdgeWidth;
     EdgeInStrip = plan.EdgeInStrip;
     ScrollBitmap->SetSizeDiscardingPixels(plan.Width, plan.Height);
@@ -483,7 +568,7 @@ Strip::TUnlitGrid TLedScroller::UnlitGrid(TBitmap& grid) const
 // control.
 void TLedScroller::CopyWindow(int step)
 {
-    const TPixels left = TPixels{step} * CellWidth;
+    const TPixels left = (TPixels{step} + LeadColumns) * CellWidth;
     const int shownWidth = BitmapSide(std::min<TPixels>(ScrollBitmap->GetWidth() - left, GetWidth()));
     if (shownWidth > 0)
         GetCanvas()->CopyRect(Rect(0, 0, shownWidth, GetHeight()), ScrollBitmap->GetCanvas(),

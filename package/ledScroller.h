@@ -138,7 +138,8 @@ public:
     // The last position of the cycle, after which a step wraps to 0. Scrolled, the first at which
     // no lit LED of the message is left on the board, so that it slides out whole before it
     // enters again; unscrolled, the one whose window reaches the strip's end, 0 when the strip is
-    // no wider than the control.
+    // no wider than the control. A ticker (see SetRepeatGap) has one position per LED column of
+    // its message and gap.
     int GetLastPosition() const;
 
     // Milliseconds between scroll steps, written straight into the member: the scroll thread
@@ -208,6 +209,8 @@ private:
     std::int64_t MessageEnd = 0;
     // A ticker's cycle in LED columns, its message and gap; 0 when the board is not a ticker.
     int RepeatColumns = 0;
+    // The ticker's LED columns left of position 0's window.
+    int LeadColumns = 0;
     int EdgeWidth = 0;
     bool EdgeInStrip = false;
     Graphics::TBitmap* UnlitEdge = nullptr;
