@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <vector>
 
 #include <quorventa/Graphics.hpp>
 #include <quorventa/Sysutils.hpp>
@@ -42,6 +43,33 @@ std::string WholeNumberProblem(const std::string& text)
     return Sysutils::Quoted(text) + " is not a number";
 }
 
+std::string JoinWords(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) text += (i > 0 ? " " : "") + words[i];
+    return text;
+}
+
+void DefineLiveOptions(CLI::App& app, TBoardOptions& board, CLI::Option* text, CLI::Option* textFile)
+{
+    CLI::Option* const follow =
+        app.add_option("--follow", board.Follow,
+                       "The text follows FILE, read again each time it is written or replaced; - takes each "
+                       "line of standard input. A scrolled board changes at the end of a pass")
+            ->type_name("FILE")
+            ->excludes(text)
+            ->excludes(textFile);
+    app.add_flag("--clock", board.Clock,
+                 "TEXT is a strftime format of the local time, e.g. 'Now %H:%M:%S', shown afresh every second")
+        ->excludes(follow);
+    AddWholeNumber(app, "--gap", board.Gap, "N",
+                   "A continuous ticker: the text again after N unlit LED columns, never an empty board", 0, MaxGap)
+        ->excludes("--still");
+    app.add_flag("--lines", board.Lines, "Each line of the text a board of its own, stacked top to bottom");
+    app.add_flag("--center", board.Center, "A still board wider than its text shows the text centred")
+        ->needs("--still");
+}
+
 }  // namespace
 
 CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::optional<int>& value, const std::string& unit,
@@ -68,11 +96,15 @@ int PublishedDefault(const char* property)
 void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& place)
 {
     CLI::Option* const text =
-        app.add_option("TEXT", board.Text,
-                       "The message, UTF-8, every character with a Windows-1252 form; - reads it from standard "
-                       "input. Line breaks and tabs become spaces")
+        app.add_option_function<std::vector<std::string>>(
+               "TEXT", [&board](const std::vector<std::string>& words) { board.Text = JoinWords(words); },
+               "The message, UTF-8, every character with a Windows-1252 form; several words are joined by "
+               "spaces; - reads it from standard input. Line breaks (unless --lines) and tabs become spaces")
             ->default_str("a greeting");
-    app.add_option("--text-file", board.TextFile, "Read the message from FILE")->type_name("FILE")->excludes(text);
+    CLI::Option* const textFile =
+        app.add_option("--text-file", board.TextFile, "Read the message from FILE; - reads standard input")
+            ->type_name("FILE")
+            ->excludes(text);
     app.add_option("-f,--font", board.FontName, "Font family, one that is installed, or sans, serif, monospace")
         ->type_name("NAME")
         ->default_str("sans");
@@ -118,6 +150,7 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
     AddWholeNumber(app, "--columns", board.Columns, "N", "Board width in LED columns", 1, MaxColumns)->excludes(width);
     app.add_flag("--dot-font", board.DotFont, "The built-in 6 x 8 dot font of digits and punctuation");
     app.add_flag("--still", board.Still, "No scrolling: the text starts at the left edge");
+    DefineLiveOptions(app, board, text, textFile);
 }
 
 }  // namespace QuorventaTool

@@ -37,6 +37,16 @@ struct TBoardOptions {
     std::optional<int> Columns;
     bool DotFont = false;
     bool Still = false;
+    // The text follows this file, or standard input for "-".
+    std::optional<std::string> Follow;
+    // The text is a strftime format of the local time.
+    bool Clock = false;
+    // Unlit LED columns between passes of a continuous ticker.
+    std::optional<int> Gap;
+    // Each line of the text a board of its own, stacked.
+    bool Lines = false;
+    // A still board narrower than its text shows it centred.
+    bool Center = false;
 };
 
 // How the options' help names the board's default size, for the place the board is shown in.
@@ -46,6 +56,9 @@ struct TBoardPlace {
     // What the built-in LEDs grow to fill without --led-size and --height, e.g. "the terminal".
     std::string Room;
 };
+
+// The longest gap between passes, in LED columns.
+constexpr int MaxGap = 1 << 14;
 
 // Declares the options on app, writing into board when app parses.
 void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& place);
