@@ -1,7 +1,7 @@
 // ledboard on a private X server, the Linux build's and the win32 build's under wine alike: what
 // reaches the screen is, pixel for pixel, what quorventa renders for the same options; a resize
 // from the desktop rebuilds the board and restarts the message; the board keeps scrolling with no
-// X event to wake it; and keys and the close button end it.
+// X event to wake it; keys and the close button end it, and so, with an error, does the server's end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -369,6 +369,20 @@ TEST(Ledboard, WithoutADisplayItSaysSoInOneLine)
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Errors, test.Error);
     }
+}
+
+// Killed under a scrolling board, the server takes the board's window with it: ledboard says so
+// in one line and ends with 1, in order (ASan watches the ending).
+TEST(Ledboard, WhenTheXServerIsKilledUnderItItSaysSoInOneLineWithStatusOne)
+{
+    TXServer server;
+    QV_SKIP_WITHOUT_X_SERVER(server);
+    TXProgram board(server.Display(), QV_LEDBOARD, Args(DigitBoard, {"--interval", "20", Digits}));
+    ASSERT_FALSE(FindWindow(server.Display(), Digits + " - ledboard", std::chrono::seconds(20)).empty())
+        << board.Errors();
+    server.Kill();
+    EXPECT_EQ(board.Wait(std::chrono::seconds(20)), 1);
+    EXPECT_EQ(board.Errors(), "ledboard: the X display '" + server.Display() + "' went away\n");
 }
 
 TEST(Ledboard, Win32UnderWineWithoutADisplayItSaysSoInOneLineWithStatusOne)

@@ -3,6 +3,7 @@
 // that cannot be opened is named; all of it with the pictures sent through shared memory where
 // the server offers it, and through the connection alone.
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -164,6 +165,59 @@ INSTANTIATE_TEST_SUITE_P(Transfers, X11BackendTest,
                          [](const testing::TestParamInfo<X11::TImageTransfer>& transfer) {
                              return transfer.param == X11::TImageTransfer::Connection ? "Connection" : "SharedMemory";
                          });
+
+// The server ends under a shown form that keeps painting: the message loop ends with one error
+// naming the display, and the windows and then the backend are freed after it, touching nothing
+// freed (ASan watches).
+TEST(X11Backend, WhenTheServerEndsTheLoopEndsSayingSoAndTheWindowsAreFreedAfter)
+{
+    for (const X11::TImageTransfer transfer :
+         {X11::TImageTransfer::SharedMemoryWhereOffered, X11::TImageTransfer::Connection}) {
+        QvTest::TXServer server;
+        QV_SKIP_WITHOUT_X_SERVER(server);
+        Windows::SetWindowBackend(X11::CreateBackend(server.Display(), transfer));
+        auto form = std::make_unique<Forms::TForm>(nullptr);
+        form->SetBounds(0, 0, 30, 20);
+        form->SetCaption("loss test");
+        auto child = std::make_unique<TFilledControl>(form.get(), Classes::Rect(2, 2, 20, 10), Graphics::clRed);
+        ASSERT_TRUE(QvTest::RunMessagesUntil(
+            [&] { return !QvTest::FindWindow(server.Display(), "loss test", std::chrono::milliseconds(0)).empty(); }));
+
+        server.Kill();
+        const std::string lost = "the X display '" + server.Display() + "' went away";
+        EXPECT_THAT(
+            [&] {
+                QvTest::RunMessagesUntil([&] {
+                    child->Invalidate();
+                    return false;
+                });
+            },
+            testing::ThrowsMessage<Sysutils::EDisplayError>(testing::StrEq(lost)));
+        EXPECT_THAT([] { Forms::Application->ProcessMessages(); },
+                    testing::ThrowsMessage<Sysutils::EDisplayError>(testing::StrEq(lost)))
+            << "every later loop ends the same";
+
+        child.reset();
+        form.reset();
+        Windows::SetWindowBackend(Offscreen::CreateBackend());
+    }
+}
+
+// A process that ends with windows still open, without the units' finalization (a call of exit),
+// frees them before the backend they use.
+TEST(X11BackendDeathTest, ExitWithAShownFormFreesItsWindowBeforeTheBackend)
+{
+    QvTest::TXServer server;
+    QV_SKIP_WITHOUT_X_SERVER(server);
+    EXPECT_EXIT(
+        {
+            Windows::SetWindowBackend(X11::CreateBackend(server.Display()));
+            new Forms::TForm(nullptr);
+            Forms::Application->ProcessMessages();
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
+}
 
 TEST(X11Backend, ADisplayThatCannotBeOpenedIsNamed)
 {
