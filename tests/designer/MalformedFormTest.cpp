@@ -84,6 +84,8 @@ const std::vector<TMalformedCase>& Cases()
          "line 3, column 13: property Visible of type Boolean has no property Mode"},
         {"unknown sub-property", ScrollerWith("Font.Family = 'Sans'"),
          "line 3, column 10: TFont has no property Family"},
+        {"font height past the largest", ScrollerWith("Font.Height = -1025"),
+         "line 3, column 19: Font height -1025 is outside -1024..1024"},
         {"property never stored", ScrollerWith("Font.Size = 10"),
          "line 3, column 10: property Font.Size is not stored in forms"},
         {"name as a property", ScrollerWith("Name = 'Other'"),

@@ -96,8 +96,6 @@ private:
 // EFontError naming the rasteriser's call, the face and the error code.
 std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font);
 
-// Largest character or cell height in pixels that a font may have.
-constexpr int MaxPixelHeight = 1024;
 // The em in pixels of the default height, 0.
 constexpr int DefaultEmPixels = 11;
 

@@ -117,13 +117,18 @@ public:
     void Assign(const Classes::TPersistent* source) override;
 
     static constexpr int PixelsPerInch = 96;
+    // The largest character or cell height in pixels, and the largest size in points within it.
+    static constexpr int MaxHeight = 1024;
+    static constexpr int MaxSize = MaxHeight * 72 / PixelsPerInch;
 
     const AnsiString& GetName() const { return name_; }
     void SetName(const AnsiString& name);
-    // Points; setting it sets Height to -round(size * PixelsPerInch / 72).
+    // Points; setting it sets Height to -round(size * PixelsPerInch / 72). A size outside
+    // -MaxSize..MaxSize raises ERangeError naming it and changes nothing.
     int GetSize() const;
     void SetSize(int size);
     // Pixels; negative is the character height without internal leading, positive the cell height.
+    // A height outside -MaxHeight..MaxHeight raises ERangeError naming it and changes nothing.
     int GetHeight() const { return height_; }
     void SetHeight(int height);
     TFontStyles GetStyle() const { return style_; }
@@ -255,6 +260,12 @@ public:
     ~TPixelBudget();
     TPixelBudget(const TPixelBudget&) = delete;
     TPixelBudget& operator=(const TPixelBudget&) = delete;
+
+    // Bytes allowed in all, and those counted and not given back yet. A total below what is
+    // taken refuses every allocation until enough is given back.
+    std::uint64_t GetTotal() const { return total_; }
+    void SetTotal(std::uint64_t bytes) { total_ = bytes; }
+    std::uint64_t GetTaken() const { return taken_; }
 
     // Counts width x height pixels against every budget of this thread; the picture allocator's.
     QV_INTERNAL static void Charge(std::int64_t width, std::int64_t height);

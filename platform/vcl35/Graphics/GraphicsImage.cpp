@@ -84,7 +84,7 @@ void TPixelBudget::Charge(std::int64_t width, std::int64_t height)
 {
     const auto bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(std::uint32_t);
     for (const TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_)
-        if (bytes > budget->total_ - budget->taken_)
+        if (budget->taken_ > budget->total_ || bytes > budget->total_ - budget->taken_)
             throw Sysutils::EPixelBudgetExceeded("A bitmap of " + Detail::SizeText(width, height) +
                                                  " pixels would pass the " + std::to_string(budget->total_) +
                                                  " bytes of pictures allowed here (" + std::to_string(budget->taken_) +
