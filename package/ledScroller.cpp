@@ -386,20 +386,20 @@ void TLedScroller::RenderFontGlyphs(const TStripPlan& plan)
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
 {
     LayOutStrip(plan);
-    const std::string_view text = Text;
+    const std::vector<std::uint8_t> glyphs = DotGlyphsOf(Text);
+    const TPixels characters = static_cast<TPixels>(System::CharacterCount(Text));
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     if (leds.OverlapsDiagonally()) {
         // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
-        for (std::size_t k = 0; k < text.size(); ++k)
+        for (TPixels k = 0; k < characters; ++k)
             for (int row = 0; row < DotFontRows; ++row)
                 for (int column = 0; column < DotFontColumns; ++column)
-                    if (DotFontRow(static_cast<unsigned char>(text[k]), row) & (0x40 >> column))
-                        leds.Draw(TPixels{DotFontColumns} * TPixels(k) + column, row);
+                    if (DotGlyphRow(glyphs[static_cast<std::size_t>(k)], row) >> column & 1u)
+                        leds.Draw(TPixels{DotFontColumns} * k + column, row);
     } else {
-        const std::vector<std::uint8_t> glyphs = DotGlyphsOf(text);
         std::vector<std::uint64_t> bits;
-        DrawLitRows(leds, TPixels{DotFontColumns} * static_cast<TPixels>(text.size()), DotFontRows, [&](int row) {
+        DrawLitRows(leds, TPixels{DotFontColumns} * characters, DotFontRows, [&](int row) {
             DotRowBits(glyphs, row, bits);
             return bits.data();
         });
