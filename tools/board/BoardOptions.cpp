@@ -6,10 +6,12 @@
 
 #include <quorventa/Graphics.hpp>
 #include <quorventa/Sysutils.hpp>
+#include <quorventa/System.hpp>
 #include <quorventa/LedPictures.h>
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/ledScroller.h>
 
+#include "CodePageOption.hpp"
 #include "ColorNames.hpp"
 
 namespace QuorventaTool {
@@ -69,9 +71,10 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
 {
     CLI::Option* const text =
         app.add_option("TEXT", board.Text,
-                       "The message, UTF-8, every character with a Windows-1252 form; - reads it from standard "
+                       "The message, UTF-8, every character with a form in --code-page; - reads it from standard "
                        "input. Line breaks and tabs become spaces")
             ->default_str("a greeting");
+    AddCodePageOption(app, System::CodePageUtf8, "; 1252 takes only what Windows-1252 writes");
     app.add_option("--text-file", board.TextFile, "Read the message from FILE")->type_name("FILE")->excludes(text);
     app.add_option("-f,--font", board.FontName, "Font family, one that is installed, or sans, serif, monospace")
         ->type_name("NAME")

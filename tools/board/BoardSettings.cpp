@@ -46,7 +46,8 @@ std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const 
 void MeasureText(TBoardSettings& settings)
 {
     if (!settings.UseFont) {
-        settings.TextLedColumns = Ledscroller::DotFontColumns * settings.Text.Length();
+        settings.TextLedColumns =
+            Ledscroller::DotFontColumns * static_cast<std::int64_t>(System::CharacterCount(settings.Text));
         settings.TextLedRows = Ledscroller::DotFontRows;
         return;
     }

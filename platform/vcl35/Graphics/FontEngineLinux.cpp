@@ -45,13 +45,6 @@ void CheckFontconfig(bool ok, const char* call, const std::string& subject)
     if (!ok) throw Sysutils::EFontError(std::string(call) + " failed for " + subject);
 }
 
-std::string CodePointName(char32_t code)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-    return name;
-}
-
 int RoundPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 struct TFaceDeleter {
@@ -111,7 +104,7 @@ TGlyph GlyphFromBitmap(const FT_Bitmap& bitmap, int left, int top, int advance)
 
 TGlyph RenderGlyph(FT_Face face, char32_t code, const TFaceMatch& match)
 {
-    const std::string subject = CodePointName(code) + " in " + match.Describe();
+    const std::string subject = System::CodePointName(code) + " in " + match.Describe();
     CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO),
                   "FT_Load_Glyph", subject);
     FT_GlyphSlot slot = face->glyph;

@@ -82,13 +82,6 @@ bool IsSupported(int codePage) { return codePage == CodePageUtf8 || HighHalfOf(c
 
 constexpr const char* SupportedPages = "1250, 1251, 1252, 1253 and utf-8";
 
-std::string CodePointName(char32_t code)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code));
-    return buffer;
-}
-
 constexpr char32_t Replacement = 0xFFFD;
 
 // The second byte's range after a lead byte, and how many continuation bytes follow it; none for
@@ -198,6 +191,13 @@ int CodePageOfName(std::string_view name)
 std::string CodePageName(int codePage)
 {
     return codePage == CodePageUtf8 ? "UTF-8" : "Windows-" + std::to_string(codePage);
+}
+
+std::string CodePointName(char32_t code)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code));
+    return buffer;
 }
 
 char32_t SingleByteCharacter(int codePage, unsigned char code)

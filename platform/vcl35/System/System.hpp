@@ -67,6 +67,8 @@ PACKAGE char32_t SingleByteCharacter(int codePage, unsigned char code);
 // code, and in UTF-8 a broken sequence (the longest start of one that could have been whole), read
 // as one U+FFFD; nothing past the text's end is read.
 PACKAGE char32_t NextCharacter(std::string_view text, std::size_t& offset, int codePage);
+// "U+00DF".
+PACKAGE std::string CodePointName(char32_t code);
 // The characters of text in the ANSI code page.
 PACKAGE std::size_t CharacterCount(std::string_view text);
 
