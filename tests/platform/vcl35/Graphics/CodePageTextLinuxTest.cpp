@@ -13,52 +13,20 @@
 #include <CodePageScope.hpp>
 #include <quorventa/Graphics.hpp>
 
+#include "ScriptTexts.hpp"
+
 namespace {
 
+using QvTest::CanvasArt;
+using QvTest::Cropped;
+using QvTest::EmPixels;
+using QvTest::TArt;
 using QvTest::TCodePageScope;
 
 const std::string FontFolder = "/usr/share/fonts/truetype/dejavu/";
 const std::string SansFile = FontFolder + "DejaVuSans.ttf";
 // The one face of the tests' fonts with U+27D8, LARGE UP TACK, and U+210A, SCRIPT SMALL G.
 const std::string MathFile = FontFolder + "DejaVuMathTeXGyre.ttf";
-constexpr int EmPixels = 16;
-
-// Rows of '#' for ink and '.' for none, cut to the ink's box.
-using TArt = std::vector<std::string>;
-
-TArt Cropped(std::vector<std::string> rows)
-{
-    const auto inked = [](const std::string& row) { return row.find('#') != std::string::npos; };
-    rows.erase(rows.begin(), std::find_if(rows.begin(), rows.end(), inked));
-    rows.erase(std::find_if(rows.rbegin(), rows.rend(), inked).base(), rows.end());
-    std::size_t left = std::string::npos;
-    std::size_t right = 0;
-    for (const std::string& row : rows)
-        if (inked(row)) {
-            left = std::min(left, row.find('#'));
-            right = std::max(right, row.rfind('#') + 1);
-        }
-    for (std::string& row : rows) row = row.substr(left, right - left);
-    return rows;
-}
-
-// What the canvas draws for text in the process's code page.
-TArt CanvasArt(const System::AnsiString& text)
-{
-    Graphics::TBitmap bitmap;
-    Graphics::TCanvas* const canvas = bitmap.GetCanvas();
-    canvas->GetFont()->SetName("DejaVu Sans");
-    canvas->GetFont()->SetHeight(-EmPixels);
-    bitmap.SetSize(canvas->TextWidth(text), canvas->TextHeight(text));
-    canvas->TextOut(0, 0, text);
-    std::vector<std::string> rows;
-    for (int y = 0; y < bitmap.GetHeight(); ++y) {
-        std::string row;
-        for (int x = 0; x < bitmap.GetWidth(); ++x) row += bitmap.ScanLine(y)[x] == 0xFFFFFF ? '.' : '#';
-        rows.push_back(row);
-    }
-    return Cropped(rows);
-}
 
 // A glyph of a face by its index, which FreeType maps the code point to unless given.
 struct TFaceGlyph {
@@ -102,16 +70,7 @@ std::vector<TFaceGlyph> SansGlyphs(const std::u32string& text)
     return glyphs;
 }
 
-struct TScript {
-    const char* Language;
-    int CodePage;
-    const char* Utf8;
-    std::u32string Characters;
-};
-
-std::ostream& operator<<(std::ostream& out, const TScript& s) { return out << s.Language; }
-
-class ScriptTextTest : public testing::TestWithParam<TScript> {};
+class ScriptTextTest : public testing::TestWithParam<QvTest::TScript> {};
 
 TEST_P(ScriptTextTest, ItsCodePageAndUtf8DrawWhatFreeTypeDraws)
 {
@@ -124,12 +83,7 @@ TEST_P(ScriptTextTest, ItsCodePageAndUtf8DrawWhatFreeTypeDraws)
     EXPECT_EQ(expected, CanvasArt(GetParam().Utf8)) << "in UTF-8";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScriptTextTest,
-                         testing::Values(TScript{"German", 1252, "Größe Straße", U"Größe Straße"},
-                                         TScript{"French", 1252, "Où êtes-vous, garçon ?", U"Où êtes-vous, garçon ?"},
-                                         TScript{"Polish", 1250, "Zażółć gęślą jaźń", U"Zażółć gęślą jaźń"},
-                                         TScript{"Russian", 1251, "Съешь же ещё", U"Съешь же ещё"},
-                                         TScript{"Greek", 1253, "Ξεσκεπάζω ψυχή", U"Ξεσκεπάζω ψυχή"}),
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptTextTest, testing::ValuesIn(QvTest::ScriptTexts()),
                          [](const auto& each) { return std::string(each.param.Language); });
 
 TEST(CodePageTextTest, ACharacterTheFaceLacksComesFromTheFaceThatHasIt)
