@@ -43,17 +43,10 @@ namespace {
 constexpr int DotGlyphs = DotFontLast - DotFontFirst + 1;
 
 // A character's place in the dot font; DotGlyphs, past the last glyph, for one without a glyph.
-int DotGlyphOf(char32_t code) { return code < DotFontFirst || code > DotFontLast ? DotGlyphs : code - DotFontFirst; }
-
-}  // namespace
-
-unsigned char DotFontRow(unsigned char code, int row)
+int DotGlyphOf(char32_t code)
 {
-    const int glyph = DotGlyphOf(code);
-    return glyph == DotGlyphs ? 0 : DotFont[static_cast<std::size_t>(glyph * DotFontRows + row)];
+    return code < DotFontFirst || code > DotFontLast ? DotGlyphs : static_cast<int>(code - DotFontFirst);
 }
-
-namespace {
 
 // The glyphs of the dot font by row, each row's columns as bits from bit 0 for the leftmost; the
 // last glyph is blank, for codes without one.
