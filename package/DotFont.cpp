@@ -79,8 +79,12 @@ std::vector<std::uint8_t> DotGlyphsOf(std::string_view text)
     const int codePage = System::GetAnsiCodePage();
     std::vector<std::uint8_t> glyphs;
     glyphs.reserve((text.size() + DotBlock - 1) / DotBlock * DotBlock);
-    for (std::size_t offset = 0; offset < text.size();)
-        glyphs.push_back(static_cast<std::uint8_t>(DotGlyphOf(System::NextCharacter(text, offset, codePage))));
+    // ASCII is the same in every code page.
+    for (std::size_t offset = 0; offset < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        const char32_t code = byte < 0x80 ? text[offset++] : System::NextCharacter(text, offset, codePage);
+        glyphs.push_back(static_cast<std::uint8_t>(DotGlyphOf(code)));
+    }
     glyphs.resize((glyphs.size() + DotBlock - 1) / DotBlock * DotBlock, DotGlyphs);
     return glyphs;
 }

@@ -221,7 +221,11 @@ std::size_t CharacterCount(std::string_view text)
     const int codePage = GetAnsiCodePage();
     if (codePage != CodePageUtf8) return text.size();
     std::size_t count = 0;
-    for (std::size_t offset = 0; offset < text.size(); ++count) NextCharacter(text, offset, codePage);
+    for (std::size_t offset = 0; offset < text.size(); ++count)
+        if (static_cast<unsigned char>(text[offset]) < 0x80)
+            ++offset;
+        else
+            NextCharacter(text, offset, codePage);
     return count;
 }
 
