@@ -564,25 +564,25 @@ void TLedScroller::RenderFontGlyphs(const TStripPlan& plan)
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
 {
     LayOutStrip(plan);
-    const std::string_view text = Text;
-    const TPixels columns = TPixels{DotFontColumns} * static_cast<TPixels>(text.size());
+    const std::vector<std::uint8_t> glyphs = DotGlyphsOf(Text);
+    const TPixels characters = static_cast<TPixels>(System::CharacterCount(Text));
+    const TPixels columns = TPixels{DotFontColumns} * characters;
     const TCopies copies(plan, columns);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     if (leds.OverlapsDiagonally()) {
         // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
         copies.ForEach([&](TPixels start) {
-            for (std::size_t k = 0; k < text.size(); ++k)
+            for (TPixels k = 0; k < characters; ++k)
                 for (int row = 0; row < DotFontRows; ++row)
                     for (int column = 0; column < DotFontColumns; ++column) {
-                        const TPixels x = start + TPixels{DotFontColumns} * TPixels(k) + column;
+                        const TPixels x = start + TPixels{DotFontColumns} * k + column;
                         if (x >= 0 && x < copies.Columns() &&
-                            DotFontRow(static_cast<unsigned char>(text[k]), row) & (0x40 >> column))
+                            DotGlyphRow(glyphs[static_cast<std::size_t>(k)], row) >> column & 1u)
                             leds.Draw(x, row);
                     }
         });
     } else {
-        const std::vector<std::uint8_t> glyphs = DotGlyphsOf(text);
         std::vector<std::uint64_t> bits;
         DrawCopiedRows(leds, copies, columns, DotFontRows, [&](int row) {
             DotRowBits(glyphs, row, bits);

@@ -270,8 +270,6 @@ constexpr unsigned char DotFontLast = 0x39;
 constexpr int DotFontColumns = 6;
 constexpr int DotFontRows = 8;
 extern const std::array<unsigned char, 208> DotFont;
-// The row byte of a character, 0 for a character without a glyph.
-unsigned char DotFontRow(unsigned char code, int row);
 
 PACKAGE void Register();
 PACKAGE void Initialize();

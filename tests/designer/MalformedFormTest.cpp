@@ -74,7 +74,7 @@ const std::vector<TMalformedCase>& Cases()
          "line 3, column 13: Width -1 of TLedScroller 'LedScroller1' is negative"},
         {"open string", ScrollerWith("Text = 'abc"), "line 3, column 12: string is not closed on its line"},
         {"8-bit character in quotes", ScrollerWith("Text = 'caf\xE9'"),
-         "line 3, column 16: character #233 in quotes: write it as #233"},
+         "line 3, column 16: character U+00E9 in quotes: write it outside the quotes as #233, as in 'caf'#233"},
         {"character code beyond 255", ScrollerWith("Text = 'a'#256"),
          "line 3, column 15: character code is beyond #255"},
         {"given twice", ScrollerWith("Text = 'a'\n    Text = 'b'"), "line 4, column 5: property Text is given twice"},

@@ -43,10 +43,16 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--font", "No Such Family Qv", "--out", "OUT.png"}, "No Such Family Qv"},
         {{"render", "--color", "clChartreuse", "--out", "OUT.png"}, "clChartreuse"},
         {{"render", "--color", "#12345G", "--out", "OUT.png"}, "#12345G"},
-        {{"render", "--out", "OUT.png",
+        {{"render", "--code-page", "1252", "--out", "OUT.png",
           "Stra\xC3\x9F"
           "e \xD0\x96"},
-         "U+0416"},
+         "TEXT: Character U+0416 has no Windows-1252 form"},
+        {{"render", "--code-page", "1251", "--out", "OUT.png",
+          "Stra\xC3\x9F"
+          "e"},
+         "TEXT: Character U+00DF has no Windows-1251 form"},
+        {{"render", "--code-page", "437", "--out", "OUT.png"}, "--code-page: Code page '437' is not supported"},
+        {{"render", "--out", "OUT.png", "ab\xE2\x82"}, "TEXT: Invalid UTF-8 sequence at byte 2"},
         {{"render", "--out", "OUT.jpg"}, "OUT.jpg"},
         {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "14", "--out", "OUT.png", "7"},
          "--step"},

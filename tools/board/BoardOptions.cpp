@@ -7,10 +7,12 @@
 
 #include <quorventa/Graphics.hpp>
 #include <quorventa/Sysutils.hpp>
+#include <quorventa/System.hpp>
 #include <quorventa/LedPictures.h>
 #include <quorventa/Typinfo.hpp>
 #include <quorventa/ledScroller.h>
 
+#include "CodePageOption.hpp"
 #include "ColorNames.hpp"
 
 namespace QuorventaTool {
@@ -98,9 +100,10 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
     CLI::Option* const text =
         app.add_option_function<std::vector<std::string>>(
                "TEXT", [&board](const std::vector<std::string>& words) { board.Text = JoinWords(words); },
-               "The message, UTF-8, every character with a Windows-1252 form; several words are joined by "
+               "The message, UTF-8, every character with a form in --code-page; several words are joined by "
                "spaces; - reads it from standard input. Line breaks (unless --lines) and tabs become spaces")
             ->default_str("a greeting");
+    AddCodePageOption(app, System::CodePageUtf8, "; 1252 takes only what Windows-1252 writes");
     CLI::Option* const textFile =
         app.add_option("--text-file", board.TextFile, "Read the message from FILE; - reads standard input")
             ->type_name("FILE")

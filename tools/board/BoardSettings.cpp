@@ -92,7 +92,9 @@ void DrawBuiltInLeds(const TBoardOptions& options, TBoardSettings& settings)
 
 std::pair<std::int64_t, int> MeasureLedText(const TBoardSettings& settings, const System::AnsiString& text)
 {
-    if (!settings.UseFont) return {std::int64_t{Ledscroller::DotFontColumns} * text.Length(), Ledscroller::DotFontRows};
+    if (!settings.UseFont)
+        return {std::int64_t{Ledscroller::DotFontColumns} * static_cast<std::int64_t>(System::CharacterCount(text)),
+                Ledscroller::DotFontRows};
     Graphics::TBitmap scratch;
     Graphics::TCanvas* const canvas = scratch.GetCanvas();
     canvas->SetFont(settings.Font.get());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <string>
 #include <utility>
@@ -45,6 +46,14 @@ void SetFace(LOGFONTW& font, const std::string& name)
         const std::wstring face = Sysutils::Detail::Utf8ToUtf16(name);
         std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     }
+}
+
+// One code point as the wide-character calls take it, a surrogate pair beyond the first plane.
+std::wstring Utf16Of(char32_t code)
+{
+    if (code < 0x10000) return std::wstring(1, static_cast<wchar_t>(code));
+    const char32_t beyond = code - 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (beyond >> 10)), static_cast<wchar_t>(0xDC00 + (beyond & 0x3FF))};
 }
 
 struct TObjectDeleter {
@@ -107,11 +116,12 @@ public:
     // What TextOut draws for one character: its ink relative to the pen and its advance.
     TGlyph Draw(char32_t code)
     {
-        const wchar_t text = static_cast<wchar_t>(code);
+        const std::wstring text = Utf16Of(code);
+        const int length = static_cast<int>(text.size());
         std::fill(picture_.Row(0), picture_.Row(0) + picture_.PixelCount(), 0u);
         SIZE extent{};
-        if (!::GetTextExtentPoint32W(Dc(), &text, 1, &extent)) Fail("GetTextExtentPoint32", subject_);
-        if (!::TextOutW(Dc(), penX_, baseline_, &text, 1)) Fail("TextOut", subject_);
+        if (!::GetTextExtentPoint32W(Dc(), text.c_str(), length, &extent)) Fail("GetTextExtentPoint32", subject_);
+        if (!::TextOutW(Dc(), penX_, baseline_, text.c_str(), length)) Fail("TextOut", subject_);
         ::GdiFlush();
         TGlyph glyph;
         glyph.Advance = extent.cx;
@@ -150,6 +160,18 @@ TGdiObject CreateFont(const LOGFONTW& description, const std::string& subject)
     return font;
 }
 
+// A font and the canvas it draws on, kept for the characters drawn after the table; the font is
+// declared first, so it outlives the canvas that selects it.
+struct TDrawingFont {
+    TDrawingFont(TGdiObject font, const std::string& subject)
+        : Font(std::move(font)), Canvas(static_cast<HFONT>(Font.get()), subject)
+    {
+    }
+    TGdiObject Font;
+    TGlyphCanvas Canvas;
+    std::mutex Mutex;
+};
+
 // The rows that the system's own underline or strikeout inks under a space, which has no ink of
 // its own.
 std::vector<TRule> Rules(TGlyphCanvas& canvas, LOGFONTW description, TFontStyles style, const std::string& subject)
@@ -184,15 +206,21 @@ std::shared_ptr<const TSizedFont> Rasterise(const TFontKey& key, int height)
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = NONANTIALIASED_QUALITY;
     SetFace(description, key.Name);
-    const TGdiObject font = CreateFont(description, subject);
-    TGlyphCanvas canvas(static_cast<HFONT>(font.get()), subject);
+    auto drawing = std::make_shared<TDrawingFont>(CreateFont(description, subject), subject);
+    TGlyphCanvas& canvas = drawing->Canvas;
+    const int tablePage = key.CodePage == System::CodePageUtf8 ? 1252 : key.CodePage;
     std::array<TGlyph, 256> glyphs;
     for (unsigned code = 0; code < glyphs.size(); ++code)
-        if (const char32_t unicode = System::Cp1252ToUnicode(static_cast<unsigned char>(code)))
+        if (const char32_t unicode = System::SingleByteCharacter(tablePage, static_cast<unsigned char>(code)))
             glyphs[code] = canvas.Draw(unicode);
     const TEXTMETRICW metrics = canvas.Metrics();
     std::vector<TRule> rules = Rules(canvas, description, key.Style, subject);
-    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent, metrics.tmDescent);
+    TGlyphSource source = [drawing](char32_t code) {
+        std::lock_guard lock(drawing->Mutex);
+        return drawing->Canvas.Draw(code);
+    };
+    return std::make_shared<const TSizedFont>(key.CodePage, std::move(glyphs), std::move(source), std::move(rules),
+                                              metrics.tmAscent, metrics.tmDescent);
 }
 
 // The em GDI picks for a cell: the cell less its internal leading.
