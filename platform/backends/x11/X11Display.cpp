@@ -12,10 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "XrgbPixelsInternal.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace X11 {
@@ -78,38 +76,58 @@ void SetClassHint(Display* display, Window window)
     XSetClassHint(display, window, &hint);
 }
 
-// The usual layout, 0x00RRGGBB. The pixels are stored past the cache: the lines of a shared image
-// were last read by the server, on another core, and a plain store would first fetch each back.
+// Red and blue change places, the other bytes stay; both ways between the layer's pixels and the
+// usual layout, 0x00RRGGBB.
+void SwapRedAndBlueBytes(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count)
+{
+    for (int i = 0; i < count; ++i) to[i] = (from[i] & 0xFF00FF00) | (from[i] & 0xFF) << 16 | ((from[i] >> 16) & 0xFF);
+}
+
+#if defined(__x86_64__)
+// The pixels are stored past the cache: the lines of a shared image were last read by the server,
+// on another core, and a plain store would first fetch each back.
+[[gnu::target("avx2")]] void SwapRedAndBlueAvx2(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
+                                                int count)
+{
+    const int unaligned = static_cast<int>((32 - reinterpret_cast<std::uintptr_t>(to) % 32) % 32 / 4);
+    int i = std::min(count, unaligned);
+    SwapRedAndBlueBytes(from, to, i);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                           10, 9, 8, 11, 14, 13, 12, 15);
+    for (; i + 8 <= count; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)), order));
+    _mm_sfence();
+    SwapRedAndBlueBytes(from + i, to + i, count - i);
+}
+#endif
+
 void SwapRedAndBlue(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count)
 {
-    int i = 0;
-#if defined(__SSE2__)
-    const int unaligned = static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16 / 4);
-    i = std::min(count, unaligned);
-    Composition::ToXrgb(from, to, i);
-    const __m128i low = _mm_set1_epi32(0xFF);
-    const __m128i green = _mm_set1_epi32(0xFF00);
-    for (; i + 4 <= count; i += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i red = _mm_slli_epi32(_mm_and_si128(pixels, low), 16);
-        const __m128i blue = _mm_and_si128(_mm_srli_epi32(pixels, 16), low);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(_mm_or_si128(red, blue), _mm_and_si128(pixels, green)));
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        SwapRedAndBlueAvx2(from, to, count);
+        return;
     }
-    _mm_sfence();
 #endif
-    Composition::ToXrgb(from + i, to + i, count - i);
+    SwapRedAndBlueBytes(from, to, count);
 }
 
 }  // namespace
 
 void TPixelFormat::FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const
 {
-    if (RedShift == 16 && GreenShift == 8 && BlueShift == 0) {
+    if (IsSwapped()) {
         SwapRedAndBlue(from, to, count);
         return;
     }
     for (int i = 0; i < count; ++i) to[i] = FromColor(from[i]);
+}
+
+void TPixelFormat::ToColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const
+{
+    SwapRedAndBlue(from, to, count);
 }
 
 TScreenImage::~TScreenImage() { Release(); }
@@ -137,6 +155,13 @@ void TScreenImage::Release()
     ownPixels_ = {};
     pixels_ = nullptr;
     width_ = height_ = 0;
+}
+
+const std::uint32_t* TScreenImage::PictureRow(int picture, int y) const
+{
+    const auto* const bits =
+        segments_ > 0 ? reinterpret_cast<const std::uint32_t*>(shared_[picture].Segment.shmaddr) : ownPixels_.data();
+    return bits + static_cast<std::ptrdiff_t>(y) * width_;
 }
 
 void TScreenImage::TurnOver()

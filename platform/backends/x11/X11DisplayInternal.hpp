@@ -26,6 +26,10 @@ struct TPixelFormat {
         return (pixel & 0xFF) << RedShift | ((pixel >> 8) & 0xFF) << GreenShift | ((pixel >> 16) & 0xFF) << BlueShift;
     }
     void FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const;
+    // The usual layout, 0x00RRGGBB, the layer's with red and blue swapped: FromColors keeps every
+    // byte, and ToColors gives the layer's pixels back.
+    bool IsSwapped() const { return RedShift == 16 && GreenShift == 8 && BlueShift == 0; }
+    void ToColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const;
 };
 
 class TX11Display;
@@ -47,6 +51,9 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+    // The pictures are numbered from 0: the one drawn now, and a row of any one.
+    int DrawnPicture() const { return drawn_; }
+    const std::uint32_t* PictureRow(int picture, int y) const;
 
 private:
     friend class TX11Display;

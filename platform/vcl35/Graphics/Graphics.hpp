@@ -404,6 +404,9 @@ public:
 protected:
     // Called after drawing changed the pixels of area (already clipped); window canvases pass it on.
     virtual void Changed(const TRect& area);
+    // CopyRect's pixels, from's from (x, y) on, for area (cut to the source, not yet to the
+    // target): a canvas that copies and shows them itself, without its target, returns true.
+    virtual bool CopyShown(const TRect& area, const TPixelBuffer& from, int x, int y);
 
 private:
     std::unique_ptr<TFont> font_;

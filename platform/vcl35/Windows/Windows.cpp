@@ -21,6 +21,7 @@ namespace Windows {
 TWindowSurface::~TWindowSurface() = default;
 void TWindowSurface::Place(TWindowSurface*, const Classes::TRect&, bool) {}
 void TWindowSurface::SetCaption(const std::string&) {}
+bool TWindowSurface::ShowCopy(const Classes::TRect&, const Graphics::TPixelBuffer&, int, int) { return false; }
 
 TWindowBackend::~TWindowBackend() = default;
 int TWindowBackend::EventDescriptor() const { return NoEvents; }

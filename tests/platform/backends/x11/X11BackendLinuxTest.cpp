@@ -106,6 +106,57 @@ TEST_P(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
     EXPECT_TRUE(ShowsTheForm(window));
 }
 
+// A copy into a child that nothing covers goes straight into the window's picture; the child's
+// pixels are still its own when it moves, when another window covers it, and when read.
+TEST_P(X11BackendTest, PixelsCopiedStraightIntoTheWindowStayTheChilds)
+{
+    form->SetColor(Graphics::clWhite);
+    form->SetBounds(0, 0, 8, 4);
+    TFilledControl& child = Add(form.get(), Classes::Rect(1, 1, 7, 3), Graphics::clBlue);
+    const std::string window = WindowOfTheForm("held pixels test");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ShowsTheForm(window));
+
+    const auto copy = [&child](const Classes::TRect& area, Graphics::TColor color) {
+        Graphics::TBitmap picture;
+        picture.SetSize(area.Width(), area.Height());
+        picture.GetCanvas()->GetBrush()->SetColor(color);
+        picture.GetCanvas()->FillRect(Classes::Rect(0, 0, area.Width(), area.Height()));
+        child.GetCanvas()->CopyRect(area, picture.GetCanvas(), Classes::Rect(0, 0, area.Width(), area.Height()));
+    };
+    const auto shows = [&](const char* art) {
+        return QvTest::RunMessagesUntil([&] {
+            Graphics::TBitmap shown;
+            std::string error;
+            return QvTest::Screenshot(server.Display(), window, shown, error) && QvTest::PixelArt(shown) == art;
+        });
+    };
+    copy(Classes::Rect(0, 0, 3, 2), Graphics::clRed);
+    copy(Classes::Rect(2, 1, 4, 2), Graphics::clLime);
+    EXPECT_TRUE(
+        shows("........\n"
+              ".RRRBBB.\n"
+              ".RRGGBB.\n"
+              "........\n"));
+    child.SetLeft(0);
+    EXPECT_TRUE(
+        shows("........\n"
+              "RRRBBB..\n"
+              "RRGGBB..\n"
+              "........\n"));
+    copy(Classes::Rect(4, 0, 6, 1), Graphics::clRed);
+    Add(form.get(), Classes::Rect(0, 0, 2, 4), Graphics::clYellow);
+    EXPECT_TRUE(
+        shows("yy......\n"
+              "yyRBRR..\n"
+              "yyGGBB..\n"
+              "yy......\n"));
+    EXPECT_EQ(child.GetCanvas()->GetPixel(4, 0), Graphics::clRed);
+    EXPECT_EQ(child.GetCanvas()->GetPixel(2, 1), Graphics::clLime);
+    EXPECT_EQ(child.GetCanvas()->GetPixel(5, 1), Graphics::clBlue);
+    EXPECT_TRUE(ShowsTheForm(window));
+}
+
 TEST_P(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTheForm)
 {
     form->SetBounds(0, 0, 20, 10);
