@@ -118,6 +118,16 @@ AnsiString Utf8ToAnsi(std::string_view utf8)
     return AnsiString(std::move(out));
 }
 
+bool IsUtf8(std::string_view text)
+{
+    try {
+        for (std::size_t offset = 0; offset < text.size();) DecodeUtf8(text, offset);
+        return true;
+    } catch (const Sysutils::EConvertError&) {
+        return false;
+    }
+}
+
 std::string AnsiToUtf8(const AnsiString& text)
 {
     std::string out;

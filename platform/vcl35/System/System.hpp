@@ -45,6 +45,8 @@ private:
 
 // UTF-8 to Windows-1252; a character without an 8-bit form raises EConvertError naming it.
 PACKAGE AnsiString Utf8ToAnsi(std::string_view utf8);
+// Whether text is well-formed UTF-8, as Utf8ToAnsi reads it.
+PACKAGE bool IsUtf8(std::string_view text);
 // Windows-1252 to UTF-8; the five codes that Windows-1252 leaves undefined map to U+FFFD.
 PACKAGE std::string AnsiToUtf8(const AnsiString& text);
 // The Unicode code point that a Windows-1252 byte stands for (0 for the undefined codes).
