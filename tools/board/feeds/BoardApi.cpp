@@ -141,7 +141,7 @@ std::optional<THttpAnswer> TBoardApi::Screen(const THttpRequest& head) const
 {
     if (!Authorized(head, token_)) {
         THttpAnswer answer = Refusal(401, "this board needs Authorization: Bearer and its token");
-        answer.Headers.emplace_back("www-authenticate", "Bearer");
+        answer.Headers.emplace_back("WWW-Authenticate", "Bearer");
         return answer;
     }
     const auto route =
@@ -149,7 +149,7 @@ std::optional<THttpAnswer> TBoardApi::Screen(const THttpRequest& head) const
     if (route == std::end(Routes)) return Refusal(404, Sysutils::Quoted(head.Path) + " is not in the API; see /");
     if (!Allows(*route, head.Method)) {
         THttpAnswer answer = Refusal(405, head.Method + " is not for " + head.Path + "; " + route->Methods + " are");
-        answer.Headers.emplace_back("allow", route->Methods);
+        answer.Headers.emplace_back("Allow", route->Methods);
         return answer;
     }
     if (head.Method == "PUT") return BodyProblem(head);

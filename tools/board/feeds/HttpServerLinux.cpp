@@ -152,7 +152,7 @@ private:
                            "text/plain; charset=utf-8",
                            "more than " + std::to_string(static_cast<int>(RequestsPerSecond)) +
                                " requests a second from this address\n",
-                           {{"retry-after", "1"}}};
+                           {{"Retry-After", "1"}}};
         return answer;
     }
 

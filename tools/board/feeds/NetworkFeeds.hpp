@@ -78,7 +78,7 @@ struct THttpAnswer {
     unsigned Status = 200;
     std::string ContentType = "text/plain; charset=utf-8";
     std::string Body;
-    // Such as Allow for 405, in lower case.
+    // Such as Allow for 405.
     std::vector<std::pair<std::string, std::string>> Headers;
 };
 
