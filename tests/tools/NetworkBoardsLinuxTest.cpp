@@ -61,8 +61,9 @@ protected:
     TReply Request(const std::string& method, const std::string& path, const std::optional<std::string>& body = {},
                    const std::vector<std::string>& extra = {})
     {
-        std::vector<std::string> args{"-s", "-o", folder.File("reply"), "-D", folder.File("headers"), "-w",
-                                      "%{http_code}", "-X", method, "-H", "Content-Type: text/plain"};
+        std::vector<std::string> args{
+            "-s",   "-o", folder.File("reply"),      "-D", folder.File("headers"), "-w", "%{http_code}", "-X",
+            method, "-H", "Content-Type: text/plain"};
         if (body) args = Args(args, {"--data-binary", "@" + folder.Write("body", *body)});
         const TProgramRun run = RunProgram("/usr/bin/curl", Args(Args(args, extra), {Url(path)}));
         return {std::atoi(run.Output.c_str()), folder.Read("reply"), folder.Read("headers")};
@@ -131,11 +132,24 @@ TEST_F(NetworkBoardsTest, EachBadRequestGetsItsStatusAndOneLineAndTheBoardGoesOn
         {"PUT", "/interval", "soon", {}, 400, "the interval 'soon' is not a whole number of milliseconds\n"},
         {"GET", "/nothing", {}, {}, 404, "'/nothing' is not in the API; see /\n"},
         {"DELETE", "/text", {}, {}, 405, "DELETE is not for /text; GET, HEAD, PUT are\n"},
-        {"PUT", "/text", "x", {"-H", "Transfer-Encoding: chunked"}, 411,
+        {"PUT",
+         "/text",
+         "x",
+         {"-H", "Transfer-Encoding: chunked"},
+         411,
          "a body needs Content-Length, not Transfer-Encoding\n"},
         {"PUT", "/text", {}, {"-H", "Content-Length:"}, 411, "a body needs Content-Length\n"},
-        {"PUT", "/text", std::string(65537, 'a'), {}, 413, "a body of 65537 bytes is over the 64 KiB a text may have\n"},
-        {"PUT", "/text", "x", {"-H", "Content-Type: application/json"}, 415,
+        {"PUT",
+         "/text",
+         std::string(65537, 'a'),
+         {},
+         413,
+         "a body of 65537 bytes is over the 64 KiB a text may have\n"},
+        {"PUT",
+         "/text",
+         "x",
+         {"-H", "Content-Type: application/json"},
+         415,
          "the body must be text/plain in UTF-8, not application/json\n"},
         {"PUT", "/text", "\xe4\xb8\xad", {}, 422, "Character U+4E2D has no Windows-1252 form\n"},
         {"PUT", "/interval", "60001", {}, 422, "the interval 60001 ms is outside 0 to 60000\n"},
@@ -187,8 +201,10 @@ TEST_F(NetworkBoardsTest, ARequestNotWholeWithinTenSecondsIsDropped)
     // A header a byte a second: curl's own timeout of 30 s tells a dropped request from a served one.
     const auto start = std::chrono::steady_clock::now();
     const TProgramRun slow = RunProgram(
-        "/bin/sh", {"-c", "(printf 'GET /text HTTP/1.1\\r\\n'; for i in $(seq 25); do printf 'X'; sleep 1; done) | "
-                          "curl -s -m 30 telnet://127.0.0.1:" + std::to_string(port) + " >/dev/null; echo done"});
+        "/bin/sh", {"-c",
+                    "(printf 'GET /text HTTP/1.1\\r\\n'; for i in $(seq 25); do printf 'X'; sleep 1; done) | "
+                    "curl -s -m 30 telnet://127.0.0.1:" +
+                        std::to_string(port) + " >/dev/null; echo done"});
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 9.0);
     EXPECT_LT(seconds, 20.0) << slow.Output << slow.Errors;
@@ -206,8 +222,8 @@ protected:
 
     void Publish(const std::string& topic, const std::string& payload, bool retained = false)
     {
-        std::vector<std::string> args{"-h", "127.0.0.1", "-p", std::to_string(broker.Port()), "-t", topic, "-f",
-                                      folder.Write("payload", payload)};
+        std::vector<std::string> args{"-h", "127.0.0.1", "-p", std::to_string(broker.Port()),
+                                      "-t", topic,       "-f", folder.Write("payload", payload)};
         if (retained) args.push_back("-r");
         const TProgramRun run = RunProgram("/usr/bin/mosquitto_pub", args);
         ASSERT_EQ(run.ExitCode, 0) << run.Errors;
@@ -215,9 +231,9 @@ protected:
 
     std::vector<std::string> BoardOptions(const std::vector<std::string>& more = {})
     {
-        return Args(Args(StillBoard, {"--mqtt", broker.Url(), "--topic", "signs/hall", "--listen",
-                                      std::to_string(port)}),
-                    more);
+        return Args(
+            Args(StillBoard, {"--mqtt", broker.Url(), "--topic", "signs/hall", "--listen", std::to_string(port)}),
+            more);
     }
 
     TMqttBroker broker;
@@ -269,9 +285,9 @@ TEST_F(BrokerBoardsTest, TheStateTopicsSayOnlineAndTheTextThenOfflineByTheLastWi
     Publish("signs/hall", "Shown");
     ASSERT_TRUE(Answers("Shown"));
     const auto state = [&] {
-        return RunProgram("/usr/bin/mosquitto_sub", {"-h", "127.0.0.1", "-p", std::to_string(broker.Port()), "-t",
-                                                     "signs/hall/state/#", "-t", "signs/hall/state", "-v",
-                                                     "--retained-only", "-W", "2"})
+        return RunProgram("/usr/bin/mosquitto_sub",
+                          {"-h", "127.0.0.1", "-p", std::to_string(broker.Port()), "-t", "signs/hall/state/#", "-t",
+                           "signs/hall/state", "-v", "--retained-only", "-W", "2"})
             .Output;
     };
     EXPECT_TRUE(Eventually([&] {
