@@ -111,6 +111,8 @@ TEST_F(NetworkBoardsTest, APutTextIsShownAsQuorventaRendersItAndGetTextAnswersIt
     const TReply picture = Request("GET", "/board.png");
     EXPECT_EQ(picture.Status, 200);
     EXPECT_TRUE(picture.Body.starts_with("\x89PNG")) << picture.Body.substr(0, 16);
+    ASSERT_TRUE(PressKeys(server.Display(), window, {"q"}));
+    EXPECT_EQ(board->Wait(std::chrono::seconds(20)), 0);
     EXPECT_TRUE(board->Errors().empty()) << board->Errors();
 }
 
@@ -264,6 +266,8 @@ TEST_F(BrokerBoardsTest, TheRetainedTextThenEachMessageThroughABrokerThatGoesAwa
     Publish("signs/hall", "\xff");
     Publish("signs/hall", "Last");
     EXPECT_TRUE(Shows(window, "Last"));
+    ASSERT_TRUE(PressKeys(server.Display(), window, {"q"}));
+    EXPECT_EQ(board->Wait(std::chrono::seconds(20)), 0);
     const std::string errors = board->Errors();
     EXPECT_EQ(std::ranges::count(errors, '\n'), 3) << errors;
     EXPECT_NE(errors.find("ledboard: --mqtt: the broker at " + broker.Url() + " went away"), std::string::npos)
