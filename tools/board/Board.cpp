@@ -233,10 +233,12 @@ Graphics::TPixelBuffer TBoard::PaintFrame(int frame)
     return Snapshot();
 }
 
-Graphics::TPixelBuffer TBoard::Snapshot()
+Graphics::TPixelBuffer TBoard::Snapshot() { return Picture().Pixels(); }
+
+Graphics::TBitmap& TBoard::Picture()
 {
     form_->Snapshot(picture_);
-    return picture_.Pixels();
+    return picture_;
 }
 
 void TBoard::Start()

@@ -42,6 +42,8 @@ public:
     Graphics::TPixelBuffer PaintTextPosition();
     // Frame of the longest line's cycle: each shorter line goes round its own cycle meanwhile.
     Graphics::TPixelBuffer PaintFrame(int frame);
+    // The board as its controls paint it now, wherever they are; valid until the next call.
+    Graphics::TBitmap& Picture();
     // Scrolling through the scroll threads, when Scrolled is on: Active comes after it.
     void Start();
 

@@ -74,6 +74,41 @@ void DefineLiveOptions(CLI::App& app, TBoardOptions& board, CLI::Option* text, C
 
 }  // namespace
 
+void DefineNetworkOptions(CLI::App& app, TBoardOptions& board)
+{
+    CLI::Option* const listen =
+        app.add_option("--listen", board.Listen,
+                       "Serve the HTTP API on [ADDR:]PORT, 127.0.0.1 when no ADDR is given; GET / describes it")
+            ->type_name("[ADDR:]PORT");
+    app.add_option("--token", board.TokenFile,
+                   "Requests need Authorization: Bearer and the token on FILE's first line; needed off loopback")
+        ->type_name("FILE")
+        ->needs(listen);
+    CLI::Option* const mqtt =
+        app.add_option("--mqtt", board.Mqtt,
+                       "Take each message of --topic from the MQTT broker at [mqtt://|mqtts://]HOST[:PORT]")
+            ->type_name("URL");
+    CLI::Option* const topic = app.add_option("--topic", board.Topic, "The MQTT topic whose messages are the texts")
+                                   ->type_name("TOPIC")
+                                   ->needs(mqtt);
+    mqtt->needs(topic);
+    AddWholeNumber(app, "--mqtt-qos", board.MqttQos, "0|1", "The subscription's quality of service", 0, 1)
+        ->default_str("0")
+        ->needs(mqtt);
+    CLI::Option* const user =
+        app.add_option("--mqtt-user", board.MqttUser, "The broker's user name")->type_name("NAME")->needs(mqtt);
+    app.add_option("--mqtt-password-file", board.MqttPasswordFile, "The password on FILE's first line")
+        ->type_name("FILE")
+        ->needs(user);
+    app.add_option("--mqtt-cafile", board.MqttCaFile, "With mqtts://, the certificates the broker's is checked against")
+        ->type_name("FILE")
+        ->default_str("the system's")
+        ->needs(mqtt);
+    app.add_flag("--mqtt-state", board.MqttState,
+                 "Publish TOPIC/state, online or offline (the last will), and TOPIC/state/text, the text shown")
+        ->needs(mqtt);
+}
+
 CLI::Option* AddWholeNumber(CLI::App& app, const std::string& names, std::optional<int>& value, const std::string& unit,
                             const std::string& help, int low, int high)
 {

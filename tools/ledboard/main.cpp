@@ -42,6 +42,7 @@ int main(int argc, char** argv)
         "ledboard");
     QuorventaTool::TBoardOptions options;
     QuorventaTool::DefineBoardOptions(app, options, {"960 pixels", "a window 240 pixels high"});
+    QuorventaTool::DefineNetworkOptions(app, options);
     const Ledboard::TDesktopChoice desktop(app);
     return QuorventaTool::RunCommand(app, argc, argv, [&] { return Run(options, desktop); });
 }

@@ -25,6 +25,7 @@ void DefineCommandLine(CLI::App& app, TCommandLine& line)
     CLI::App* const play = app.add_subcommand(
         "play", "Scroll the board in this terminal until q or Ctrl-C; space pauses, + and - change the speed");
     DefineBoardOptions(*play, line.Board, {"the terminal's width", "the terminal"});
+    DefineNetworkOptions(*play, line.Board);
     AddCycles(*play, line, "--cycles", "Passes of the marquee before it ends, 0 for ever");
     play->callback([&line] { line.Command = TCommand::Play; });
 

@@ -252,6 +252,16 @@ AnsiString Utf8ToAnsi(std::string_view utf8)
     return AnsiString(std::move(out));
 }
 
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t offset = 0; offset < text.size();) {
+        bool broken = false;
+        DecodeUtf8(text, offset, broken);
+        if (broken) return false;
+    }
+    return true;
+}
+
 std::string AnsiToUtf8(const AnsiString& text)
 {
     const int codePage = GetAnsiCodePage();

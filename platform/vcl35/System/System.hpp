@@ -75,6 +75,8 @@ PACKAGE std::size_t CharacterCount(std::string_view text);
 // UTF-8 to the ANSI code page; a character without a form there raises EConvertError naming it,
 // and so does a broken UTF-8 sequence.
 PACKAGE AnsiString Utf8ToAnsi(std::string_view utf8);
+// Whether text is well-formed UTF-8, as Utf8ToAnsi reads it.
+PACKAGE bool IsUtf8(std::string_view text);
 // The ANSI code page to UTF-8; undefined codes and broken sequences become U+FFFD.
 PACKAGE std::string AnsiToUtf8(const AnsiString& text);
 

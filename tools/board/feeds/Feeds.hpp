@@ -8,10 +8,14 @@
 // to and used from any thread, and does nothing once the inbox is gone.
 // Failures: a feed that cannot start raises EFeedError naming what it follows; later
 // failures reach the inbox as problems, one line each, and the feed goes on.
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include <quorventa/Sysutils.hpp>
@@ -27,6 +31,26 @@ public:
 
 struct TInboxCore;
 
+// Work that a feed thread hands to the UI thread and waits for, such as a request that needs the
+// board's answer. Made and waited for on the feed's thread; run or abandoned on the UI thread.
+class TFeedCall {
+public:
+    explicit TFeedCall(std::function<void()> work) : work_(std::move(work)) {}
+    // Until the work ran or was abandoned: true when it ran; the work's exception passes on.
+    bool Wait();
+    void Run();
+    void Abandon();
+
+private:
+    void Finish(bool ran);
+
+    std::function<void()> work_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::optional<bool> ran_;
+    std::exception_ptr error_;
+};
+
 // A feed thread's end of an inbox.
 class TFeedOutbox {
 public:
@@ -35,6 +59,8 @@ public:
     void Text(std::string utf8) const;
     // Problems are all handed over, in order.
     void Problem(std::string line) const;
+    // Calls are run in order; once the inbox is gone they are abandoned.
+    void Call(std::shared_ptr<TFeedCall> call) const;
 
 private:
     std::shared_ptr<TInboxCore> core_;
@@ -49,7 +75,7 @@ public:
     ~TFeedInbox() override;
 
     TFeedOutbox Outbox() const { return TFeedOutbox(core_); }
-    // Runs the handlers for what has come: the problems first, then the latest text.
+    // Runs the handlers for what has come: the problems first, then the latest text, then the calls.
     void Dispatch(void* message) override;
 
 private:
