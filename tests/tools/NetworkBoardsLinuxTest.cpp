@@ -118,7 +118,9 @@ TEST_F(NetworkBoardsTest, APutTextIsShownAsQuorventaRendersItAndGetTextAnswersIt
 
 TEST_F(NetworkBoardsTest, EachBadRequestGetsItsStatusAndOneLineAndTheBoardGoesOn)
 {
-    const std::string window = Start(Args(StillBoard, {"--listen", std::to_string(port)}), "Quorventa");
+    // Windows-1252, so that a character the board cannot show is one of the cases.
+    const std::string window =
+        Start(Args(StillBoard, {"--code-page", "1252", "--listen", std::to_string(port)}), "Quorventa");
     ASSERT_FALSE(window.empty()) << board->Errors();
     ASSERT_TRUE(Answers("Quorventa")) << board->Errors();
     const struct {

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t MaxRateClients = 4096;
 
 constexpr const char* Description =
-    "ledboard's HTTP API. Texts are UTF-8, at most 64 KiB, each character with a Windows-1252 form.\n"
+    "ledboard's HTTP API. Texts are UTF-8, at most 64 KiB, each character with a form in the board's code page.\n"
     "\n"
     "PUT  /text         the body is the next text: at the end of the pass, at once on a still board\n"
     "PUT  /text?now=1   the body replaces the text at once, keeping the position\n"
