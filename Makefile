@@ -35,10 +35,11 @@ build: deps
 test: build
 	$(call test-with-summary,default,build)
 
-# The package's suite once more with the vector row writers switched off, so that the portable
-# ones are tested on a machine whose processor would choose others.
+# The package's suite and the X backend's pictures once more with every processor-specific fast
+# path switched off, so that the portable ones are tested on a machine that would choose others.
 test-portable: build
 	@QV_DISABLE=all ctest --preset default -L package_tests
+	@QV_DISABLE=all ctest --preset default -R 'X11Backend'
 
 # Static pattern: a plain pattern rule would not apply to these phony targets.
 test-asan test-tsan test-debug: test-%: deps

@@ -237,7 +237,7 @@ void BM_MqttFleet(benchmark::State& state)
         std::vector<std::unique_ptr<BoardFeeds::TBrokerFeed>> feeds;
         for (int i = 0; i < FleetBoards; ++i) {
             boards.push_back(std::make_unique<TFedBoard>(settings));
-            for (const std::string topic : {"fleet/" + std::to_string(i), std::string("fleet/all")}) {
+            for (const std::string& topic : {"fleet/" + std::to_string(i), std::string("fleet/all")}) {
                 inboxes.push_back(boards.back()->Inbox());
                 feeds.push_back(BoardFeeds::SubscribeBroker(Topic(broker, topic), inboxes.back()->Outbox()));
             }

@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "vcl35/Sysutils/VectorSetsInternal.hpp"
+
 namespace Ledscroller::Strip {
 
 namespace {
 
-// Whether names, separated by spaces or commas, holds name.
-bool Lists(std::string_view names, std::string_view name)
-{
-    constexpr std::string_view Separators = " ,";
-    for (std::size_t at = names.find_first_not_of(Separators); at != std::string_view::npos;) {
-        const std::size_t end = std::min(names.find_first_of(Separators, at), names.size());
-        if (names.substr(at, end - at) == name) return true;
-        at = names.find_first_not_of(Separators, end);
-    }
-    return false;
-}
+using Sysutils::Detail::ListsName;
 
 std::string_view DisabledSets()
 {
@@ -38,9 +30,9 @@ std::span<const TRowWriters> RowWriterSets() { return {&PortableRowWriters(), 1}
 const TRowWriters& ChooseRowWriters(std::string_view disabled)
 {
     const std::span<const TRowWriters> sets = RowWriterSets();
-    if (Lists(disabled, "all")) return sets.front();
+    if (ListsName(disabled, "all")) return sets.front();
     const auto on = std::find_if(sets.rbegin(), sets.rend() - 1,
-                                 [&](const TRowWriters& set) { return !Lists(disabled, set.Name); });
+                                 [&](const TRowWriters& set) { return !ListsName(disabled, set.Name); });
     return *on;
 }
 

@@ -162,7 +162,9 @@ TEST_F(NetworkBoardsTest, EachBadRequestGetsItsStatusAndOneLineAndTheBoardGoesOn
         const TReply reply = Request(test.Method, test.Path, test.Body, test.Extra);
         EXPECT_EQ(reply.Status, test.Status) << test.Method << " " << test.Path;
         EXPECT_EQ(reply.Body, test.Line) << test.Method << " " << test.Path;
-        if (test.Status == 405) EXPECT_NE(reply.Headers.find("Allow: GET, HEAD, PUT\r\n"), std::string::npos);
+        if (test.Status == 405) {
+            EXPECT_NE(reply.Headers.find("Allow: GET, HEAD, PUT\r\n"), std::string::npos);
+        }
         EXPECT_EQ(Request("GET", "/text").Body, "Quorventa") << "after " << test.Method << " " << test.Path;
     }
     // One client past its burst, then served again a moment later.

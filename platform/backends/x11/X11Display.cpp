@@ -1,5 +1,7 @@
 #include "X11DisplayInternal.hpp"
 
+#include "vcl35/Sysutils/VectorSetsInternal.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -84,7 +86,9 @@ void SwapRedAndBlueBytes(const std::uint32_t* __restrict from, std::uint32_t* __
 }
 
 #if defined(__x86_64__)
-// The pixels are stored past the cache: the lines of a shared image were last read by the server,
+// Where the processor has AVX2 and QV_DISABLE does not name "avx2"; the loop above is the
+// reference, and `make test-portable` photographs the windows with it alone. The pixels are
+// stored past the cache: the lines of a shared image were last read by the server,
 // on another core, and a plain store would first fetch each back.
 [[gnu::target("avx2")]] void SwapRedAndBlueAvx2(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
                                                 int count)
@@ -105,7 +109,7 @@ void SwapRedAndBlueBytes(const std::uint32_t* __restrict from, std::uint32_t* __
 void SwapRedAndBlue(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && !Sysutils::Detail::VectorSetDisabled("avx2");
     if (avx2) {
         SwapRedAndBlueAvx2(from, to, count);
         return;

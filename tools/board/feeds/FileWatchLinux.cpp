@@ -21,8 +21,8 @@ namespace {
 constexpr int SettleMs = 50;
 constexpr int MaxSettleRounds = 5;
 // A completed write or a replacement is taken at once.
-constexpr std::uint32_t Completed = IN_CLOSE_WRITE | IN_MOVED_TO;
-constexpr std::uint32_t Watched = Completed | IN_CREATE | IN_MODIFY;
+constexpr std::uint32_t CompletedEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
+constexpr std::uint32_t Watched = CompletedEvents | IN_CREATE | IN_MODIFY;
 
 enum class TSeen { Nothing, Written, Completed };
 
@@ -51,7 +51,7 @@ struct TFileWatch::TState {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 if (event->len == 0 || Name != event->name) continue;
-                if (event->mask & Completed)
+                if (event->mask & CompletedEvents)
                     seen = TSeen::Completed;
                 else if (seen == TSeen::Nothing)
                     seen = TSeen::Written;
