@@ -116,7 +116,7 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
                    Graphics::MaxBitmapSide)
         ->default_str("as high as the text's LED rows");
     AddWholeNumber(app, "--columns", board.Columns, "N", "Board width in LED columns", 1, MaxColumns)->excludes(width);
-    app.add_flag("--dot-font", board.DotFont, "The built-in 6 x 8 dot font of digits and punctuation");
+    app.add_flag("--dot-font", board.DotFont, "The built-in 6 x 8 dot font of printable ASCII");
     app.add_flag("--still", board.Still, "No scrolling: the text starts at the left edge");
 }
 
