@@ -51,6 +51,8 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "14", "--out", "OUT.png", "7"},
          "--step"},
         {{"render", "--step", "1", "--out", "OUT.gif"}, "--step"},
+        {{"render", "--dot-font", "--led-size", "3", "--columns", "6", "--step", "100000", "--out", "OUT.png", "7"},
+         "--step: 100000 is past the last position, 13, of this board's cycle"},
         {{"render", "--led-size", "3", "--right-edge", "-4", "--out", "OUT.png"}, "--right-edge"},
         {{"render", "--led-size", "3", "--bottom-edge", "-4", "--out", "OUT.png"}, "--bottom-edge"},
         {{"play", "Hi"}, "terminal"},

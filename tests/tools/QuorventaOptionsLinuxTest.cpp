@@ -98,7 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TColorCase{"--led-color", "clNavy", 0x800000}, TColorCase{"--led-color", "LIME", 0x00FF00},
                     TColorCase{"--off-color", "teal", 0x808000}, TColorCase{"--off-color", "#123", 0x332211},
                     TColorCase{"--color", "navy", 0x800000}, TColorCase{"--color", "rgb(0,0,255)", 0xFF0000},
-                    TColorCase{"--color", "clWindow", 0xFFFFFF}));
+                    TColorCase{"--color", "clWindow", 0xFFFFFF}, TColorCase{"--led-color", "amber", 0x00BFFF},
+                    TColorCase{"--led-color", "Warm-White", 0x6BB4FF}, TColorCase{"--led-color", "coolwhite", 0xFFEEE6},
+                    TColorCase{"--led-color", "puregreen", 0x50FF00}));
+
+TEST(QuorventaOptions, BrightnessScalesTheLitAndTheUnlitColour)
+{
+    const TScratchFolder folder;
+    Graphics::TBitmap picture;
+    ASSERT_TRUE(RenderPng(folder, Args({"--led-color", "amber", "--brightness", "50"}, ColorBoard), picture));
+    const std::set<std::uint32_t> colors = ColorsIn(picture);
+    EXPECT_TRUE(colors.contains(0x006080)) << "amber at half its brightness";
+    EXPECT_TRUE(colors.contains(0x001E28)) << "unlit amber, 0x003C50, at half its brightness";
+    EXPECT_FALSE(colors.contains(0x00BFFF)) << "amber itself";
+}
 
 TEST(QuorventaOptions, ThePicturesDefaultsAreRedLedsOnBlack)
 {
@@ -136,7 +149,7 @@ TEST(QuorventaOptions, ARenderIsTheSameWithoutATerminalAndInTerminalsOfAnySize)
     TScratchFolder folder;
     Graphics::TBitmap alone;
     ASSERT_TRUE(RenderPng(folder, {"--step", "3", "Hi"}, alone));
-    EXPECT_EQ(alone.GetWidth(), 64 * 4) << "64 columns of the 3-pixel LEDs a 48-pixel board gets";
+    EXPECT_EQ(alone.GetWidth(), 11 * 7) << "the text's 11 columns of the 6-pixel LEDs a 100-pixel board gets";
     for (const auto& [columns, rows] : {std::pair{40, 10}, std::pair{200, 60}}) {
         const std::string file = folder.File("in-" + std::to_string(columns) + ".png");
         TTmuxPane pane(QuorventaCommandLine("render --step 3 --out " + file + " Hi"), columns, rows);
@@ -144,6 +157,28 @@ TEST(QuorventaOptions, ARenderIsTheSameWithoutATerminalAndInTerminalsOfAnySize)
         Graphics::TBitmap inTerminal;
         inTerminal.LoadFromFile(file);
         EXPECT_EQ(PixelsOf(inTerminal), PixelsOf(alone)) << columns << " x " << rows;
+    }
+}
+
+// The picture a new user gets first: round LEDs of 6 pixels with a gap between them, on a board
+// that shows the whole greeting, as the same board still and with those LEDs asked for shows it.
+TEST(QuorventaOptions, TheDefaultPictureShowsTheWholeGreetingInRoundLedsWithGaps)
+{
+    TScratchFolder folder;
+    Graphics::TBitmap plain;
+    ASSERT_TRUE(RenderPng(folder, {}, plain));
+    Graphics::TBitmap measure;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--led-size", "3", "--right-edge", "0", "--bottom-edge", "0"}, measure,
+                          "measure.png"));
+    constexpr int Pitch = 7;
+    EXPECT_EQ(plain.GetWidth(), measure.GetWidth() / 3 * Pitch) << "every column of the greeting";
+    EXPECT_EQ(plain.GetHeight(), measure.GetHeight() / 3 * Pitch);
+    Graphics::TBitmap still;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--led-size", "6"}, still, "still.png"));
+    EXPECT_EQ(PixelsOf(plain), PixelsOf(still)) << "6-pixel LEDs, the text from the left edge";
+    for (int y = 0; y < plain.GetHeight(); ++y) {
+        EXPECT_EQ(plain.ScanLine(y)[Pitch - 1], 0u) << "the gap after the first column, row " << y;
+        if (y % Pitch == 0) EXPECT_EQ(plain.ScanLine(y)[0], 0u) << "an LED's corner shows the board, row " << y;
     }
 }
 
@@ -218,7 +253,7 @@ TEST(QuorventaOptions, ATickerOfTenThousandCharactersRendersInLittleMemory)
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     Graphics::TBitmap picture;
     picture.LoadFromFile(folder.File("ticker.png"));
-    EXPECT_EQ(picture.GetWidth(), 64 * 5);
+    EXPECT_EQ(picture.GetWidth(), 1920) << "a scrolling board as wide as its text, up to 1920 pixels";
     EXPECT_GT(ColorsIn(picture).size(), 2u) << "lit LEDs far along the ticker";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(run.PeakMemoryBytes, 200u << 20) << "sanitizers hold memory of their own";

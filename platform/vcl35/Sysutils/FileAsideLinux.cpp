@@ -113,7 +113,7 @@ TFileAside::TFileAside(std::string target)
         fd_ = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd_ >= 0) pendingSlot_ = KeepPending(name.data());
     }
-    if (fd_ < 0) throw EFOpenError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
+    if (fd_ < 0) throw EFCreateError("Cannot create " + Quoted(target_) + ": " + std::strerror(errno));
     temporary_.assign(name.data());
     // mkostemp makes the file private.
     ::fchmod(fd_, mode);

@@ -21,6 +21,7 @@ EStreamError::~EStreamError() = default;
 EReadError::~EReadError() = default;
 EWriteError::~EWriteError() = default;
 EFOpenError::~EFOpenError() = default;
+EFCreateError::~EFCreateError() = default;
 EDamagedFile::~EDamagedFile() = default;
 EFontError::~EFontError() = default;
 EThread::~EThread() = default;

@@ -38,6 +38,8 @@ QV_EXCEPTION_CLASS(EStreamError, Exception);
 QV_EXCEPTION_CLASS(EReadError, EStreamError);
 QV_EXCEPTION_CLASS(EWriteError, EStreamError);
 QV_EXCEPTION_CLASS(EFOpenError, EStreamError);
+// A file that cannot be made where its name says: the folder is missing or unwritable, the disk full.
+QV_EXCEPTION_CLASS(EFCreateError, EFOpenError);
 // A file whose own headers promise more bytes than it holds: damaged, or cut short.
 QV_EXCEPTION_CLASS(EDamagedFile, EReadError);
 QV_EXCEPTION_CLASS(EFontError, Exception);
@@ -120,8 +122,9 @@ PACKAGE std::string PrintableText(std::string_view text);
 // keeps its permission bits, a new one gets those of any new file.
 class PACKAGE TFileAside {
 public:
-    // Creates the temporary file in the folder of the file the target leads to; EFOpenError names
-    // the target, also when it exists but is no regular file (a folder, a device, ...).
+    // Creates the temporary file in the folder of the file the target leads to. EFCreateError names
+    // the target when the file cannot be made there, EFOpenError when the target exists but is no
+    // regular file (a folder, a device, ...).
     explicit TFileAside(std::string target);
     // Removes the temporary file unless Commit moved it into place.
     ~TFileAside();
