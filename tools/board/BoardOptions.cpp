@@ -95,6 +95,9 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
         ->type_name("COLOR")
         ->default_str("the LED colour, dimmed")
         ->excludes(ledOff);
+    AddWholeNumber(app, "--brightness", board.Brightness, "PERCENT",
+                   "Brightness of the built-in LEDs, lit and unlit alike, in percent", 1, 100)
+        ->default_str("100");
     app.add_option("--color", board.Color, "Board colour, between and around the LEDs")
         ->type_name("COLOR")
         ->default_str("black");

@@ -24,6 +24,7 @@ struct TBoardOptions {
     bool Italic = false;
     std::optional<std::string> LedColor;
     std::optional<std::string> OffColor;
+    std::optional<int> Brightness;
     std::optional<std::string> LedOnFile;
     std::optional<std::string> LedOffFile;
     std::optional<int> LedSize;

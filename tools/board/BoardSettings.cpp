@@ -107,6 +107,10 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
     settings.Interval = options.Interval.value_or(PublishedDefault("ScrollTimer"));
     settings.LedColor = OptionalColor("--led-color", options.LedColor, Graphics::clRed);
     settings.OffColor = OptionalColor("--off-color", options.OffColor, DimColor(settings.LedColor));
+    if (options.Brightness) {
+        settings.LedColor = ScaledColor(settings.LedColor, *options.Brightness, 100);
+        settings.OffColor = ScaledColor(settings.OffColor, *options.Brightness, 100);
+    }
     MeasureText(settings);
     settings.TransparentBitmaps = options.Transparent || (!options.LedOnFile && !options.LedOffFile);
     if (options.LedOnFile) settings.LedOn = LoadPicture("--led-on", *options.LedOnFile, settings.Color);

@@ -37,6 +37,8 @@ int StatusOfCurrentError()
         return ExitFailure;
     } catch (const Sysutils::EWriteError&) {
         return ExitFailure;
+    } catch (const Sysutils::EFCreateError&) {
+        return ExitFailure;
     } catch (const Sysutils::EFontError&) {
         return ExitFailure;
     } catch (const Sysutils::EOutOfResources&) {

@@ -30,7 +30,7 @@ void DefineCommandLine(CLI::App& app, TCommandLine& line)
 
     CLI::App* const render =
         app.add_subcommand("render", "Write the board as a PNG picture or one marquee cycle as a GIF");
-    DefineBoardOptions(*render, line.Board, {"64 LED columns, or a still board as wide as its text", "48 pixels"});
+    DefineBoardOptions(*render, line.Board, {"as wide as its text, up to 1920 pixels when it scrolls", "100 pixels"});
     render
         ->add_option("-o,--out", line.OutFile,
                      "FILE.png: the board at one position; FILE.gif: one full cycle; - for standard output")

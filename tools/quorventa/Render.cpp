@@ -26,8 +26,9 @@ enum class TOutputKind { Png, Gif };
 
 constexpr const char* StandardOutput = "-";
 
-// Pictures are rendered the same everywhere: no terminal sets their size.
-constexpr TBoardArea PictureArea{.Width = 0, .Height = 48, .Columns = 64, .StillFitsText = true};
+// Pictures are rendered the same everywhere: no terminal sets their size. The default text in
+// DejaVu Sans, 14 rows and 247 columns, gets LEDs of 6 pixels and fits the width whole.
+constexpr TBoardArea PictureArea{.Width = 1920, .Height = 100, .Columns = 0, .FitsText = true};
 
 TOutputKind OutputKind(const TCommandLine& line)
 {
@@ -78,7 +79,10 @@ private:
 // Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
 void RenderPng(TBoard& board, TOutput& output, int step)
 {
-    const Graphics::TPixelBuffer window = ForOption("--step", [&] { return board.PaintPosition(step); });
+    if (step > board.LastPosition())
+        Refuse("--step", std::to_string(step) + " is past the last position, " + std::to_string(board.LastPosition()) +
+                             ", of this board's cycle");
+    const Graphics::TPixelBuffer window = board.PaintPosition(step);
     Graphics::TBitmap picture;
     picture.SetSize(window.Width, window.Height);
     for (int y = 0; y < window.Height; ++y)
