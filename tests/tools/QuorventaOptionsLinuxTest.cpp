@@ -3,7 +3,9 @@
 // or standard input, long tickers, and a PNG that shows the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,48 @@ INSTANTIATE_TEST_SUITE_P(
                     TColorCase{"--color", "clWindow", 0xFFFFFF}, TColorCase{"--led-color", "amber", 0x00BFFF},
                     TColorCase{"--led-color", "Warm-White", 0x6BB4FF}, TColorCase{"--led-color", "coolwhite", 0xFFEEE6},
                     TColorCase{"--led-color", "puregreen", 0x50FF00}));
+
+struct TFontSubstitute {
+    std::string Asked;
+    std::string Drawn;
+};
+
+class FontSubstituteTest : public testing::TestWithParam<TFontSubstitute> {};
+
+TEST_P(FontSubstituteTest, AFamilyWithAMetricCompatibleFaceIsDrawnInItWithANote)
+{
+    const TScratchFolder folder;
+    const TProgramRun run =
+        RunQuorventa({"render", "--font", GetParam().Asked, "--out", folder.File("asked.png"), "Hi"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Errors,
+              "quorventa: note: --font '" + GetParam().Asked + "' is drawn in '" + GetParam().Drawn + "'\n");
+    Graphics::TBitmap drawn;
+    ASSERT_TRUE(RenderPng(folder, {"--font", GetParam().Drawn, "Hi"}, drawn));
+    EXPECT_EQ(PixelsOfFile(folder.File("asked.png")), PixelsOfFile(folder.File("board.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(TheCommonFamilies, FontSubstituteTest,
+                         testing::Values(TFontSubstitute{"Arial", "Liberation Sans"},
+                                         TFontSubstitute{"helvetica", "Liberation Sans"},
+                                         TFontSubstitute{"Times New Roman", "Liberation Serif"},
+                                         TFontSubstitute{"Courier", "Liberation Mono"}),
+                         [](const auto& test) { return std::to_string(test.index); });
+
+TEST(QuorventaOptions, ListFontsPrintsTheInstalledFamiliesOneALine)
+{
+    const TProgramRun run = RunQuorventa({"render", "--list-fonts"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    std::vector<std::string> families;
+    std::istringstream lines(run.Output);
+    for (std::string line; std::getline(lines, line);) families.push_back(line);
+    EXPECT_TRUE(std::ranges::is_sorted(families));
+    EXPECT_EQ(std::ranges::adjacent_find(families), families.end()) << "each once";
+    for (const std::string family : {"DejaVu Sans", "DejaVu Sans Mono", "Liberation Sans", "Liberation Serif"})
+        EXPECT_EQ(std::ranges::count(families, family), 1) << family;
+    EXPECT_EQ(std::ranges::count(families, "Arial"), 0) << "a substitute's family is not installed";
+}
 
 TEST(QuorventaOptions, BrightnessScalesTheLitAndTheUnlitColour)
 {

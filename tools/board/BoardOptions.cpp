@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <iostream>
 
 #include <quorventa/Graphics.hpp>
 #include <quorventa/Sysutils.hpp>
@@ -11,6 +12,7 @@
 #include <quorventa/ledScroller.h>
 
 #include "ColorNames.hpp"
+#include "FontFamilies.hpp"
 
 namespace QuorventaTool {
 
@@ -40,6 +42,12 @@ std::string WholeNumberProblem(const std::string& text)
     std::strtod(text.c_str(), &end);
     if (!text.empty() && end == text.c_str() + text.size()) return text + " is not a whole number";
     return Sysutils::Quoted(text) + " is not a number";
+}
+
+[[noreturn]] void ListFontFamilies()
+{
+    for (const std::string& family : InstalledFontFamilies()) std::cout << family << '\n';
+    throw CLI::Success();
 }
 
 }  // namespace
@@ -73,11 +81,14 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
                        "input. Line breaks and tabs become spaces")
             ->default_str("a greeting");
     app.add_option("--text-file", board.TextFile, "Read the message from FILE")->type_name("FILE")->excludes(text);
-    app.add_option("-f,--font", board.FontName, "Font family, one that is installed, or sans, serif, monospace")
+    app.add_option(
+           "-f,--font", board.FontName,
+           "Font family, one that is installed (--list-fonts), a family the system has a metric-compatible face for, or sans, serif, monospace")
         ->type_name("NAME")
         ->default_str("sans");
     AddWholeNumber(app, "-s,--size", board.FontSize, "PT", "Font size in points", 1, MaxFontSize)
         ->default_str(std::to_string(Graphics::TFont().GetSize()));
+    app.add_flag_callback("--list-fonts", ListFontFamilies, "Print the installed font families, one a line, and end");
     app.add_flag("--bold", board.Bold, "Bold font");
     app.add_flag("--italic", board.Italic, "Italic font");
     CLI::Option* const ledOn =

@@ -7,6 +7,7 @@
 #include <quorventa/ledScroller.h>
 
 #include "ColorNames.hpp"
+#include "CommandRun.hpp"
 #include "FontFamilies.hpp"
 #include "MessageText.hpp"
 #include "OptionErrors.hpp"
@@ -19,14 +20,20 @@ constexpr const char* DefaultText = "Quorventa: your message on an LED board";
 // Built-in LEDs grow with the board's room up to this diameter.
 constexpr int MaxDefaultLedDiameter = 9;
 
+// The family as asked, or the one that stands in for it, said in a note.
+std::string InstalledFamily(const std::string& name)
+{
+    const std::optional<std::string> family = FontFamilyFor(name);
+    if (!family)
+        Refuse("--font", "no installed font family is named " + Sysutils::Quoted(name) + "; --list-fonts lists them");
+    if (*family != name) ReportNote("--font " + Sysutils::Quoted(name) + " is drawn in " + Sysutils::Quoted(*family));
+    return *family;
+}
+
 std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
 {
     auto font = std::make_unique<Graphics::TFont>();
-    if (options.FontName) {
-        if (!IsInstalledFontFamily(*options.FontName))
-            Refuse("--font", "no installed font family is named " + Sysutils::Quoted(*options.FontName));
-        font->SetName(*options.FontName);
-    }
+    if (options.FontName) font->SetName(InstalledFamily(*options.FontName));
     if (options.FontSize) font->SetSize(*options.FontSize);
     font->SetStyle((options.Bold ? Graphics::fsBold : 0u) | (options.Italic ? Graphics::fsItalic : 0u));
     return font;

@@ -95,8 +95,8 @@ void RenderPng(TBoard& board, TOutput& output, int step)
 int GifDelay(int interval)
 {
     if (interval >= MinGifDelayMs) return interval;
-    std::fprintf(stderr, "quorventa: note: --interval %d is raised to %d ms in a GIF, which viewers show no faster\n",
-                 interval, MinGifDelayMs);
+    ReportNote("--interval " + std::to_string(interval) + " is raised to " + std::to_string(MinGifDelayMs) +
+               " ms in a GIF, which viewers show no faster");
     return MinGifDelayMs;
 }
 
