@@ -86,11 +86,27 @@ Graphics::TColor OptionalColor(const char* option, const std::optional<std::stri
     return text ? ParseColor(option, *text) : otherwise;
 }
 
+bool HasPixelLeds(const TBoardOptions& options, const TBoardArea& area) { return area.PixelLeds && !options.LedSize; }
+
+std::unique_ptr<Graphics::TBitmap> PixelLed(Graphics::TColor color)
+{
+    auto led = std::make_unique<Graphics::TBitmap>();
+    led->SetSize(1, 1);
+    led->ScanLine(0)[0] = Graphics::ColorToRGB(color);
+    return led;
+}
+
+Ledscroller::TRoundLeds BuiltInLeds(const TBoardOptions& options, const TBoardSettings& settings)
+{
+    if (HasPixelLeds(options, settings.Area)) return {PixelLed(settings.LedColor), PixelLed(settings.OffColor)};
+    return Ledscroller::MakeRoundLeds(BuiltInLedDiameter(options, settings, settings.Area), settings.LedColor,
+                                      settings.OffColor, settings.Color);
+}
+
 // Their corners are the board's colour, so they look right drawn whole as well as transparent.
 void DrawBuiltInLeds(const TBoardOptions& options, TBoardSettings& settings)
 {
-    Ledscroller::TRoundLeds builtIn = Ledscroller::MakeRoundLeds(BuiltInLedDiameter(options, settings, settings.Area),
-                                                                 settings.LedColor, settings.OffColor, settings.Color);
+    Ledscroller::TRoundLeds builtIn = BuiltInLeds(options, settings);
     if (!options.LedOnFile) settings.LedOn = std::move(builtIn.Lit);
     if (!options.LedOffFile) settings.LedOff = std::move(builtIn.Unlit);
     CheckPitch("--right-edge", settings.RightEdge, settings.LedOff->GetWidth(), "wide");
@@ -109,8 +125,9 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
     settings.UseFont = !options.DotFont;
     settings.Scrolled = !options.Still;
     settings.Color = OptionalColor("--color", options.Color, Graphics::clBlack);
-    settings.RightEdge = options.RightEdge.value_or(PublishedDefault("RightEdge"));
-    settings.BottomEdge = options.BottomEdge.value_or(PublishedDefault("BottomEdge"));
+    const bool pixelLeds = HasPixelLeds(options, area);
+    settings.RightEdge = options.RightEdge.value_or(pixelLeds ? 0 : PublishedDefault("RightEdge"));
+    settings.BottomEdge = options.BottomEdge.value_or(pixelLeds ? 0 : PublishedDefault("BottomEdge"));
     settings.Interval = options.Interval.value_or(PublishedDefault("ScrollTimer"));
     settings.LedColor = OptionalColor("--led-color", options.LedColor, Graphics::clRed);
     settings.OffColor = OptionalColor("--off-color", options.OffColor, DimColor(settings.LedColor));
@@ -119,7 +136,8 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
         settings.OffColor = ScaledColor(settings.OffColor, *options.Brightness, 100);
     }
     MeasureText(settings);
-    settings.TransparentBitmaps = options.Transparent || (!options.LedOnFile && !options.LedOffFile);
+    // A one-pixel LED is all its bottom-left colour.
+    settings.TransparentBitmaps = !pixelLeds && (options.Transparent || (!options.LedOnFile && !options.LedOffFile));
     if (options.LedOnFile) settings.LedOn = LoadPicture("--led-on", *options.LedOnFile, settings.Color);
     if (options.LedOffFile) settings.LedOff = LoadPicture("--led-off", *options.LedOffFile, settings.Color);
     settings.Width = options.Width;

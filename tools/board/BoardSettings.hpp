@@ -23,6 +23,9 @@ struct TBoardArea {
     // Instead of Columns, a board as wide as its text: a still one whatever its length, a
     // scrolling one up to Width.
     bool FitsText = false;
+    // Without --led-size, built-in LEDs of one pixel and no edges between them, for a place that
+    // shows each pixel as an LED.
+    bool PixelLeds = false;
 };
 
 struct TBoardSettings {
