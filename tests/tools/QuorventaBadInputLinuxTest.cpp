@@ -43,6 +43,9 @@ TEST(QuorventaBadInput, EachCaseNamesItsInputExitsWithTwoAndWritesNothing)
         {{"render", "--font", "No Such Family Qv", "--out", "OUT.png"},
          "--font: no installed font family is named 'No Such Family Qv'; --list-fonts lists them"},
         {{"render", "--color", "clChartreuse", "--out", "OUT.png"}, "clChartreuse"},
+        {{"render", "--font-file", "TEXTFILE", "--out", "OUT.png"}, "is no font that FreeType reads"},
+        {{"render", "--font-file", "/no/such/font.ttf", "--out", "OUT.png"}, "--font-file: Cannot open font file"},
+        {{"render", "--font-file", "TEXTFILE", "--font", "sans", "--out", "OUT.png"}, "--font"},
         {{"render", "--color", "#12345G", "--out", "OUT.png"}, "#12345G"},
         {{"render", "--out", "OUT.png",
           "Stra\xC3\x9F"

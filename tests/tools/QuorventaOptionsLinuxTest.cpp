@@ -146,6 +146,45 @@ TEST(QuorventaOptions, ListFontsPrintsTheInstalledFamiliesOneALine)
     EXPECT_EQ(std::ranges::count(families, "Arial"), 0) << "a substitute's family is not installed";
 }
 
+// The lit LEDs of a board of red LEDs with the pitch, '#' for lit, row after row.
+std::vector<std::string> LitLeds(const Graphics::TBitmap& picture, int pitch)
+{
+    std::vector<std::string> rows;
+    for (int y = pitch / 2; y < picture.GetHeight(); y += pitch) {
+        std::string row;
+        for (int x = pitch / 2; x < picture.GetWidth(); x += pitch)
+            row += (picture.ScanLine(y)[x] & 0xFF) >= 0x80 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(QuorventaOptions, ABitmapFontFileIsDrawnAtItsOwnPixelSize)
+{
+    const std::string bdf = std::string(QV_SOURCE_DIR) + "/tests/fonts/board-5x7.bdf";
+    const std::vector<std::string> hi{
+        "#...#...#...", "#...#.......", "#...#..##...", "#####...#...", "#...#...#...", "#...#...#...", "#...#..###..",
+    };
+    for (const std::string size : {"8", "30"}) {
+        const TScratchFolder folder;
+        Graphics::TBitmap picture;
+        ASSERT_TRUE(
+            RenderPng(folder, {"--still", "--led-size", "5", "--font-file", bdf, "--size", size, "Hi"}, picture));
+        EXPECT_EQ(LitLeds(picture, 6), hi) << "--size " << size;
+    }
+}
+
+TEST(QuorventaOptions, AnOutlineFontFileDrawsAsItsInstalledFamily)
+{
+    const TScratchFolder folder;
+    Graphics::TBitmap fromFile;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--font-file", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Hi"},
+                          fromFile, "file.png"));
+    Graphics::TBitmap installed;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--font", "DejaVu Serif", "Hi"}, installed));
+    EXPECT_EQ(PixelsOf(fromFile), PixelsOf(installed));
+}
+
 TEST(QuorventaOptions, BrightnessScalesTheLitAndTheUnlitColour)
 {
     const TScratchFolder folder;

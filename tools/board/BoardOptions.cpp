@@ -88,6 +88,11 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
         ->default_str("sans");
     AddWholeNumber(app, "-s,--size", board.FontSize, "PT", "Font size in points", 1, MaxFontSize)
         ->default_str(std::to_string(Graphics::TFont().GetSize()));
+    app.add_option("--font-file", board.FontFile,
+                   "A font file in place of --font: TrueType, OpenType, or a bitmap font (BDF, PCF on Linux) drawn at "
+                   "its own size")
+        ->type_name("FILE")
+        ->excludes("--font");
     app.add_flag_callback("--list-fonts", ListFontFamilies, "Print the installed font families, one a line, and end");
     app.add_flag("--bold", board.Bold, "Bold font");
     app.add_flag("--italic", board.Italic, "Italic font");

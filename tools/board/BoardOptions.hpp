@@ -19,6 +19,7 @@ struct TBoardOptions {
     std::optional<std::string> Text;
     std::optional<std::string> TextFile;
     std::optional<std::string> FontName;
+    std::optional<std::string> FontFile;
     std::optional<int> FontSize;
     bool Bold = false;
     bool Italic = false;

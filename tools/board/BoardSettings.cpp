@@ -34,6 +34,7 @@ std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
 {
     auto font = std::make_unique<Graphics::TFont>();
     if (options.FontName) font->SetName(InstalledFamily(*options.FontName));
+    if (options.FontFile) ForOption("--font-file", [&] { font->SetFileName(*options.FontFile); });
     if (options.FontSize) font->SetSize(*options.FontSize);
     font->SetStyle((options.Bold ? Graphics::fsBold : 0u) | (options.Italic ? Graphics::fsItalic : 0u));
     return font;

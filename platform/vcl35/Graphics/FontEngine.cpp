@@ -93,7 +93,7 @@ std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font)
     if (height < -MaxPixelHeight || height > MaxPixelHeight)
         throw Sysutils::EFontError("Font height " + std::to_string(height) + " is outside -" +
                                    std::to_string(MaxPixelHeight) + ".." + std::to_string(MaxPixelHeight));
-    return Cache().SizedFont({System::AnsiToUtf8(font.GetName()), height, font.GetStyle()});
+    return Cache().SizedFont({System::AnsiToUtf8(font.GetName()), font.GetFileName(), height, font.GetStyle()});
 }
 
 }  // namespace Graphics::FontEngine

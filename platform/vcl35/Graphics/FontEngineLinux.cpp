@@ -50,6 +50,9 @@ std::string CodePointName(char32_t code)
     return name;
 }
 
+// Larger than any font made for a board, small enough to read whole.
+constexpr std::uint64_t MaxFontFileBytes = 64u << 20;
+
 int RoundPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 struct TFaceDeleter {
@@ -100,11 +103,13 @@ TGlyph GlyphFromBitmap(const FT_Bitmap& bitmap, int left, int top, int advance)
     return glyph;
 }
 
+// A bitmap face's glyphs are its bitmaps; an outline face's are drawn from the outlines alone.
 TGlyph RenderGlyph(FT_Face face, char32_t code, const TFaceMatch& match)
 {
     const std::string subject = CodePointName(code) + " in " + match.Describe();
-    CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO),
-                  "FT_Load_Glyph", subject);
+    const FT_Int32 source = FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT;
+    CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), source | FT_LOAD_TARGET_MONO), "FT_Load_Glyph",
+                  subject);
     FT_GlyphSlot slot = face->glyph;
     if (match.SynthesizeItalic) FT_GlyphSlot_Oblique(slot);
     if (match.SynthesizeBold) FT_GlyphSlot_Embolden(slot);
@@ -149,6 +154,7 @@ public:
         FT_Face face = Face(match);
         match.SynthesizeBold = (key.Style & fsBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
         match.SynthesizeItalic = (key.Style & fsItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+        if (!FT_IS_SCALABLE(face)) return BuildAt(face, 0, key.Style, match);
         if (key.Height <= 0) return BuildAt(face, key.Height < 0 ? -key.Height : DefaultEmPixels, key.Style, match);
         for (int em = EmForDesignLine(face, key.Height);; --em) {
             std::shared_ptr<const TSizedFont> font = BuildAt(face, em, key.Style, match);
@@ -157,9 +163,13 @@ public:
     }
 
 private:
+    // A bitmap face is drawn at its first size, whatever em asks.
     static std::shared_ptr<const TSizedFont> BuildAt(FT_Face face, int em, TFontStyles style, const TFaceMatch& match)
     {
-        SetEmPixels(face, em, match);
+        if (FT_IS_SCALABLE(face))
+            SetEmPixels(face, em, match);
+        else
+            CheckFreeType(FT_Select_Size(face, 0), "FT_Select_Size", match.Describe());
         std::array<TGlyph, 256> glyphs;
         for (unsigned code = 0; code < glyphs.size(); ++code)
             if (const char32_t unicode = System::Cp1252ToUnicode(static_cast<unsigned char>(code)))
@@ -171,6 +181,7 @@ private:
 
     TFaceMatch Match(const TFontKey& key)
     {
+        if (!key.File.empty()) return {key.File, 0};
         const std::string subject = "font " + Sysutils::Quoted(key.Name);
         TPattern pattern(FcPatternCreate());
         CheckFontconfig(pattern != nullptr, "FcPatternCreate", subject);
@@ -204,8 +215,8 @@ private:
         CheckFreeType(FT_New_Face(library_.get(), match.File.c_str(), match.Index, &opened), "FT_New_Face",
                       match.Describe());
         TFaceHandle face(opened);
-        if (!FT_IS_SCALABLE(opened))
-            throw Sysutils::EFontError("Face " + match.Describe() + " has no outlines to draw at any size");
+        if (!FT_IS_SCALABLE(opened) && opened->num_fixed_sizes == 0)
+            throw Sysutils::EFontError("Face " + match.Describe() + " has neither outlines nor bitmaps to draw");
         return faces_.emplace(std::pair{match.File, match.Index}, std::move(face)).first->second.get();
     }
 
@@ -223,5 +234,23 @@ TEngine& Engine()
 }  // namespace
 
 std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key) { return Engine().Build(key); }
+
+// With a library of its own: the engine's is the font cache's, under its lock.
+void CheckFontFile(const std::string& fileName)
+{
+    const std::string bytes = Sysutils::ReadRegularFile(fileName, MaxFontFileBytes, "font file");
+    FT_Library opened = nullptr;
+    CheckFreeType(FT_Init_FreeType(&opened), "FT_Init_FreeType", Sysutils::Quoted(fileName));
+    const std::unique_ptr<FT_LibraryRec_, TLibraryDeleter> library(opened);
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                              static_cast<FT_Long>(bytes.size()), 0, &face);
+    const TFaceHandle held(face);
+    if (error)
+        throw Sysutils::EInvalidGraphic(Sysutils::Quoted(fileName) + " is no font that FreeType reads (" +
+                                        ErrorCode(error) + ")");
+    if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0)
+        throw Sysutils::EInvalidGraphic(Sysutils::Quoted(fileName) + " is a font with neither outlines nor bitmaps");
+}
 
 }  // namespace Graphics::FontEngine

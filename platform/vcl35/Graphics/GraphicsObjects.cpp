@@ -1,5 +1,7 @@
 #include <quorventa/Graphics.hpp>
 
+#include "FontEngineInternal.hpp"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -100,6 +102,7 @@ void TFont::Assign(const Classes::TPersistent* source)
     color_ = font->color_;
     charset_ = font->charset_;
     pitch_ = font->pitch_;
+    fileName_ = font->fileName_;
     Changed();
 }
 
@@ -118,6 +121,12 @@ void TFont::SetColor(TColor color) { Change(color_, color); }
 void TFont::SetCharset(TFontCharset charset) { Change(charset_, charset); }
 
 void TFont::SetPitch(TFontPitch pitch) { Change(pitch_, pitch); }
+
+void TFont::SetFileName(const std::string& fileName)
+{
+    if (!fileName.empty()) FontEngine::CheckFontFile(fileName);
+    Change(fileName_, fileName);
+}
 
 const Typinfo::TPropList* TFont::OwnProperties()
 {
