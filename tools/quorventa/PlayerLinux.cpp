@@ -152,13 +152,13 @@ int Play(const TCommandLine& line)
     TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(terminal, ledPerCell));
     TTerminalSession session(keyboard.Fd(), STDOUT_FILENO);
     const Terminal::TCellShape shape = ledPerCell ? Terminal::TCellShape::Dots : Terminal::TCellShape::HalfBlocks;
-    const int pixelRowsPerCell = ledPerCell ? 1 : 2;
     for (bool first = true;; first = false) {
         Windows::SetWindowBackend(Terminal::CreateBackend(
             {STDOUT_FILENO, terminal.Columns, terminal.Rows, shape, Graphics::ColorToRGB(settings.Color)}));
         TBoard board(settings);
         std::optional<THint> hint;
-        const int boardRows = (board.Scroller().GetHeight() + pixelRowsPerCell - 1) / pixelRowsPerCell;
+        const int boardRows =
+            (board.Scroller().GetHeight() + Terminal::PixelRowsPerCell(shape) - 1) / Terminal::PixelRowsPerCell(shape);
         if (first) hint.emplace(session, terminal, boardRows);
         TMarquee marquee(session, board, line.Cycles.value_or(0));
         const TMarqueeResult result = marquee.Run(hint ? &*hint : nullptr);

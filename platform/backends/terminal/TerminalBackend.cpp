@@ -226,11 +226,9 @@ struct TCellArea {
     int Rows = 0;
 };
 
-int PixelRowsPerCell(const TTerminalLayout& layout) { return layout.Shape == TCellShape::Dots ? 1 : 2; }
-
 TCellArea PlaceWindow(const TTerminalLayout& layout, int width, int height)
 {
-    const int rows = (height + PixelRowsPerCell(layout) - 1) / PixelRowsPerCell(layout);
+    const int rows = (height + PixelRowsPerCell(layout.Shape) - 1) / PixelRowsPerCell(layout.Shape);
     TCellArea area;
     area.Column = std::max(0, (layout.Columns - width) / 2);
     area.Row = std::max(0, (layout.Rows - rows) / 2);
@@ -266,7 +264,7 @@ public:
         if (!shown_) return;
         const int left = std::max(area.Left, 0);
         const int right = std::min(area.Right, area_.Columns);
-        const int perCell = PixelRowsPerCell(layout_);
+        const int perCell = PixelRowsPerCell(layout_.Shape);
         const int top = std::max(area.Top, 0) / perCell;
         const int bottom = std::min((area.Bottom + perCell - 1) / perCell, area_.Rows);
         writer_.Begin();

@@ -30,6 +30,9 @@ enum class TCellShape {
     Dots,
 };
 
+// The pixel rows of a window that one cell shows.
+inline int PixelRowsPerCell(TCellShape shape) { return shape == TCellShape::Dots ? 1 : 2; }
+
 struct TTerminalLayout {
     // Where the cells go; the backend writes to it but never closes it.
     int OutputFd = 1;
