@@ -119,7 +119,7 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
         ->default_str("black");
     AddWholeNumber(app, "--led-size", board.LedSize, "PX", "Diameter of the built-in LEDs",
                    Ledscroller::MinRoundLedDiameter, MaxLedSize)
-        ->default_str("the largest up to 9 that lets the text fill --height or " + place.Room);
+        ->default_str(place.LedSize);
     AddWholeNumber(app, "--right-edge", board.RightEdge, "N", "Pixels between LED columns", -MaxEdge, MaxEdge)
         ->default_str(std::to_string(PublishedDefault("RightEdge")));
     AddWholeNumber(app, "--bottom-edge", board.BottomEdge, "N", "Pixels between LED rows", -MaxEdge, MaxEdge)

@@ -45,8 +45,9 @@ struct TBoardOptions {
 struct TBoardPlace {
     // The default width, e.g. "the terminal's width".
     std::string Width;
-    // What the built-in LEDs grow to fill without --led-size and --height, e.g. "the terminal".
-    std::string Room;
+    // The built-in LEDs' size without --led-size, e.g. "the largest up to 9 that lets the text
+    // fill --height or 100 pixels".
+    std::string LedSize;
 };
 
 // Declares the options on app, writing into board when app parses.
