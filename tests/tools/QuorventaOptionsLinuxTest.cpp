@@ -104,6 +104,27 @@ INSTANTIATE_TEST_SUITE_P(
                     TColorCase{"--led-color", "Warm-White", 0x6BB4FF}, TColorCase{"--led-color", "coolwhite", 0xFFEEE6},
                     TColorCase{"--led-color", "puregreen", 0x50FF00}));
 
+// The tests' fonts with the Liberation faces and the system's metric aliases, which the tests'
+// own configuration leaves out: under wine they would change the default face. The aliases come
+// first, before that configuration sends every other family to the default face.
+std::string MetricFacesConfig(const TScratchFolder& folder)
+{
+    return folder.Write("metric-faces.conf",
+                        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                        "<fontconfig>\n"
+                        "  <dir>/usr/share/fonts/truetype/liberation</dir>\n"
+                        "  <include>/usr/share/fontconfig/conf.avail/30-metric-aliases.conf</include>\n"
+                        "  <include>" QV_SOURCE_DIR
+                        "/tests/fonts/fonts.conf</include>\n"
+                        "</fontconfig>\n");
+}
+
+// quorventa with the arguments, seeing the fonts of the configuration.
+TProgramRun RunWithFonts(const std::string& config, const std::vector<std::string>& arguments)
+{
+    return RunProgram("/usr/bin/env", Args({"FONTCONFIG_FILE=" + config, QV_QUORVENTA_COMMAND}, arguments));
+}
+
 struct TFontSubstitute {
     std::string Asked;
     std::string Drawn;
@@ -114,14 +135,17 @@ class FontSubstituteTest : public testing::TestWithParam<TFontSubstitute> {};
 TEST_P(FontSubstituteTest, AFamilyWithAMetricCompatibleFaceIsDrawnInItWithANote)
 {
     const TScratchFolder folder;
+    const std::string config = MetricFacesConfig(folder);
     const TProgramRun run =
-        RunQuorventa({"render", "--font", GetParam().Asked, "--out", folder.File("asked.png"), "Hi"});
+        RunWithFonts(config, {"render", "--font", GetParam().Asked, "--out", folder.File("asked.png"), "Hi"});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors,
               "quorventa: note: --font '" + GetParam().Asked + "' is drawn in '" + GetParam().Drawn + "'\n");
-    Graphics::TBitmap drawn;
-    ASSERT_TRUE(RenderPng(folder, {"--font", GetParam().Drawn, "Hi"}, drawn));
-    EXPECT_EQ(PixelsOfFile(folder.File("asked.png")), PixelsOfFile(folder.File("board.png")));
+    const TProgramRun drawn =
+        RunWithFonts(config, {"render", "--font", GetParam().Drawn, "--out", folder.File("drawn.png"), "Hi"});
+    ASSERT_EQ(drawn.ExitCode, 0) << drawn.Errors;
+    EXPECT_EQ(drawn.Errors, "");
+    EXPECT_EQ(PixelsOfFile(folder.File("asked.png")), PixelsOfFile(folder.File("drawn.png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(TheCommonFamilies, FontSubstituteTest,
@@ -133,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(TheCommonFamilies, FontSubstituteTest,
 
 TEST(QuorventaOptions, ListFontsPrintsTheInstalledFamiliesOneALine)
 {
-    const TProgramRun run = RunQuorventa({"render", "--list-fonts"});
+    const TScratchFolder folder;
+    const TProgramRun run = RunWithFonts(MetricFacesConfig(folder), {"render", "--list-fonts"});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(run.Errors, "");
     std::vector<std::string> families;
