@@ -144,6 +144,32 @@ BENCHMARK(BM_Rebuild)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A clock that ticks while it scrolls: ReplaceText of a 20-character time on a 960 x 140 board,
+// alternating between two seconds, beside the floor of a rebuild of the same strip.
+void BM_ReplaceText(benchmark::State& state)
+{
+    const AnsiString times[2] = {"Now 12:34:56 (UTC+1)", "Now 12:34:57 (UTC+1)"};
+    static_assert(sizeof("Now 12:34:56 (UTC+1)") == 21);
+    TLedScroller board(nullptr);
+    board.SetBounds(0, 0, 960, 140);
+    SetLedPictures(board, LedSide);
+    board.SetScrolled(true);
+    board.SetText(times[0]);
+    board.SetPosition(board.GetLastPosition() / 2);
+    TRebuildFloor floor(board, LitLeds(board));
+    int next = 1;
+    QvBench::RunBesideFloor(
+        state, 1, floor.Bytes(),
+        [&] {
+            board.ReplaceText(times[next]);
+            next = 1 - next;
+        },
+        floor);
+    state.counters["goal"] = 2;
+    state.SetLabel("font, 20-char clock, 960x140 board, 4x4 LEDs; floor memset strip + memcpy lit LEDs");
+}
+BENCHMARK(BM_ReplaceText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // A rebuild after the board changed its width, one LED column one way and back the other, beside
 // the rebuild at an unchanged size.
 void BM_RebuildAtNewSize(benchmark::State& state)

@@ -30,6 +30,10 @@ install(TARGETS ${QV_INSTALL_LIBRARIES} EXPORT QuorventaTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS ${QV_INSTALL_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compiler's runtime, which every program and module of the target needs, beside them.
+if(QV_COMPILER_RUNTIME_DLLS)
+  install(FILES ${QV_COMPILER_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The tools' man pages (cmake/ManPages.cmake) and their bash completion, one script for the four,
 # found by each name.

@@ -53,11 +53,20 @@ function(qv_rsrc target)
 endfunction()
 
 # Exceptions cross module bounds, and with DWARF unwinding that takes the one shared unwinder: the
-# compiler's runtime DLLs go beside the programs and modules.
+# compiler's runtime DLLs go beside the programs and modules, in the build and where it installs
+# (QV_COMPILER_RUNTIME_DLLS).
 if(QV_TARGET STREQUAL Win32)
+  set(QV_COMPILER_RUNTIME_DLLS)
   foreach(dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT IS_ABSOLUTE ${path} OR NOT EXISTS ${path})
+      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where its ${dll} is: it says '${path}'")
+    endif()
     file(COPY ${path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    list(APPEND QV_COMPILER_RUNTIME_DLLS ${path})
   endforeach()
+  # Programs and modules of 32 bits reach the 4 GiB of a 64-bit system's 32-bit process, not 2 GiB,
+  # so that a picture as large as the layer allows can be had.
+  add_link_options(LINKER:--large-address-aware)
 endif()

@@ -9,7 +9,7 @@
 
 namespace Ledscroller {
 
-const std::array<unsigned char, DotFontBytes> DotFont = {
+constexpr std::array<unsigned char, DotFontBytes> DotFont = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // space
     0x08, 0x08, 0x08, 0x08, 0x08, 0x00, 0x08, 0x00,  // !
     0x12, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // "
@@ -111,21 +111,11 @@ namespace {
 
 constexpr int DotGlyphs = DotFontLast - DotFontFirst + 1;
 
-// A code's place in the dot font; DotGlyphs, past the last glyph, for a code without one.
-int DotGlyphOf(unsigned char code)
+// A character's place in the dot font; DotGlyphs, past the last glyph, for one without a glyph.
+int DotGlyphOf(char32_t code)
 {
-    return code < DotFontFirst || code > DotFontLast ? DotGlyphs : code - DotFontFirst;
+    return code < DotFontFirst || code > DotFontLast ? DotGlyphs : static_cast<int>(code - DotFontFirst);
 }
-
-}  // namespace
-
-unsigned char DotFontRow(unsigned char code, int row)
-{
-    const int glyph = DotGlyphOf(code);
-    return glyph == DotGlyphs ? 0 : DotFont[static_cast<std::size_t>(glyph * DotFontRows + row)];
-}
-
-namespace {
 
 // The glyphs of the dot font by row, each row's columns as bits from bit 0 for the leftmost; the
 // last glyph is blank, for codes without one.
@@ -151,14 +141,24 @@ static_assert(DotBlock * DotFontColumns % 64 == 0);
 
 }  // namespace
 
-// The text as glyphs of the dot font, blank ones added up to whole blocks.
+// The text's characters in the ANSI code page as glyphs of the dot font, blank ones added up to
+// whole blocks.
 std::vector<std::uint8_t> DotGlyphsOf(std::string_view text)
 {
-    std::vector<std::uint8_t> glyphs((text.size() + DotBlock - 1) / DotBlock * DotBlock, DotGlyphs);
-    for (std::size_t k = 0; k < text.size(); ++k)
-        glyphs[k] = static_cast<std::uint8_t>(DotGlyphOf(static_cast<unsigned char>(text[k])));
+    const int codePage = System::GetAnsiCodePage();
+    std::vector<std::uint8_t> glyphs;
+    glyphs.reserve((text.size() + DotBlock - 1) / DotBlock * DotBlock);
+    // ASCII is the same in every code page.
+    for (std::size_t offset = 0; offset < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        const char32_t code = byte < 0x80 ? text[offset++] : System::NextCharacter(text, offset, codePage);
+        glyphs.push_back(static_cast<std::uint8_t>(DotGlyphOf(code)));
+    }
+    glyphs.resize((glyphs.size() + DotBlock - 1) / DotBlock * DotBlock, DotGlyphs);
     return glyphs;
 }
+
+std::uint8_t DotGlyphRow(std::uint8_t glyph, int row) { return DotRows[static_cast<std::size_t>(row)][glyph]; }
 
 // One row of the glyphs' dots, a bit per glyph column, a block of them at a time: unrolled, every
 // character's place in the block's words is known.

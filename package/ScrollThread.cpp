@@ -122,7 +122,10 @@ void TScrollThread::RunStep()
     if (GetSuspended() || Terminated()) return;
     try {
         Scroller->CopyWindow(Step);
-        Step = Step >= Scroller->GetLastPosition() ? 0 : Step + 1;
+        if (Step >= Scroller->GetLastPosition())
+            Scroller->Wrap();
+        else
+            ++Step;
     } catch (...) {
         // An error ends the scrolling as it would end the loop; the application reports it.
         Stop();

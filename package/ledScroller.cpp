@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <quorventa/Forms.hpp>
@@ -59,6 +61,73 @@ void DrawLitRows(Strip::TLitLeds& leds, TPixels columns, int rows, const RowBits
         lit.AddInk(rowBits(y), columns);
         leds.DrawRow(lit, y);
     }
+}
+
+// The copies of the message a strip holds, by the glyph column each starts at: one at 0 for a
+// single pass; a ticker's every Period columns from Lead on, and those left of it whose LEDs may
+// reach into position 0's window. Columns is the strip's count of glyph columns.
+class TCopies {
+public:
+    TCopies(const TStripPlan& plan, TPixels messageColumns)
+        : lead_(plan.LeadColumns),
+          period_(plan.RepeatColumns),
+          columns_(period_ == 0 ? messageColumns : (TPixels{plan.Width} + plan.CellWidth - 1) / plan.CellWidth)
+    {
+    }
+    TPixels Columns() const { return columns_; }
+    bool Repeats() const { return period_ != 0; }
+
+    // Calls draw(start) from the left.
+    template <class Draw>
+    void ForEach(const Draw& draw) const
+    {
+        if (period_ == 0) {
+            draw(TPixels{0});
+            return;
+        }
+        for (TPixels start = lead_ - (lead_ + period_ - 1) / period_ * period_; start < columns_; start += period_)
+            draw(start);
+    }
+
+    // Calls draw(column, x) for each column x of the message as each copy places it on the strip.
+    template <class Draw>
+    void ForEachColumn(TPixels messageColumns, const Draw& draw) const
+    {
+        ForEach([&](TPixels start) {
+            for (TPixels x = std::max<TPixels>(0, -start); x < messageColumns && start + x < columns_; ++x)
+                draw(start + x, x);
+        });
+    }
+
+    // The bits of one row of the message, width columns, as the strip's row of copies.
+    void Repeat(const std::uint64_t* bits, TPixels width, std::vector<std::uint64_t>& repeated) const
+    {
+        repeated.assign(static_cast<std::size_t>((columns_ + 63) / 64), 0);
+        ForEachColumn(width, [&](TPixels column, TPixels x) {
+            if (bits[x >> 6] >> (x & 63) & 1u)
+                repeated[static_cast<std::size_t>(column >> 6)] |= std::uint64_t{1} << (column & 63);
+        });
+    }
+
+private:
+    TPixels lead_;
+    TPixels period_;
+    TPixels columns_;
+};
+
+// DrawLitRows for the copies: the message's rows, width glyph columns, repeated along the strip.
+template <class RowBits>
+void DrawCopiedRows(Strip::TLitLeds& leds, const TCopies& copies, TPixels width, int rows, const RowBits& rowBits)
+{
+    if (!copies.Repeats()) {
+        DrawLitRows(leds, width, rows, rowBits);
+        return;
+    }
+    std::vector<std::uint64_t> repeated;
+    DrawLitRows(leds, copies.Columns(), rows, [&](int y) {
+        copies.Repeat(rowBits(y), width, repeated);
+        return repeated.data();
+    });
 }
 
 }  // namespace
@@ -208,6 +277,35 @@ void TLedScroller::SetText(AnsiString value)
     ChangeLook(look, TextTooLong, true);
 }
 
+void TLedScroller::SetNextText(AnsiString value)
+{
+    if (!Scrolls()) {
+        if (!value.IsEmpty()) SetText(std::move(value));
+        NextText = AnsiString();
+        return;
+    }
+    TLook look = CurrentLook();
+    look.Text = value;
+    PlanStrip(look, Board(), TextTooLong);
+    NextText = std::move(value);
+}
+
+void TLedScroller::ReplaceText(AnsiString value)
+{
+    TLook look = CurrentLook();
+    look.Text = std::move(value);
+    ChangeLook(look, TextTooLong, false);
+}
+
+void TLedScroller::SetRepeatGap(int value)
+{
+    if (value < -1)
+        throw Sysutils::ERangeError("Repeat gap " + std::to_string(value) + " of " + Described() + " is below -1");
+    TLook look = CurrentLook();
+    look.RepeatGap = value;
+    ChangeLook(look, TextTooLong, false);
+}
+
 void TLedScroller::SetTransparentBitmaps(bool value)
 {
     TLook look = CurrentLook();
@@ -220,7 +318,7 @@ void TLedScroller::SetTransparentBitmaps(bool value)
 
 TLook TLedScroller::CurrentLook() const
 {
-    return {Font, ImageLedOn, ImageLedOff, BottomEdge, RightEdge, Scrolled, Text, TransparentBitmaps};
+    return {Font, ImageLedOn, ImageLedOff, BottomEdge, RightEdge, Scrolled, RepeatGap, Text, TransparentBitmaps};
 }
 
 TBoard TLedScroller::Board() const
@@ -237,12 +335,14 @@ void TLedScroller::ApplyLook(const TLook& look)
     BottomEdge = look.BottomEdge;
     RightEdge = look.RightEdge;
     Scrolled = look.Scrolled;
+    RepeatGap = look.RepeatGap;
     Text = look.Text;
     TransparentBitmaps = look.TransparentBitmaps;
 }
 
 // What a change of look replaces, kept until its rebuild is done: copies of the objects it
-// replaces, the values, the position and the pitch.
+// replaces, the values, the position, the pitch and the strip itself, set aside so that the new
+// one is made in fresh pictures and putting the old look back needs no memory.
 class TLedScroller::TLookBackup {
 public:
     TLookBackup(TLedScroller& control, const TLook& next)
@@ -251,33 +351,49 @@ public:
           step_(control.ScrollThread->Step),
           cellWidth_(control.CellWidth),
           cellHeight_(control.CellHeight),
-          messageEnd_(control.MessageEnd)
+          messageEnd_(control.MessageEnd),
+          repeatColumns_(control.RepeatColumns),
+          leadColumns_(control.LeadColumns),
+          edgeWidth_(control.EdgeWidth),
+          edgeInStrip_(control.EdgeInStrip)
     {
         Keep(next.Font != look_.Font, look_.Font, font_);
         Keep(next.LedOn != look_.LedOn, look_.LedOn, ledOn_);
         Keep(next.LedOff != look_.LedOff, look_.LedOff, ledOff_);
+        SetAside(control.ScrollBitmap, strip_);
+        SetAside(control.UnlitEdge, edge_);
     }
 
-    // Puts the old look back and rebuilds its strip. A rebuild that fails again is left as it
-    // is: the error to report is the first one.
+    // Lets the old strip go, its memory and its pixels' budget with it; a grid of its own stays,
+    // being at most a board's width.
+    void ReleaseStrip()
+    {
+        strip_.reset();
+        if (edgeInStrip_) edge_.reset();
+    }
+
+    // Puts the old look back with its strip or, once that is released, its unlit grid alone.
+    // Copying back the replaced objects may fail for want of memory too: the error to report is
+    // the first one.
     void Restore() noexcept
     {
         try {
             control_.ApplyLook(look_);
-            control_.ScrollThread->Step = step_;
-            const TStripPlan plan = PlanStrip(look_, control_.Board(), TextTooLong);
-            control_.Render(plan);
         } catch (...) {
         }
+        control_.ScrollThread->Step = step_;
         control_.CellWidth = cellWidth_;
         control_.CellHeight = cellHeight_;
         control_.MessageEnd = messageEnd_;
-        // Before the first rebuild there was no strip.
-        if (cellWidth_ == 0) {
-            control_.ScrollBitmap->SetSize(0, 0);
-            control_.UnlitEdge->SetSize(0, 0);
-            control_.EdgeWidth = 0;
-        }
+        control_.RepeatColumns = repeatColumns_;
+        control_.LeadColumns = leadColumns_;
+        control_.EdgeWidth = edgeWidth_;
+        control_.EdgeInStrip = edgeInStrip_ && strip_;
+        const bool gridKept = strip_ || edge_;
+        PutBack(control_.ScrollBitmap, strip_);
+        PutBack(control_.UnlitEdge, edge_);
+        if (!strip_) control_.ScrollBitmap->SetSize(0, 0);
+        if (!gridKept) control_.ShowUnlitGridAlone();
     }
 
 private:
@@ -290,20 +406,40 @@ private:
         object = copy.get();
     }
 
+    static void SetAside(TBitmap* picture, std::unique_ptr<TBitmap>& aside)
+    {
+        aside = std::make_unique<TBitmap>();
+        picture->SwapPixels(*aside);
+    }
+
+    static void PutBack(TBitmap* picture, std::unique_ptr<TBitmap>& aside)
+    {
+        if (aside) picture->SwapPixels(*aside);
+    }
+
     TLedScroller& control_;
     TLook look_;
     int step_;
     int cellWidth_;
     int cellHeight_;
     TPixels messageEnd_;
+    int repeatColumns_;
+    int leadColumns_;
+    int edgeWidth_;
+    bool edgeInStrip_;
     std::unique_ptr<Graphics::TFont> font_;
     std::unique_ptr<TBitmap> ledOn_;
     std::unique_ptr<TBitmap> ledOff_;
+    std::unique_ptr<TBitmap> strip_;
+    std::unique_ptr<TBitmap> edge_;
 };
 
 // The new strip is worked out first, so that a look it cannot be made for raises with nothing
-// changed; tooLong says, in the user's terms, what makes the strip too wide. Should the rebuild
-// fail all the same, the old look and its strip come back before the error passes on.
+// changed; tooLong says, in the user's terms, what makes the strip too wide. It is made while
+// the old one is kept; when memory is short for both, the old one goes and the new one is tried
+// once more, so that a change succeeds whenever the new strip alone fits (a pixel budget's
+// refusal keeps the old one: the budget is no shortage). Should it fail all the
+// same, the old look comes back, with its strip while that is kept, before the error passes on.
 void TLedScroller::ChangeLook(const TLook& next, const std::string& tooLong, bool restart)
 {
     const TStripPlan plan = PlanStrip(next, Board(), tooLong);
@@ -311,11 +447,39 @@ void TLedScroller::ChangeLook(const TLook& next, const std::string& tooLong, boo
     try {
         ApplyLook(next);
         if (restart) ScrollThread->Step = 0;
-        Render(plan);
+        RenderWithRoom(plan, backup);
     } catch (...) {
         backup.Restore();
         throw;
     }
+}
+
+void TLedScroller::RenderWithRoom(const TStripPlan& plan, TLookBackup& backup)
+{
+    try {
+        Render(plan);
+    } catch (const Sysutils::EPixelBudgetExceeded&) {
+        throw;
+    } catch (const Sysutils::EOutOfResources&) {
+        backup.ReleaseStrip();
+        Render(plan);
+    } catch (const std::bad_alloc&) {
+        backup.ReleaseStrip();
+        Render(plan);
+    }
+}
+
+// The old look's grid where its strip is gone, or Color alone where even that cannot be had.
+void TLedScroller::ShowUnlitGridAlone() noexcept
+{
+    EdgeInStrip = false;
+    try {
+        UnlitEdge->SetSizeDiscardingPixels(CellWidth > 0 ? EdgeWidth : 0, GetHeight());
+        UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    } catch (...) {
+        EdgeWidth = 0;
+    }
+    Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,8 +504,20 @@ void TLedScroller::SetPosition(int position)
 int TLedScroller::GetLastPosition() const
 {
     if (CellWidth == 0) return 0;
+    if (RepeatColumns > 0) return RepeatColumns - 1;
     if (Scrolled) return static_cast<int>((MessageEnd + CellWidth - 1) / CellWidth);
     return std::max(0, ScrollBitmap->GetWidth() / CellWidth - GetWidth() / CellWidth);
+}
+
+bool TLedScroller::Scrolls() const { return Scrolled && Active; }
+
+// The waiting text comes first, so that OnCycle sees it; it is taken before it is applied, so
+// that one that fails is not tried again at every wrap.
+void TLedScroller::Wrap()
+{
+    ScrollThread->Step = 0;
+    if (!NextText.IsEmpty()) SetText(std::exchange(NextText, AnsiString()));
+    if (OnCycle) OnCycle(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,15 +546,17 @@ void TLedScroller::RenderFontGlyphs(const TStripPlan& plan)
     }
     const Graphics::TTextInk text = TextMeasure->GetCanvas()->TextInk(Text);
     LayOutStrip(plan);
+    const TCopies copies(plan, text.Width);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     if (leds.OverlapsDiagonally()) {
         // Column by column from the left, each from the top: where LEDs overlap, the later one wins.
-        for (int x = 0; x < text.Width; ++x)
+        copies.ForEachColumn(text.Width, [&](TPixels column, TPixels x) {
             for (int y = 0; y < text.Height; ++y)
-                if (text.At(x, y)) leds.Draw(x, y);
+                if (text.At(static_cast<int>(x), y)) leds.Draw(column, y);
+        });
     } else {
-        DrawLitRows(leds, text.Width, text.Height, [&](int y) { return text.Row(y); });
+        DrawCopiedRows(leds, copies, text.Width, text.Height, [&](int y) { return text.Row(y); });
     }
     FinishStrip(grid);
 }
@@ -386,20 +564,27 @@ void TLedScroller::RenderFontGlyphs(const TStripPlan& plan)
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
 {
     LayOutStrip(plan);
-    const std::string_view text = Text;
+    const std::vector<std::uint8_t> glyphs = DotGlyphsOf(Text);
+    const TPixels characters = static_cast<TPixels>(System::CharacterCount(Text));
+    const TPixels columns = TPixels{DotFontColumns} * characters;
+    const TCopies copies(plan, columns);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     if (leds.OverlapsDiagonally()) {
         // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
-        for (std::size_t k = 0; k < text.size(); ++k)
-            for (int row = 0; row < DotFontRows; ++row)
-                for (int column = 0; column < DotFontColumns; ++column)
-                    if (DotFontRow(static_cast<unsigned char>(text[k]), row) & (0x40 >> column))
-                        leds.Draw(TPixels{DotFontColumns} * TPixels(k) + column, row);
+        copies.ForEach([&](TPixels start) {
+            for (TPixels k = 0; k < characters; ++k)
+                for (int row = 0; row < DotFontRows; ++row)
+                    for (int column = 0; column < DotFontColumns; ++column) {
+                        const TPixels x = start + TPixels{DotFontColumns} * k + column;
+                        if (x >= 0 && x < copies.Columns() &&
+                            DotGlyphRow(glyphs[static_cast<std::size_t>(k)], row) >> column & 1u)
+                            leds.Draw(x, row);
+                    }
+        });
     } else {
-        const std::vector<std::uint8_t> glyphs = DotGlyphsOf(text);
         std::vector<std::uint64_t> bits;
-        DrawLitRows(leds, TPixels{DotFontColumns} * static_cast<TPixels>(text.size()), DotFontRows, [&](int row) {
+        DrawCopiedRows(leds, copies, columns, DotFontRows, [&](int row) {
             DotRowBits(glyphs, row, bits);
             return bits.data();
         });
@@ -420,6 +605,8 @@ void TLedScroller::LayOutStrip(const TStripPlan& plan)
     CellWidth = plan.CellWidth;
     CellHeight = plan.CellHeight;
     MessageEnd = plan.MessageEnd;
+    RepeatColumns = static_cast<int>(plan.RepeatColumns);
+    LeadColumns = static_cast<int>(plan.LeadColumns);
     EdgeWidth = plan.EdgeWidth;
     EdgeInStrip = plan.EdgeInStrip;
     ScrollBitmap->SetSizeDiscardingPixels(plan.Width, plan.Height);
@@ -437,30 +624,48 @@ Strip::TUnlitGrid TLedScroller::UnlitGrid(TBitmap& grid) const
 // Painting, sizing, messages
 
 // The strip's own pixels, and where the window reaches past the strip's end the unlit grid going
-// on at the same pitch, as an LED board has LEDs to its edges. The strip is always as high as the
-// control.
+// on at the same pitch, as an LED board has LEDs to its edges. The strip is as high as the
+// control but after a resize it could not be rebuilt for: then its rows are shown centred, on
+// Color.
 void TLedScroller::CopyWindow(int step)
 {
-    const TPixels left = TPixels{step} * CellWidth;
+    const int shownHeight =
+        EdgeInStrip || ScrollBitmap->GetHeight() > 0 ? ScrollBitmap->GetHeight() : UnlitEdge->GetHeight();
+    const TRows rows = CentredRows(shownHeight);
+    if (rows.Count != GetHeight()) {
+        GetCanvas()->GetBrush()->SetColor(GetColor());
+        GetCanvas()->FillRect(Rect(0, 0, GetWidth(), GetHeight()));
+    }
+    const TPixels left = (TPixels{step} + LeadColumns) * CellWidth;
     const int shownWidth = BitmapSide(std::min<TPixels>(ScrollBitmap->GetWidth() - left, GetWidth()));
     if (shownWidth > 0)
-        GetCanvas()->CopyRect(Rect(0, 0, shownWidth, GetHeight()), ScrollBitmap->GetCanvas(),
-                              Rect(static_cast<int>(left), 0, static_cast<int>(left) + shownWidth, GetHeight()));
-    if (shownWidth < GetWidth()) ShowUnlitEdge(left + shownWidth, shownWidth);
+        GetCanvas()->CopyRect(
+            Rect(0, rows.Top, shownWidth, rows.Top + rows.Count), ScrollBitmap->GetCanvas(),
+            Rect(static_cast<int>(left), rows.First, static_cast<int>(left) + shownWidth, rows.First + rows.Count));
+    if (shownWidth < GetWidth()) ShowUnlitEdge(left + shownWidth, shownWidth, rows);
+}
+
+// A picture's rows centred in the control's height: the control's rows they reach from Top,
+// from the picture's row First.
+TLedScroller::TRows TLedScroller::CentredRows(int height) const
+{
+    const int top = (GetHeight() - height) / 2;
+    return top >= 0 ? TRows{top, 0, height} : TRows{0, -top, GetHeight()};
 }
 
 // From control x on, the grid that strip x would show. The kept grid starts at a cell's left
 // edge, so it is read from the same place within a cell; Color shows where it does not reach (a
 // board resized without a rebuild, or before the first).
-void TLedScroller::ShowUnlitEdge(TPixels stripX, int x)
+void TLedScroller::ShowUnlitEdge(TPixels stripX, int x, const TRows& rows)
 {
     Graphics::TCanvas* const canvas = GetCanvas();
     const TPixels within = CellWidth > 0 ? stripX % CellWidth : 0;
     const int shown = BitmapSide(std::min<TPixels>(EdgeWidth - within, GetWidth() - x));
     TBitmap* const edge = EdgeInStrip ? ScrollBitmap : UnlitEdge;
     if (shown > 0)
-        canvas->CopyRect(Rect(x, 0, x + shown, GetHeight()), edge->GetCanvas(),
-                         Rect(static_cast<int>(within), 0, static_cast<int>(within) + shown, GetHeight()));
+        canvas->CopyRect(
+            Rect(x, rows.Top, x + shown, rows.Top + rows.Count), edge->GetCanvas(),
+            Rect(static_cast<int>(within), rows.First, static_cast<int>(within) + shown, rows.First + rows.Count));
     if (x + shown == GetWidth()) return;
     canvas->GetBrush()->SetColor(GetColor());
     canvas->FillRect(Rect(x + shown, 0, GetWidth(), GetHeight()));
@@ -472,7 +677,7 @@ void TLedScroller::Paint()
     CopyWindow(ScrollThread->Step);
 }
 
-// A size whose strip cannot be made keeps the old strip and position; the application's
+// A size whose strip cannot be made keeps the old strip, shown centred, and position; the application's
 // exception handler says why, as the size has changed all the same.
 void TLedScroller::WMSize(Messages::TMessage&)
 {

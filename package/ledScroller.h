@@ -16,11 +16,10 @@
 // its messages (Application->Run, HandleMessage or ProcessMessages). Deleting the control stops
 // and joins the scroll thread at once and drops a step not yet run.
 //
-// Defaults. 100 x 24 pixels; Text empty; Active, Scrolled and TransparentBitmaps off; BottomEdge
-// and RightEdge 1; ScrollTimer 100 ms; UseFont on, with the platform's default font; Color
-// clWindow, and the parent's while ParentColor is on, as it is at first. The LED pictures are
-// empty until set; setting one to null gives a 2 x 2 square, aqua when lit and blue when unlit.
-// LedPictures.h draws round ones.
+// Defaults. 100 x 24 pixels; Text and NextText empty, OnCycle unset, RepeatGap -1; Active, Scrolled and
+// TransparentBitmaps off; BottomEdge and RightEdge 1; ScrollTimer 100 ms; UseFont on, with the platform's default font;
+// Color clWindow, and the parent's while ParentColor is on, as it is at first. The LED pictures are empty until set;
+// setting one to null gives a 2 x 2 square, aqua when lit and blue when unlit. LedPictures.h draws round ones.
 //
 // Drawing. The whole message is rendered once into the strip ScrollBitmap whenever something that
 // shapes it changes; painting and scrolling only copy a control-sized window out of it. Where the
@@ -29,12 +28,15 @@
 // Failures. A setter that changes the look works out the new strip before it stores anything: a
 // value whose strip would exceed the bitmap limits raises EOutOfResources, saying in the user's
 // terms what is too large, and leaves the control exactly as it was. A new size that cannot be
-// rebuilt keeps the old strip and position and goes to Application->HandleException.
+// rebuilt keeps the old strip and position and goes to Application->HandleException. An error in
+// a step (an OnCycle handler's, or a NextText that can no longer be made) ends the scrolling and
+// goes to the message loop's handler.
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -84,6 +86,27 @@ public:
     void SetImageLedOff(Graphics::TBitmap* value);
     void SetScrolled(bool value);
     void SetText(AnsiString value);
+    // A text for the end of the present pass: at the wrap it is applied as SetText applies a text
+    // (rebuild, position 0), before OnCycle runs, so that a feed's items follow each other. On a
+    // board that is not scrolling (Scrolled or Active off) it applies at once. Set again before
+    // the wrap, the later wins; empty means none and withdraws a waiting one. A text whose strip
+    // cannot be made raises EOutOfResources at once, changing nothing; should it fail at the wrap
+    // all the same (the look changed meanwhile), it is dropped and the step's error is raised.
+    void SetNextText(AnsiString value);
+    // Rebuilds the strip with a new text and keeps the position, so that a clock keeps sliding
+    // and a departure line keeps its place; a position past the new cycle's last wraps to 0 at the
+    // next step, as after any rebuild that shortens the cycle. Fails as SetText does.
+    void ReplaceText(AnsiString value);
+    // -1: the message slides out whole before it enters again. N >= 0, on a scrolled board: a
+    // continuous ticker, the message followed by N unlit LED columns, again and again, one cycle
+    // being one message and its gap (GetLastPosition() is the message's LED columns plus N, less
+    // one). Position 0 shows the message's first LED column at the board's left edge, and the
+    // repeats to its right; every step, the wrap included, moves the picture by one LED column,
+    // and no window is blank except where a gap at least as wide as the board fills it. The
+    // strip holds one message and gap and a board's width more. Unscrolled boards ignore it. The
+    // position is kept, as by ReplaceText. Below -1 raises ERangeError naming the value; a gap
+    // whose strip cannot be made raises EOutOfResources; both change nothing.
+    void SetRepeatGap(int value);
     // On: the pictures' bottom-left colour is left undrawn. A rebuild from the Font applies it;
     // one from the dot font keeps the pictures' transparency as it was.
     void SetTransparentBitmaps(bool value);
@@ -96,6 +119,8 @@ public:
     Graphics::TBitmap* GetImageLedOn() const { return ImageLedOn; }
     Graphics::TBitmap* GetImageLedOff() const { return ImageLedOff; }
     const AnsiString& GetText() const { return Text; }
+    const AnsiString& GetNextText() const { return NextText; }
+    int GetRepeatGap() const { return RepeatGap; }
     bool GetTransparentBitmaps() const { return TransparentBitmaps; }
     // The LED pitch: the unlit picture's side plus the edge, at least 1; 0 before the first rebuild.
     int GetCellWidth() const { return CellWidth; }
@@ -114,7 +139,8 @@ public:
     // The last position of the cycle, after which a step wraps to 0. Scrolled, the first at which
     // no lit LED of the message is left on the board, so that it slides out whole before it
     // enters again; unscrolled, the one whose window reaches the strip's end, 0 when the strip is
-    // no wider than the control.
+    // no wider than the control. A ticker (see SetRepeatGap) has one position per LED column of
+    // its message and gap.
     int GetLastPosition() const;
 
     // Milliseconds between scroll steps, written straight into the member: the scroll thread
@@ -122,6 +148,10 @@ public:
     // interval takes no step; while it lasts the thread looks at it again every 250 ms, so a
     // corrected value takes effect within that time.
     std::atomic<int> ScrollTimer{100};
+    // Called on the UI thread each time a scroll step has drawn the last position of the cycle
+    // and wraps to 0, after a NextText is applied and before position 0 is drawn. The handler may
+    // set Text, NextText or anything else; what it throws ends the scrolling (see Failures).
+    std::function<void(TLedScroller& sender)> OnCycle;
     // Glyph source of the next rebuild: the Font when true, the built-in dot font when false.
     bool UseFont = true;
 
@@ -154,8 +184,18 @@ private:
     QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
     QV_INTERNAL void FinishStrip(Strip::TUnlitGrid& grid);
     QV_INTERNAL Strip::TUnlitGrid UnlitGrid(Graphics::TBitmap& grid) const;
+    QV_INTERNAL void RenderWithRoom(const TStripPlan& plan, TLookBackup& backup);
+    QV_INTERNAL void ShowUnlitGridAlone() noexcept;
     QV_INTERNAL void CopyWindow(int step);
-    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x);
+    QV_INTERNAL bool Scrolls() const;
+    QV_INTERNAL void Wrap();
+    struct TRows {
+        int Top;
+        int First;
+        int Count;
+    };
+    QV_INTERNAL TRows CentredRows(int height) const;
+    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x, const TRows& rows);
 
     bool Active = false;
     Graphics::TFont* Font = nullptr;
@@ -165,6 +205,8 @@ private:
     Graphics::TBitmap* ImageLedOn = nullptr;
     Graphics::TBitmap* ImageLedOff = nullptr;
     AnsiString Text;
+    AnsiString NextText;
+    int RepeatGap = -1;
     bool TransparentBitmaps = false;
     int CellWidth = 0;
     int CellHeight = 0;
@@ -174,6 +216,10 @@ private:
     // EdgeWidth wide, that shows where the window reaches past the strip's end: the strip's own
     // left where that is the grid alone, else UnlitEdge.
     std::int64_t MessageEnd = 0;
+    // A ticker's cycle in LED columns, its message and gap; 0 when the board is not a ticker.
+    int RepeatColumns = 0;
+    // The ticker's LED columns left of position 0's window.
+    int LeadColumns = 0;
     int EdgeWidth = 0;
     bool EdgeInStrip = false;
     Graphics::TBitmap* UnlitEdge = nullptr;
@@ -227,8 +273,6 @@ constexpr int DotFontColumns = 6;
 constexpr int DotFontRows = 8;
 constexpr std::size_t DotFontBytes = (DotFontLast - DotFontFirst + 1) * DotFontRows;
 extern const std::array<unsigned char, DotFontBytes> DotFont;
-// The row byte of a character, 0 for a character without a glyph.
-unsigned char DotFontRow(unsigned char code, int row);
 
 PACKAGE void Register();
 PACKAGE void Initialize();

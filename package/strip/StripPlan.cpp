@@ -40,7 +40,7 @@ std::string Count(TPixels count, const std::string& noun)
 void MeasureGlyphs(TStripPlan& plan, const TLook& look, const TBoard& board)
 {
     if (!board.UseFont) {
-        plan.GlyphColumns = TPixels{DotFontColumns} * look.Text.Length();
+        plan.GlyphColumns = TPixels{DotFontColumns} * static_cast<TPixels>(System::CharacterCount(look.Text));
         plan.GlyphRows = DotFontRows;
         return;
     }
@@ -81,6 +81,24 @@ void CheckTextPicture(const TStripPlan& plan, const TBoard& board)
 
 }  // namespace
 
+// The message and its gap again and again, from LeadColumns in: as long as one cycle, the columns
+// before it, and a board's width, so that every position's window lies on the strip.
+void PlanTicker(TStripPlan& plan, const TLook& look, const TBoard& board, TPixels overhang, const std::string& tooLong)
+{
+    plan.RepeatColumns = plan.GlyphColumns + look.RepeatGap;
+    plan.LeadColumns = (overhang + plan.CellWidth - 1) / plan.CellWidth;
+    const TPixels gap = (TPixels{look.RepeatGap} + plan.LeadColumns) * plan.CellWidth + board.Width;
+    const TPixels most = WidestPicture(board.Height);
+    if (gap > most)
+        Refuse(board, "the repeat gap of " + Count(look.RepeatGap, "LED column") + " of " +
+                          Count(plan.CellWidth, "pixel") + " takes " + Count(gap, "pixel") +
+                          " of strip besides the text; the most is " + std::to_string(most));
+    CheckStrip(plan, board, gap, tooLong);
+    plan.Start = 0;
+    plan.MessageEnd = plan.LeadColumns * plan.CellWidth + plan.GlyphColumns * plan.CellWidth + overhang;
+    plan.Width = static_cast<int>(plan.GlyphColumns * plan.CellWidth + gap);
+}
+
 TStripPlan PlanStrip(const TLook& look, const TBoard& board, const std::string& tooLong)
 {
     TStripPlan plan;
@@ -88,16 +106,20 @@ TStripPlan PlanStrip(const TLook& look, const TBoard& board, const std::string& 
     plan.CellHeight = Pitch(look.LedOff->GetHeight(), look.BottomEdge);
     MeasureGlyphs(plan, look, board);
     const TPixels width = board.Width;
-    const TPixels margins = look.Scrolled ? 2 * width : 0;
-    CheckStrip(plan, board, margins, tooLong);
-    if (board.UseFont) CheckTextPicture(plan, board);
-    // Scrolled, the text starts at the first multiple of the pitch past the board's width, so
-    // that position 0 shows none of it.
-    plan.Start = look.Scrolled ? width + plan.CellWidth - width % plan.CellWidth : 0;
     // A lit LED wider than the pitch reaches past its cell.
-    const TPixels overhang = std::max(0, look.LedOn->GetWidth() - plan.CellWidth);
-    plan.MessageEnd = plan.Start + plan.GlyphColumns * plan.CellWidth + (plan.GlyphColumns > 0 ? overhang : 0);
-    plan.Width = static_cast<int>(plan.GlyphColumns * plan.CellWidth + margins);
+    const TPixels overhang = plan.GlyphColumns > 0 ? std::max(0, look.LedOn->GetWidth() - plan.CellWidth) : 0;
+    if (look.Scrolled && look.RepeatGap >= 0 && plan.GlyphColumns + look.RepeatGap > 0) {
+        PlanTicker(plan, look, board, overhang, tooLong);
+    } else {
+        const TPixels margins = look.Scrolled ? 2 * width : 0;
+        CheckStrip(plan, board, margins, tooLong);
+        // Scrolled, the text starts at the first multiple of the pitch past the board's width, so
+        // that position 0 shows none of it.
+        plan.Start = look.Scrolled ? width + plan.CellWidth - width % plan.CellWidth : 0;
+        plan.MessageEnd = plan.Start + plan.GlyphColumns * plan.CellWidth + overhang;
+        plan.Width = static_cast<int>(plan.GlyphColumns * plan.CellWidth + margins);
+    }
+    if (board.UseFont) CheckTextPicture(plan, board);
     plan.Height = board.Height;
     plan.EdgeWidth = static_cast<int>(std::min(width, WidestPicture(board.Height)));
     plan.ColumnWidth = std::min(plan.CellWidth, std::max(plan.Width, plan.EdgeWidth));

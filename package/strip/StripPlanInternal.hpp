@@ -23,6 +23,7 @@ struct TLook {
     int BottomEdge;
     int RightEdge;
     bool Scrolled;
+    int RepeatGap;
     System::AnsiString Text;
     bool TransparentBitmaps;
 };
@@ -57,6 +58,12 @@ struct TStripPlan {
     // Whether the strip's first EdgeWidth pixels are that grid alone, left of the message, so
     // that the board shows them there rather than from a grid of its own.
     bool EdgeInStrip = false;
+    // A ticker's cycle, the message's LED columns and its gap; 0 for a strip of a single pass. The
+    // ticker's strip repeats the message from its first LED column on, LeadColumns in, where
+    // position 0's window starts: the columns before hold what reaches into that window from the
+    // left, as it does into every later one.
+    TPixels RepeatColumns = 0;
+    TPixels LeadColumns = 0;
 };
 
 // Raises EOutOfResources naming the board and, in the user's terms, what is too large when the

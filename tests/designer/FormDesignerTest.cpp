@@ -1,5 +1,6 @@
 // Editing a form: names of new components, the modified notification, properties by path and
 // atomic saving.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <quorventa/Typinfo.hpp>
@@ -182,8 +183,27 @@ TEST_F(FormDesigner, SavingReplacesTheFileWholeOrNotAtAll)
     const auto entries = std::filesystem::directory_iterator(std::filesystem::path(file).parent_path());
     EXPECT_EQ(std::distance(begin(entries), end(entries)), 1) << "nothing is left beside the form";
     const std::string unreachable = folder_.File("missing/form.txt");
-    EXPECT_THROW(designer_.Save(unreachable), Sysutils::EFOpenError);
+    EXPECT_THROW(designer_.Save(unreachable), Sysutils::EWriteError);
     EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
+}
+
+// Each quote is written twice, so a caption of 9 MiB of them makes a form text past its limit.
+TEST_F(FormDesigner, AFormThatOpenWouldRefuseIsNotSaved)
+{
+    designer_.NewForm();
+    designer_.GetForm()->SetCaption(std::string(std::size_t{9} << 20, '\''));
+    const std::string file = folder_.File("quotes.txt");
+    try {
+        designer_.Save(file);
+        ADD_FAILURE() << "saved";
+    } catch (const Sysutils::EWriteError& error) {
+        EXPECT_THAT(error.Message(),
+                    testing::StartsWith("'" + file + "' is not written, as Form1 could not be opened"));
+        EXPECT_THAT(error.Message(), testing::HasSubstr("form text is larger than 16777216 bytes"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    Forms::SaveComponentToFile(file, *designer_.GetForm());
+    EXPECT_THROW(designer_.Open(file), Sysutils::EReadError);
 }
 
 TEST_F(FormDesigner, WithoutAFormEditingIsRefused)

@@ -29,11 +29,25 @@ function(fresh_folder folder)
   file(MAKE_DIRECTORY ${folder})
 endfunction()
 
+# The options that configure an outside project against the installed copy, with the toolchain
+# file QV_TOOLCHAIN_FILE when the copy is for another system.
+function(outside_project_options var)
+  set(options -DCMAKE_PREFIX_PATH=${QV_PREFIX})
+  if(QV_TOOLCHAIN_FILE)
+    list(APPEND options -DCMAKE_TOOLCHAIN_FILE=${QV_TOOLCHAIN_FILE})
+  endif()
+  set(${var} ${options} PARENT_SCOPE)
+endfunction()
+
 # Runs each of the comma-separated programs in the folder, which must succeed; a program that
-# loads packages by name finds them in the installed copy's library folder through QV_PACKAGE_PATH.
+# loads packages by name finds them in the installed copy's module folder through QV_PACKAGE_PATH.
+# A program for another system has the name QV_PROGRAM_SUFFIX ends and runs through QV_RUN_WITH (its
+# command, comma-separated), with the variables of QV_RUN_ENVIRONMENT (NAME=value, comma-separated).
 function(run_programs folder library_dir programs)
   string(REPLACE "," ";" programs "${programs}")
+  string(REPLACE "," ";" run_with "${QV_RUN_WITH}")
+  string(REPLACE "," ";" environment "${QV_RUN_ENVIRONMENT}")
   foreach(program IN LISTS programs)
-    run(${CMAKE_COMMAND} -E env QV_PACKAGE_PATH=${library_dir} ${folder}/${program})
+    run(${CMAKE_COMMAND} -E env QV_PACKAGE_PATH=${library_dir} ${environment} ${run_with} ${folder}/${program}${QV_PROGRAM_SUFFIX})
   endforeach()
 endfunction()

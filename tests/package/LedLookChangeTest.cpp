@@ -20,8 +20,8 @@ using QvTest::Picture;
 
 // Everything a failed change must leave as it was.
 struct TBoardState {
-    std::string Text;
-    int BottomEdge, RightEdge, CellWidth, CellHeight, Position, LastPosition, StripWidth, StripHeight;
+    std::string Text, NextText;
+    int RepeatGap, BottomEdge, RightEdge, CellWidth, CellHeight, Position, LastPosition, StripWidth, StripHeight;
     bool Scrolled, TransparentBitmaps;
     std::string FontName;
     int FontHeight;
@@ -29,6 +29,8 @@ struct TBoardState {
 
     explicit TBoardState(const TLedScroller& board)
         : Text(board.GetText().str()),
+          NextText(board.GetNextText().str()),
+          RepeatGap(board.GetRepeatGap()),
           BottomEdge(board.GetBottomEdge()),
           RightEdge(board.GetRightEdge()),
           CellWidth(board.GetCellWidth()),
@@ -99,6 +101,21 @@ INSTANTIATE_TEST_SUITE_P(
         TFailingChange{"Text", nullptr, [](TLedScroller& b) { b.SetText(std::string(400000, '1').c_str()); },
                        "TLedScroller 'Board': the text is too long for one strip: 2400000 LED columns of 5 pixels "
                        "make a strip of 12000000 pixels; the most is 11184610"},
+        TFailingChange{"ReplaceText", nullptr, [](TLedScroller& b) { b.ReplaceText(std::string(400000, '1').c_str()); },
+                       "TLedScroller 'Board': the text is too long for one strip: 2400000 LED columns of 5 pixels "
+                       "make a strip of 12000000 pixels; the most is 11184610"},
+        // The board does not scroll (Active is off), so the next text applies at once.
+        TFailingChange{"NextText", nullptr, [](TLedScroller& b) { b.SetNextText(std::string(400000, '1').c_str()); },
+                       "TLedScroller 'Board': the text is too long for one strip: 2400000 LED columns of 5 pixels "
+                       "make a strip of 12000000 pixels; the most is 11184610"},
+        // A ticker's strip holds its text, its gap and one board: 100 pixels.
+        TFailingChange{"RepeatGap", nullptr, [](TLedScroller& b) { b.SetRepeatGap(3000000); },
+                       "TLedScroller 'Board': the repeat gap of 3000000 LED columns of 5 pixels takes 15000100 "
+                       "pixels of strip besides the text; the most is 11184810"},
+        TFailingChange{"TextOfATicker", [](TLedScroller& b) { b.SetRepeatGap(0); },
+                       [](TLedScroller& b) { b.SetText(std::string(400000, '1').c_str()); },
+                       "TLedScroller 'Board': the text is too long for one strip: 2400000 LED columns of 5 pixels "
+                       "make a strip of 12000000 pixels; the most is 11184710"},
         TFailingChange{"RightEdge", nullptr, [](TLedScroller& b) { b.SetRightEdge(1000000); },
                        "TLedScroller 'Board': the right edge of 1000000 pixels makes the LEDs too wide for one strip: "
                        "12 LED columns of 1000004 pixels make a strip of 12000048 pixels; the most is 11184610"},
@@ -197,6 +214,8 @@ TEST(LedLookChangeLate, ARebuildThatFailsAfterItsPlanPutsTheOldLookBack)
         {"RightEdge", [](TLedScroller& b) { b.SetRightEdge(3); }},
         {"ImageLedOff", [](TLedScroller& b) { b.SetImageLedOff(nullptr); }},
         {"Scrolled", [](TLedScroller& b) { b.SetScrolled(false); }},
+        {"ReplaceText", [](TLedScroller& b) { b.ReplaceText("345"); }},
+        {"RepeatGap", [](TLedScroller& b) { b.SetRepeatGap(2); }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
@@ -244,3 +263,32 @@ TEST(LedLookChangeSize, ASizeThatCannotBeBuiltKeepsTheStripAndIsReported)
 }
 
 }  // namespace
+
+// A dot-font board of 2 x 1 pixels with LEDs of 1 x 1 pixel 99999 pixels apart, showing "8" at
+// position 3: its strip is 600000 x 1 pixels, 2.4 MB.
+void MakeWideBoard(TLedScroller& board)
+{
+    board.UseFont = false;
+    auto led = Picture({"R"});
+    board.SetImageLedOff(led.get());
+    board.SetImageLedOn(led.get());
+    board.SetBounds(0, 0, 2, 1);
+    board.SetBottomEdge(0);
+    board.SetRightEdge(99999);
+    board.SetText("8");
+    board.SetPosition(3);
+}
+
+// A budget that refuses the new strip's unlit column, once the 24 MB strip is taken, leaves the
+// old look whole: values, strip and position.
+TEST(LedLookChangeBudget, AStripThatDoesNotFitLeavesTheOldStripAndPosition)
+{
+    TLedScroller board(nullptr);
+    MakeWideBoard(board);
+    const TBoardState before(board);
+    const Graphics::TPixelBudget budget(25000000);
+    EXPECT_THROW(board.SetRightEdge(999999), Sysutils::EOutOfResources);
+    EXPECT_TRUE(TBoardState(board) == before);
+    EXPECT_EQ(board.GetLastPosition(), before.LastPosition);
+    EXPECT_EQ(board.GetPosition(), 3);
+}

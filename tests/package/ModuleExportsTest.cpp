@@ -55,12 +55,16 @@ std::set<std::string> ListedOnBothTargets()
         "Ledscroller::TLedScroller::SetText(System::AnsiString)",
         "Ledscroller::TLedScroller::SetTransparentBitmaps(bool)",
         // Beyond the control's original list: every virtual member, so that an application's
-        // class derived from the control links; the scroll position; the built-in round LEDs.
+        // class derived from the control links; the scroll position; the built-in round LEDs; the
+        // live text and the ticker's gap.
         "Ledscroller::TLedScroller::Loaded()",
         "Ledscroller::TLedScroller::GetPosition() const",
         "Ledscroller::TLedScroller::SetPosition(int)",
         "Ledscroller::TLedScroller::GetLastPosition() const",
         "Ledscroller::MakeRoundLeds(int, int, int, int)",
+        "Ledscroller::TLedScroller::SetNextText(System::AnsiString)",
+        "Ledscroller::TLedScroller::ReplaceText(System::AnsiString)",
+        "Ledscroller::TLedScroller::SetRepeatGap(int)",
     };
 }
 

@@ -21,7 +21,12 @@ const std::set<std::string> AlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::RenderDotGlyphs(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::RenderFontGlyphs(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::SetLedPicture(bool, Graphics::TBitmap*)",
-    "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int)",
+    "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int, Ledscroller::TLedScroller::TRows const&)",
+    "Ledscroller::TLedScroller::ShowUnlitGridAlone()",
+    "Ledscroller::TLedScroller::RenderWithRoom(Ledscroller::TStripPlan const&, Ledscroller::TLedScroller::TLookBackup&)",
+    "Ledscroller::TLedScroller::CentredRows(int) const",
+    "Ledscroller::TLedScroller::Scrolls() const",
+    "Ledscroller::TLedScroller::Wrap()",
     "Ledscroller::TLedScroller::UnlitGrid(Graphics::TBitmap&) const",
 };
 

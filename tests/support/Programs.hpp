@@ -67,6 +67,8 @@ public:
     void Signal(int signal) const;
     // Ends it at once, as a kill does, with no chance to clean up.
     void Kill() const;
+    // Whether it holds a file of the folder open (named or not): Linux only.
+    bool HoldsAFileIn(const TScratchFolder& folder) const;
     // Waits for the end; the run as RunProgram gives it.
     TProgramRun Wait();
 

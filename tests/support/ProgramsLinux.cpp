@@ -135,6 +135,17 @@ void TRunningProgram::Signal(int signal) const { kill(static_cast<pid_t>(process
 
 void TRunningProgram::Kill() const { Signal(SIGKILL); }
 
+bool TRunningProgram::HoldsAFileIn(const TScratchFolder& folder) const
+{
+    std::error_code error;
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(process_) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+        const std::filesystem::path file = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && file.parent_path() == folder.Path()) return true;
+    }
+    return false;
+}
+
 TProgramRun TRunningProgram::Wait()
 {
     TProgramRun run = Reap(static_cast<pid_t>(std::exchange(process_, -1)), 0);

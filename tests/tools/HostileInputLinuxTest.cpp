@@ -19,6 +19,7 @@ std::vector<THostileCase> BoardCases(const std::vector<std::string>& command)
     std::vector<THostileCase> cases{
         {"a device as a picture", {"--led-on", "/dev/zero"}, 2, {"--led-on", "'/dev/zero'", "a character device"}},
         {"a FIFO as a picture", {"--led-off", "DIR/fifo"}, 2, {"--led-off", "'DIR/fifo'", "a FIFO"}},
+        {"a FIFO as the text", {"--text-file", "DIR/fifo"}, 2, {"--text-file", "'DIR/fifo'", "a FIFO"}},
         {"a folder as a picture", {"--led-on", "DIR/folder.png"}, 2, {"--led-on", "DIR/folder.png", "a folder"}},
         {"text as a picture", {"--led-on", "DIR/words.png"}, 2, {"--led-on", "DIR/words.png", "neither BMP nor PNG"}},
         {"a PNG lying about its size", {"--led-on", "DIR/lying.png"}, 2, {"--led-on", "too short for 16000 x 16000"}},
@@ -36,12 +37,12 @@ TEST(HostileInput, QuorventaRender)
 {
     std::vector<THostileCase> cases = BoardCases({"render", "--out", "DIR/out/board.png"});
     const std::vector<THostileCase> outputs{
-        {"a folder as the output", {"render", "--out", "DIR/folder.png"}, 2, {"--out", "DIR/folder.png", "a folder"}},
-        {"a FIFO as the output", {"render", "--out", "DIR/fifo.gif"}, 2, {"--out", "DIR/fifo.gif", "a FIFO"}},
+        {"a folder as the output", {"render", "--out", "DIR/folder.png"}, 1, {"--out", "DIR/folder.png", "a folder"}},
+        {"a FIFO as the output", {"render", "--out", "DIR/fifo.gif"}, 1, {"--out", "DIR/fifo.gif", "a FIFO"}},
         {"an output in a missing folder",
          {"render", "--out", "DIR/missing/board.gif"},
          1,
-         {"Cannot create", "DIR/missing/board.gif"}},
+         {"--out", "Cannot create", "DIR/missing/board.gif"}},
         {"control characters in the output",
          {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"},
          2,

@@ -286,7 +286,9 @@ TEST(QuorventaOptions, TheDefaultPictureShowsTheWholeGreetingInRoundLedsWithGaps
     EXPECT_EQ(PixelsOf(plain), PixelsOf(still)) << "6-pixel LEDs, the text from the left edge";
     for (int y = 0; y < plain.GetHeight(); ++y) {
         EXPECT_EQ(plain.ScanLine(y)[Pitch - 1], 0u) << "the gap after the first column, row " << y;
-        if (y % Pitch == 0) EXPECT_EQ(plain.ScanLine(y)[0], 0u) << "an LED's corner shows the board, row " << y;
+        if (y % Pitch == 0) {
+            EXPECT_EQ(plain.ScanLine(y)[0], 0u) << "an LED's corner shows the board, row " << y;
+        }
     }
 }
 

@@ -21,16 +21,27 @@ namespace fs = std::filesystem;
 namespace {
 
 using QvTest::SlowGif;
-using QvTest::TemporaryAppears;
+
+// True once the program writes its file in the folder (within two minutes).
+bool WritingStarts(const QvTest::TRunningProgram& program, const QvTest::TScratchFolder& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (program.HoldsAFileIn(folder)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
 
 class RenderSignalTest : public testing::TestWithParam<int> {};
 
-TEST_P(RenderSignalTest, RemovesItsTemporaryLeavesTheTargetAndEndsWithTheSignalsStatus)
+// SIGKILL and SIGQUIT are not caught: nothing is there to remove.
+TEST_P(RenderSignalTest, LeavesTheTargetAsItWasNothingBesideAndEndsWithTheSignalsStatus)
 {
     const QvTest::TScratchFolder folder;
     const std::string target = folder.Write("board.gif", "old");
     QvTest::TRunningProgram render(QV_QUORVENTA_COMMAND, SlowGif(target));
-    ASSERT_TRUE(TemporaryAppears(folder));
+    ASSERT_TRUE(WritingStarts(render, folder));
     render.Signal(GetParam());
     const QvTest::TProgramRun run = render.Wait();
     EXPECT_EQ(run.ExitCode, 128 + GetParam()) << run.Errors;
@@ -38,8 +49,34 @@ TEST_P(RenderSignalTest, RemovesItsTemporaryLeavesTheTargetAndEndsWithTheSignals
     EXPECT_EQ(folder.Read("board.gif"), "old");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, RenderSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, RenderSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL),
                          [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+TEST(RenderFileTest, AFileSizeLimitEndsItWithSIGXFSZAndLeavesNothingBeside)
+{
+    const QvTest::TScratchFolder folder;
+    const std::string target = folder.Write("board.gif", "old");
+    std::string command = "ulimit -f 8; exec '" QV_QUORVENTA_COMMAND "'";
+    for (const std::string& argument : SlowGif(target)) command += " '" + argument + "'";
+    const QvTest::TProgramRun run = QvTest::RunProgram("/bin/sh", {"-c", command});
+    EXPECT_EQ(run.ExitCode, 128 + SIGXFSZ) << run.Errors;
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"board.gif"});
+    EXPECT_EQ(folder.Read("board.gif"), "old");
+}
+
+TEST(RenderFileTest, UnderNohupAHangupLeavesItWritingToTheEnd)
+{
+    const QvTest::TScratchFolder folder;
+    const std::string target = folder.File("board.gif");
+    std::vector<std::string> arguments{QV_QUORVENTA_COMMAND};
+    for (const std::string& argument : SlowGif(target)) arguments.push_back(argument);
+    QvTest::TRunningProgram render("/usr/bin/nohup", arguments);
+    ASSERT_TRUE(WritingStarts(render, folder));
+    render.Signal(SIGHUP);
+    const QvTest::TProgramRun run = render.Wait();
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_TRUE(folder.Read("board.gif").starts_with("GIF89a"));
+}
 
 mode_t ModeOf(const std::string& path)
 {
@@ -82,7 +119,7 @@ TEST(RenderFileTest, ATargetThatCannotBeCreatedFailsNamingTheTargetAlone)
     const std::string target = folder.File("absent/board.png");
     const QvTest::TProgramRun run = QvTest::RunQuorventa(Rendering(target));
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Errors, "quorventa: Cannot create '" + target + "': No such file or directory\n");
+    EXPECT_EQ(run.Errors, "quorventa: --out: Cannot create '" + target + "': No such file or directory\n");
 }
 
 }  // namespace

@@ -53,16 +53,14 @@ std::unique_ptr<Graphics::TBitmap> LoadPicture(const std::string& option, const 
 
 void MeasureText(TBoardSettings& settings)
 {
-    if (!settings.UseFont) {
-        settings.TextLedColumns = Ledscroller::DotFontColumns * settings.Text.Length();
-        settings.TextLedRows = Ledscroller::DotFontRows;
-        return;
+    settings.TextLedColumns = 0;
+    settings.TextLedRows = 1;
+    for (TBoardLine& line : settings.Lines) {
+        const auto [columns, rows] = MeasureLedText(settings, line.Text);
+        line.TextLedColumns = columns;
+        settings.TextLedColumns = std::max(settings.TextLedColumns, columns);
+        settings.TextLedRows = std::max(settings.TextLedRows, rows);
     }
-    Graphics::TBitmap scratch;
-    Graphics::TCanvas* const canvas = scratch.GetCanvas();
-    canvas->SetFont(settings.Font.get());
-    settings.TextLedColumns = canvas->TextWidth(settings.Text);
-    settings.TextLedRows = std::max(1, canvas->TextHeight(settings.Text));
 }
 
 // Without a size of their own, the built-in LEDs are as large as lets the text's rows fill the
@@ -116,12 +114,26 @@ void DrawBuiltInLeds(const TBoardOptions& options, TBoardSettings& settings)
 
 }  // namespace
 
+std::pair<std::int64_t, int> MeasureLedText(const TBoardSettings& settings, const System::AnsiString& text)
+{
+    if (!settings.UseFont)
+        return {std::int64_t{Ledscroller::DotFontColumns} * static_cast<std::int64_t>(System::CharacterCount(text)),
+                Ledscroller::DotFontRows};
+    Graphics::TBitmap scratch;
+    Graphics::TCanvas* const canvas = scratch.GetCanvas();
+    canvas->SetFont(settings.Font.get());
+    return {canvas->TextWidth(text), std::max(1, canvas->TextHeight(text))};
+}
+
 TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardArea& area)
 {
     TBoardSettings settings;
     const TMessageText message = ReadMessageText(options, DefaultText);
     settings.TextOption = message.Option;
+    settings.TextSource = message.Source;
     settings.Text = ForOption(message.Option, [&] { return System::Utf8ToAnsi(message.Utf8); });
+    for (const std::string& line : message.Lines)
+        settings.Lines.push_back({ForOption(message.Option, [&] { return System::Utf8ToAnsi(line); })});
     settings.Font = MakeFont(options);
     settings.UseFont = !options.DotFont;
     settings.Scrolled = !options.Still;
@@ -145,6 +157,8 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
     settings.Columns = options.Columns;
     settings.Height = options.Height;
     settings.Area = area;
+    settings.RepeatGap = options.Gap.value_or(-1);
+    settings.Centered = options.Center;
     DrawBuiltInLeds(options, settings);
     return settings;
 }

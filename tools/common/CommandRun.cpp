@@ -2,12 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include <quorventa/Sysutils.hpp>
 
+#include "CommandArguments.hpp"
 #include "CommandLineStyle.hpp"
 
 namespace QuorventaTool {
@@ -36,8 +39,6 @@ int StatusOfCurrentError()
     } catch (const Sysutils::EDisplayError&) {
         return ExitFailure;
     } catch (const Sysutils::EWriteError&) {
-        return ExitFailure;
-    } catch (const Sysutils::EFCreateError&) {
         return ExitFailure;
     } catch (const Sysutils::EFontError&) {
         return ExitFailure;
@@ -88,7 +89,10 @@ int RunCommand(CLI::App& app, int argc, char** argv, const std::function<int()>&
     RunningToolName() = app.get_name();
     ApplyCommandLineStyle(app);
     try {
-        app.parse(argc, argv);
+        // CLI11 takes a list of arguments last first.
+        std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
         std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), UsageErrorMessage(app, error).c_str());

@@ -20,8 +20,8 @@ constexpr int ExitBadInput = 2;
 
 // Inside a catch block: the status that the error being handled ends the command with. A command
 // line that does not parse and the platform's errors count as bad input, except those of the
-// machine: EDisplayError, EWriteError, EFCreateError, EFontError, EOutOfResources and EThread. Any other
-// exception is a failure at run time.
+// machine: EDisplayError, EWriteError (EFCreateError among them), EFontError, EOutOfResources and
+// EThread. Any other exception is a failure at run time.
 int StatusOfCurrentError();
 
 // Inside a catch block: reports the error being handled as "TOOL: message", or as

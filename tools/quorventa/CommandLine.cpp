@@ -28,6 +28,7 @@ void DefineCommandLine(CLI::App& app, TCommandLine& line)
                        {"the terminal's width",
                         "one LED a character cell, a round dot; with --led-on or --led-off the "
                         "largest up to 9 that lets the text fill --height or the terminal"});
+    DefineNetworkOptions(*play, line.Board);
     AddCycles(*play, line, "--cycles", "Passes of the marquee before it ends, 0 for ever");
     play->callback([&line] { line.Command = TCommand::Play; });
 

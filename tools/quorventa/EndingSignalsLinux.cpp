@@ -27,7 +27,11 @@ TTemporariesRemovedOnSignals::TTemporariesRemovedOnSignals()
     struct sigaction action {};
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < EndingSignals.size(); ++i) ::sigaction(EndingSignals[i], &action, &savedHandlers[i]);
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+        ::sigaction(EndingSignals[i], nullptr, &savedHandlers[i]);
+        // A signal ignored from the start (nohup, a shell's background job) stays ignored.
+        if (savedHandlers[i].sa_handler != SIG_IGN) ::sigaction(EndingSignals[i], &action, nullptr);
+    }
 }
 
 TTemporariesRemovedOnSignals::~TTemporariesRemovedOnSignals()

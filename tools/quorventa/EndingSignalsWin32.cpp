@@ -1,11 +1,24 @@
 #include "EndingSignals.hpp"
 
+#include <windows.h>
+
 namespace QuorventaTool {
 
-// Nothing to install: the system delivers Ctrl-C and Ctrl-Break on a thread of its own, where the
-// renderer's files cannot be ended safely. None is needed either: the system deletes an
-// unfinished temporary itself as the process ends (Sysutils::TFileAside), the target as it was.
-TTemporariesRemovedOnSignals::TTemporariesRemovedOnSignals() = default;
-TTemporariesRemovedOnSignals::~TTemporariesRemovedOnSignals() = default;
+namespace {
+
+// The system calls this on a thread of its own, where the renderer's files cannot be ended
+// safely; none needs to be: ending the process at once closes the unfinished temporary, which the
+// system then deletes (Sysutils::TFileAside), the target as it was. 130, as Ctrl-C ends on Linux.
+BOOL WINAPI OnConsoleControl(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    ::TerminateProcess(::GetCurrentProcess(), 130);
+    return TRUE;
+}
+
+}  // namespace
+
+TTemporariesRemovedOnSignals::TTemporariesRemovedOnSignals() { ::SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+TTemporariesRemovedOnSignals::~TTemporariesRemovedOnSignals() { ::SetConsoleCtrlHandler(OnConsoleControl, FALSE); }
 
 }  // namespace QuorventaTool

@@ -14,6 +14,7 @@
 
 #include "Board.hpp"
 #include "BoardSettings.hpp"
+#include "LiveText.hpp"
 #include "MarqueeKeys.hpp"
 #include "MessageText.hpp"
 #include "TerminalSession.hpp"
@@ -122,7 +123,7 @@ private:
         for (const char key : keys) {
             if (key == 'q' || key == 'Q') return TMarqueeResult{};
             if (key == CtrlC) return TMarqueeResult{TMarqueeEnd::Done, InterruptedStatus};
-            SteerMarquee(board_.Scroller(), key);
+            SteerMarquee(board_.Scrollers(), key);
         }
         const int position = board_.Scroller().GetPosition();
         if (position < lastPosition_) ++wraps_;
@@ -150,12 +151,14 @@ int Play(const TCommandLine& line)
     const bool ledPerCell = ShowsLedPerCell(line.Board);
     // Bad input is reported before the terminal changes.
     TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(terminal, ledPerCell));
+    TLiveText live(line.Board, settings, "quorventa");
     TTerminalSession session(keyboard.Fd(), STDOUT_FILENO);
     const Terminal::TCellShape shape = ledPerCell ? Terminal::TCellShape::Dots : Terminal::TCellShape::HalfBlocks;
     for (bool first = true;; first = false) {
         Windows::SetWindowBackend(Terminal::CreateBackend(
             {STDOUT_FILENO, terminal.Columns, terminal.Rows, shape, Graphics::ColorToRGB(settings.Color)}));
         TBoard board(settings);
+        const TLiveText::TShownOn shown(live, board);
         std::optional<THint> hint;
         const int boardRows =
             (board.Scroller().GetHeight() + Terminal::PixelRowsPerCell(shape) - 1) / Terminal::PixelRowsPerCell(shape);

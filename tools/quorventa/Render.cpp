@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -42,6 +43,8 @@ TOutputKind OutputKind(const TCommandLine& line)
         Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif, and no --format names one");
     if (kind == TOutputKind::Gif && line.Step) Refuse("--step", "a GIF holds every position; --step is for a PNG");
     if (kind == TOutputKind::Png && line.Cycles) Refuse("--cycles", "a PNG holds one picture; --cycles is for a GIF");
+    if (line.Board.Follow == StandardOutput)
+        Refuse("--follow", "a picture takes standard input once: give it with --text-file -");
     if (line.OutFile == StandardOutput && IsTerminal(stdout))
         Refuse("--out", "standard output is a terminal; send the picture to a file or a pipe");
     return kind;
@@ -77,12 +80,13 @@ private:
 };
 
 // Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
-void RenderPng(TBoard& board, TOutput& output, int step)
+void RenderPng(TBoard& board, TOutput& output, std::optional<int> step)
 {
-    if (step > board.LastPosition())
-        Refuse("--step", std::to_string(step) + " is past the last position, " + std::to_string(board.LastPosition()) +
+    if (step && *step > board.LastPosition())
+        Refuse("--step", std::to_string(*step) + " is past the last position, " + std::to_string(board.LastPosition()) +
                              ", of this board's cycle");
-    const Graphics::TPixelBuffer window = board.PaintPosition(step);
+    const Graphics::TPixelBuffer window =
+        step ? ForOption("--step", [&] { return board.PaintPosition(*step); }) : board.PaintTextPosition();
     Graphics::TBitmap picture;
     picture.SetSize(window.Width, window.Height);
     for (int y = 0; y < window.Height; ++y)
@@ -110,9 +114,19 @@ void RenderGif(TBoard& board, TOutput& output, const TCommandLine& line)
     animation.FrameCount = board.Scroller().GetScrolled() ? board.LastPosition() + 1 : 1;
     animation.DelayMs = GifDelay(board.Interval());
     animation.Passes = line.Cycles.value_or(0);
-    animation.DrawFrame = [&board](int frame) { return board.PaintPosition(frame); };
+    animation.DrawFrame = [&board](int frame) { return board.PaintFrame(frame); };
     animation.OnProgress = [&progress](int done, int total) { progress.Update(done, total); };
     ForOption("--out", [&] { EncodeGif(animation, [&output](std::string_view bytes) { output.Write(bytes); }); });
+}
+
+// An output that cannot be made fails at run time whatever the reason, named as its option.
+TOutput OpenOutput(const std::string& fileName)
+{
+    try {
+        return TOutput(fileName);
+    } catch (const Sysutils::EWriteError& error) {
+        throw Sysutils::EWriteError("--out: " + error.Message());
+    }
 }
 
 }  // namespace
@@ -123,9 +137,9 @@ int Render(const TCommandLine& line)
     const TOutputKind kind = OutputKind(line);
     const TBoardSettings settings = ResolveBoardSettings(line.Board, PictureArea);
     TBoard board(settings);
-    TOutput output = ForOption("--out", [&] { return TOutput(line.OutFile); });
+    TOutput output = OpenOutput(line.OutFile);
     if (kind == TOutputKind::Png)
-        RenderPng(board, output, line.Step.value_or(board.TextPosition()));
+        RenderPng(board, output, line.Step);
     else
         RenderGif(board, output, line);
     output.Commit();

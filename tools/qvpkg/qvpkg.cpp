@@ -16,6 +16,7 @@
 #include <quorventa/Resources.hpp>
 
 #include "CommandRun.hpp"
+#include "PackagePath.hpp"
 
 namespace {
 
@@ -161,7 +162,10 @@ int main(int argc, char** argv)
         if (resources->parsed()) output = ListResources(file);
         if (resource->parsed()) output = WriteResource(file, type, name, language);
         if (exports->parsed()) output = ListExports(file);
-        if (units->parsed()) output = ListUnits(file);
+        if (units->parsed()) {
+            QuorventaTool::ReportSkippedPackagePathEntries(app.get_name());
+            output = ListUnits(file);
+        }
         if (info->parsed()) output = ShowInfo(file);
         std::cout << output;
         return QuorventaTool::ExitSuccess;

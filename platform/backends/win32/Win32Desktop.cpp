@@ -6,9 +6,12 @@
 #include <utility>
 
 #include <quorventa/Sysutils.hpp>
+#include <quorventa/System.hpp>
 
 // Last: the system's macros must not meet the layer's headers.
 #include <windows.h>
+
+#include "vcl35/Graphics/DibSectionWin32Internal.hpp"
 
 namespace Win32 {
 
@@ -91,55 +94,32 @@ std::wstring Utf16(const std::string& utf8)
     return text;
 }
 
-// Empty when the character has no Windows-1252 form.
-std::string Cp1252(wchar_t character)
+// The character's bytes in the ANSI code page; empty when it has no form there, or is half of a
+// surrogate pair.
+std::string AnsiOf(wchar_t character)
 {
-    char byte = 0;
-    BOOL lost = FALSE;
-    const int length = ::WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &character, 1, &byte, 1, nullptr, &lost);
-    return length == 1 && !lost ? std::string(1, byte) : std::string();
+    char utf8[4];
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, &character, 1, utf8, sizeof utf8, nullptr, nullptr);
+    if (length <= 0) return {};
+    try {
+        return System::Utf8ToAnsi(std::string_view(utf8, static_cast<std::size_t>(length))).str();
+    } catch (const Sysutils::EConvertError&) {
+        return {};
+    }
 }
 
 }  // namespace
 
-// A DIB section selected into a memory DC of its own, from which WM_PAINT blits.
-struct TDesktopWindow::TPicture {
-    HDC Memory = nullptr;
-    HBITMAP Bitmap = nullptr;
-    HGDIOBJ Original = nullptr;
-    std::uint32_t* Bits = nullptr;
-    int Width = 0;
-    int Height = 0;
-
-    TPicture(int width, int height) : Width(width), Height(height)
+// The picture WM_PAINT blits from.
+struct TDesktopWindow::TPicture : Graphics::Win32::TDibSection {
+    TPicture(int width, int height)
+        : TDibSection(width, height, [&](const char* call) {
+              throw Sysutils::EOutOfResources("A form's picture of " + std::to_string(width) + " x " +
+                                              std::to_string(height) + " pixels: " + SystemError(call));
+          })
     {
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof format.bmiHeader;
-        format.bmiHeader.biWidth = width;
-        format.bmiHeader.biHeight = -height;  // top row first
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        Memory = ::CreateCompatibleDC(nullptr);
-        if (Memory) Bitmap = ::CreateDIBSection(Memory, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!Bitmap) {
-            const std::string reason = SystemError(Memory ? "CreateDIBSection" : "CreateCompatibleDC");
-            if (Memory) ::DeleteDC(Memory);
-            throw Sysutils::EOutOfResources("A form's picture of " + std::to_string(width) + " x " +
-                                            std::to_string(height) + " pixels: " + reason);
-        }
-        Original = ::SelectObject(Memory, Bitmap);
-        Bits = static_cast<std::uint32_t*>(bits);
     }
-    ~TPicture()
-    {
-        ::SelectObject(Memory, Original);
-        ::DeleteObject(Bitmap);
-        ::DeleteDC(Memory);
-    }
-    TPicture(const TPicture&) = delete;
-    TPicture& operator=(const TPicture&) = delete;
 };
 
 template <typename TCall>
@@ -175,8 +155,8 @@ void TDesktopWindow::Resize(int width, int height)
     std::unique_ptr<TPicture> picture;
     if (width > 0 && height > 0) picture = std::make_unique<TPicture>(width, height);
     if (picture && picture_) {
-        ::BitBlt(picture->Memory, 0, 0, std::min(width, picture_->Width), std::min(height, picture_->Height),
-                 picture_->Memory, 0, 0, SRCCOPY);
+        ::BitBlt(picture->Dc(), 0, 0, std::min(width, picture_->Width()), std::min(height, picture_->Height()),
+                 picture_->Dc(), 0, 0, SRCCOPY);
         // Composition writes the bits next, after the copy.
         ::GdiFlush();
     }
@@ -197,7 +177,7 @@ void TDesktopWindow::Show(bool shown)
     Unreported([&] { ::ShowWindow(AsWindow(window_), shown ? SW_SHOWNORMAL : SW_HIDE); });
 }
 
-std::uint32_t* TDesktopWindow::Row(int y) { return picture_->Bits + static_cast<std::ptrdiff_t>(y) * picture_->Width; }
+std::uint32_t* TDesktopWindow::Row(int y) { return picture_->Row(y); }
 
 void TDesktopWindow::Invalidate(const Classes::TRect& area)
 {
@@ -214,7 +194,7 @@ std::intptr_t TDesktopWindow::Handle(void* handle, unsigned message, std::uintpt
         const HDC screen = ::BeginPaint(window, &paint);
         const RECT& area = paint.rcPaint;
         if (picture_)
-            ::BitBlt(screen, area.left, area.top, area.right - area.left, area.bottom - area.top, picture_->Memory,
+            ::BitBlt(screen, area.left, area.top, area.right - area.left, area.bottom - area.top, picture_->Dc(),
                      area.left, area.top, SRCCOPY);
         ::EndPaint(window, &paint);
         return 0;
@@ -236,7 +216,7 @@ std::intptr_t TDesktopWindow::Handle(void* handle, unsigned message, std::uintpt
         if (reporting_ && wParam != SIZE_MINIMIZED) events_.ClientResized(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_CHAR:
-        for (const char character : Cp1252(static_cast<wchar_t>(wParam))) events_.Typed(character);
+        for (const char character : AnsiOf(static_cast<wchar_t>(wParam))) events_.Typed(character);
         return 0;
     case WM_CLOSE:
         events_.CloseRequested();

@@ -157,12 +157,12 @@ private:
     void QuotedPiece(std::string& text)
     {
         const TTextPos start = pos_;
+        const std::size_t open = at_;
         Advance();
         for (;;) {
             if (AtEnd() || Peek() == '\n') FailAt(start, "string is not closed on its line");
             const auto c = static_cast<unsigned char>(Peek());
-            if (c < 0x20 || c >= 0x7F)
-                Fail("character #" + std::to_string(c) + " in quotes: write it as #" + std::to_string(c));
+            if (c < 0x20 || c >= 0x7F) FailOnCodeInQuotes(open);
             Advance();
             if (c == '\'') {
                 if (!At('\'')) return;
@@ -170,6 +170,20 @@ private:
             }
             text += static_cast<char>(c);
         }
+    }
+
+    // Names the character in the ANSI code page, its codes there, and the piece as it is written.
+    [[noreturn]] void FailOnCodeInQuotes(std::size_t open) const
+    {
+        std::size_t end = at_;
+        const char32_t code = System::NextCharacter(text_, end, System::GetAnsiCodePage());
+        std::string piece;
+        for (std::size_t k = open + 1; k < text_.size() && text_[k] != '\n'; ++k) {
+            if (text_[k] == '\'' && (k + 1 == text_.size() || text_[++k] != '\'')) break;
+            piece += text_[k];
+        }
+        Fail("character " + System::CodePointName(code) + " in quotes: write it outside the quotes as " +
+             QuoteString(text_.substr(at_, end - at_)) + ", as in " + QuoteString(piece));
     }
 
     void CharacterCode(std::string& text)

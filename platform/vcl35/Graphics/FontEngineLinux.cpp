@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -43,13 +45,6 @@ void CheckFontconfig(bool ok, const char* call, const std::string& subject)
     if (!ok) throw Sysutils::EFontError(std::string(call) + " failed for " + subject);
 }
 
-std::string CodePointName(char32_t code)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-    return name;
-}
-
 // Larger than any font made for a board, small enough to read whole.
 constexpr std::uint64_t MaxFontFileBytes = 64u << 20;
 
@@ -67,11 +62,23 @@ struct TConfigDeleter {
 struct TPatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
+struct TFontSetDeleter {
+    void operator()(FcFontSet* fonts) const { FcFontSetDestroy(fonts); }
+};
 using TFaceHandle = std::unique_ptr<FT_FaceRec_, TFaceDeleter>;
 using TPattern = std::unique_ptr<FcPattern, TPatternDeleter>;
+using TFontSet = std::unique_ptr<FcFontSet, TFontSetDeleter>;
 
+// Faces are shared by every size, so each use sets its own; a face already at it is left alone, as
+// setting a size runs the face's hinting set-up again. A bitmap face is drawn at its first size,
+// whatever em asks.
 void SetEmPixels(FT_Face face, int em, const TFaceMatch& match)
 {
+    if (!FT_IS_SCALABLE(face)) {
+        CheckFreeType(FT_Select_Size(face, 0), "FT_Select_Size", match.Describe());
+        return;
+    }
+    if (face->size && face->size->metrics.x_ppem == em && face->size->metrics.y_ppem == em) return;
     CheckFreeType(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)), "FT_Set_Pixel_Sizes",
                   match.Describe() + " at " + std::to_string(em) + " pixels");
 }
@@ -106,7 +113,7 @@ TGlyph GlyphFromBitmap(const FT_Bitmap& bitmap, int left, int top, int advance)
 // A bitmap face's glyphs are its bitmaps; an outline face's are drawn from the outlines alone.
 TGlyph RenderGlyph(FT_Face face, char32_t code, const TFaceMatch& match)
 {
-    const std::string subject = CodePointName(code) + " in " + match.Describe();
+    const std::string subject = System::CodePointName(code) + " in " + match.Describe();
     const FT_Int32 source = FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT;
     CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), source | FT_LOAD_TARGET_MONO), "FT_Load_Glyph",
                   subject);
@@ -135,6 +142,16 @@ std::vector<TRule> Rules(FT_Face face, TFontStyles style)
     return rules;
 }
 
+// What of the requested style a face lacks is made from its outlines.
+TFaceMatch WithSynthesis(TFaceMatch match, FT_Face face, TFontStyles style)
+{
+    match.SynthesizeBold = (style & fsBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    match.SynthesizeItalic = (style & fsItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    return match;
+}
+
+// Faces, their sizes and fontconfig's lists are shared by every sized font, so one call at a time
+// uses them.
 class TEngine {
 public:
     TEngine()
@@ -150,38 +167,89 @@ public:
     // cell, so the largest em whose whole line fits in it is chosen.
     std::shared_ptr<const TSizedFont> Build(const TFontKey& key)
     {
-        TFaceMatch match = Match(key);
+        std::lock_guard lock(mutex_);
+        const TFaceMatch match = Match(key);
         FT_Face face = Face(match);
-        match.SynthesizeBold = (key.Style & fsBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-        match.SynthesizeItalic = (key.Style & fsItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-        if (!FT_IS_SCALABLE(face)) return BuildAt(face, 0, key.Style, match);
-        if (key.Height <= 0) return BuildAt(face, key.Height < 0 ? -key.Height : DefaultEmPixels, key.Style, match);
+        if (!FT_IS_SCALABLE(face)) return BuildAt(key, face, 0, match);
+        if (key.Height <= 0) return BuildAt(key, face, key.Height < 0 ? -key.Height : DefaultEmPixels, match);
         for (int em = EmForDesignLine(face, key.Height);; --em) {
-            std::shared_ptr<const TSizedFont> font = BuildAt(face, em, key.Style, match);
+            std::shared_ptr<const TSizedFont> font = BuildAt(key, face, em, match);
             if (em == 1 || font->LineHeight() <= key.Height) return font;
         }
     }
 
 private:
-    // A bitmap face is drawn at its first size, whatever em asks.
-    static std::shared_ptr<const TSizedFont> BuildAt(FT_Face face, int em, TFontStyles style, const TFaceMatch& match)
+    std::shared_ptr<const TSizedFont> BuildAt(const TFontKey& key, FT_Face face, int em, const TFaceMatch& match)
     {
-        if (FT_IS_SCALABLE(face))
-            SetEmPixels(face, em, match);
-        else
-            CheckFreeType(FT_Select_Size(face, 0), "FT_Select_Size", match.Describe());
+        SetEmPixels(face, em, match);
+        const int ascent = RoundPixels(face->size->metrics.ascender);
+        const int descent = -RoundPixels(face->size->metrics.descender);
+        std::vector<TRule> rules = Rules(face, key.Style);
+        const int tablePage = key.CodePage == System::CodePageUtf8 ? 1252 : key.CodePage;
         std::array<TGlyph, 256> glyphs;
         for (unsigned code = 0; code < glyphs.size(); ++code)
-            if (const char32_t unicode = System::Cp1252ToUnicode(static_cast<unsigned char>(code)))
-                glyphs[code] = RenderGlyph(face, unicode, match);
-        return std::make_shared<const TSizedFont>(std::move(glyphs), Rules(face, style),
-                                                  RoundPixels(face->size->metrics.ascender),
-                                                  -RoundPixels(face->size->metrics.descender));
+            if (const char32_t unicode = System::SingleByteCharacter(tablePage, static_cast<unsigned char>(code)))
+                glyphs[code] = Glyph(key, em, match, unicode);
+        TGlyphSource source = [this, key, em, match](char32_t code) {
+            std::lock_guard lock(mutex_);
+            return Glyph(key, em, match, code);
+        };
+        return std::make_shared<const TSizedFont>(key.CodePage, std::move(glyphs), std::move(source), std::move(rules),
+                                                  ascent, descent);
     }
 
-    TFaceMatch Match(const TFontKey& key)
+    // From the chosen face, or where it lacks the character from the first face fontconfig offers
+    // for the request that has it; the chosen face's missing-glyph box where none has it. A font
+    // file is drawn alone, as it was named in place of any family.
+    TGlyph Glyph(const TFontKey& key, int em, const TFaceMatch& chosen, char32_t code)
     {
-        if (!key.File.empty()) return {key.File, 0};
+        FT_Face face = Face(chosen);
+        TFaceMatch from = WithSynthesis(chosen, face, key.Style);
+        if (key.File.empty() && FT_Get_Char_Index(face, code) == 0)
+            if (const std::optional<TFaceMatch> fallback = Fallback(key, code)) {
+                face = Face(*fallback);
+                from = WithSynthesis(*fallback, face, key.Style);
+            }
+        SetEmPixels(face, em, from);
+        return RenderGlyph(face, code, from);
+    }
+
+    std::optional<TFaceMatch> Fallback(const TFontKey& key, char32_t code)
+    {
+        const FcFontSet* const fonts = SortedFonts(key);
+        for (int i = 0; i < fonts->nfont; ++i) {
+            const FcPattern* const font = fonts->fonts[i];
+            FcCharSet* characters = nullptr;
+            FcBool scalable = FcFalse;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+                !FcCharSetHasChar(characters, code) ||
+                FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+                FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            return TFaceMatch{reinterpret_cast<const char*>(file), index};
+        }
+        return std::nullopt;
+    }
+
+    // Every installed face in fontconfig's order of preference for the request.
+    const FcFontSet* SortedFonts(const TFontKey& key)
+    {
+        const std::pair<std::string, int> request{key.Name, static_cast<int>(key.Style)};
+        const auto known = sortedFonts_.find(request);
+        if (known != sortedFonts_.end()) return known->second.get();
+        const std::string subject = "font " + Sysutils::Quoted(key.Name);
+        const TPattern pattern = RequestPattern(key);
+        FcResult result = FcResultNoMatch;
+        TFontSet fonts(FcFontSort(config_.get(), pattern.get(), FcFalse, nullptr, &result));
+        CheckFontconfig(fonts != nullptr, "FcFontSort", subject);
+        return sortedFonts_.emplace(request, std::move(fonts)).first->second.get();
+    }
+
+    TPattern RequestPattern(const TFontKey& key)
+    {
         const std::string subject = "font " + Sysutils::Quoted(key.Name);
         TPattern pattern(FcPatternCreate());
         CheckFontconfig(pattern != nullptr, "FcPatternCreate", subject);
@@ -196,6 +264,14 @@ private:
         CheckFontconfig(FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern), "FcConfigSubstitute",
                         subject);
         FcDefaultSubstitute(pattern.get());
+        return pattern;
+    }
+
+    TFaceMatch Match(const TFontKey& key)
+    {
+        if (!key.File.empty()) return {key.File, 0};
+        const std::string subject = "font " + Sysutils::Quoted(key.Name);
+        const TPattern pattern = RequestPattern(key);
         FcResult result = FcResultNoMatch;
         const TPattern found(FcFontMatch(config_.get(), pattern.get(), &result));
         CheckFontconfig(found != nullptr, "FcFontMatch", subject);
@@ -220,9 +296,11 @@ private:
         return faces_.emplace(std::pair{match.File, match.Index}, std::move(face)).first->second.get();
     }
 
+    std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, TLibraryDeleter> library_;
     std::unique_ptr<FcConfig, TConfigDeleter> config_;
     std::map<std::pair<std::string, int>, TFaceHandle> faces_;
+    std::map<std::pair<std::string, int>, TFontSet> sortedFonts_;
 };
 
 TEngine& Engine()

@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <string>
 #include <utility>
 
 #include "../Sysutils/Utf16Win32Internal.hpp"
+#include "DibSectionWin32Internal.hpp"
 
 namespace Graphics::FontEngine {
 
@@ -111,6 +112,14 @@ TPrivateFonts& PrivateFonts()
 
 std::string FaceOf(const TFontKey& key) { return key.File.empty() ? key.Name : PrivateFonts().FamilyOf(key.File); }
 
+// One code point as the wide-character calls take it, a surrogate pair beyond the first plane.
+std::wstring Utf16Of(char32_t code)
+{
+    if (code < 0x10000) return std::wstring(1, static_cast<wchar_t>(code));
+    const char32_t beyond = code - 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (beyond >> 10)), static_cast<wchar_t>(0xDC00 + (beyond & 0x3FF))};
+}
+
 struct TObjectDeleter {
     void operator()(HGDIOBJ object) const { ::DeleteObject(object); }
 };
@@ -119,36 +128,39 @@ struct TDcDeleter {
     void operator()(HDC dc) const { ::DeleteDC(dc); }
 };
 
-// A white-on-black 32-bit picture in a memory context, the pen on a baseline inside it with room
-// around for what a glyph draws before its origin, above its ascent or past its advance.
+using TDcHolder = std::unique_ptr<HDC__, TDcDeleter>;
+
+// The font's metrics, from a context of their own.
+TEXTMETRICW MetricsOf(HFONT font, const std::string& subject)
+{
+    const TDcHolder dc(::CreateCompatibleDC(nullptr));
+    if (!dc) Fail("CreateCompatibleDC", subject);
+    TEXTMETRICW metrics{};
+    ::SelectObject(dc.get(), font);
+    if (!::GetTextMetricsW(dc.get(), &metrics)) Fail("GetTextMetrics", subject);
+    return metrics;
+}
+
+// Every glyph's pixels are read, so the room around the pen is what a slanted or accented glyph
+// needs.
+int MarginFor(const TEXTMETRICW& metrics) { return std::max<int>(metrics.tmHeight / 2, 2) + metrics.tmOverhang; }
+
+// A white-on-black 32-bit picture, the pen on a baseline inside it with room around for what a
+// glyph draws before its origin, above its ascent or past its advance.
 class TGlyphCanvas {
 public:
-    TGlyphCanvas(HFONT font, const std::string& subject) : dc_(::CreateCompatibleDC(nullptr)), subject_(subject)
+    TGlyphCanvas(HFONT font, const std::string& subject)
+        : subject_(subject),
+          metrics_(MetricsOf(font, subject)),
+          penX_(MarginFor(metrics_)),
+          baseline_(MarginFor(metrics_) + metrics_.tmAscent),
+          picture_(2 * MarginFor(metrics_) + metrics_.tmMaxCharWidth, 2 * MarginFor(metrics_) + metrics_.tmHeight,
+                   [&](const char* call) { Fail(call, subject); })
     {
-        if (!dc_) Fail("CreateCompatibleDC", subject_);
         Select(font);
-        if (!::GetTextMetricsW(dc_.get(), &metrics_)) Fail("GetTextMetrics", subject_);
-        // Every glyph's pixels are read, so the room is what a slanted or accented glyph needs.
-        const int margin = std::max<int>(metrics_.tmHeight / 2, 2) + metrics_.tmOverhang;
-        penX_ = margin;
-        baseline_ = margin + metrics_.tmAscent;
-        width_ = 2 * margin + metrics_.tmMaxCharWidth;
-        height_ = 2 * margin + metrics_.tmHeight;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;  // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        picture_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        if (!picture_) Fail("CreateDIBSection", subject_);
-        bits_ = static_cast<std::uint32_t*>(bits);
-        ::SelectObject(dc_.get(), picture_.get());
-        ::SetTextAlign(dc_.get(), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-        ::SetBkMode(dc_.get(), TRANSPARENT);
-        ::SetTextColor(dc_.get(), RGB(255, 255, 255));
+        ::SetTextAlign(Dc(), TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+        ::SetBkMode(Dc(), TRANSPARENT);
+        ::SetTextColor(Dc(), RGB(255, 255, 255));
     }
 
     const TEXTMETRICW& Metrics() const { return metrics_; }
@@ -162,26 +174,27 @@ public:
             HGDIOBJ Font;
             ~TRestore() { ::SelectObject(Dc, Font); }
         };
-        return TRestore{dc_.get(), Select(font)};
+        return TRestore{Dc(), Select(font)};
     }
 
     // What TextOut draws for one character: its ink relative to the pen and its advance.
     TGlyph Draw(char32_t code)
     {
-        const wchar_t text = static_cast<wchar_t>(code);
-        std::fill(bits_, bits_ + static_cast<std::size_t>(width_) * height_, 0u);
+        const std::wstring text = Utf16Of(code);
+        const int length = static_cast<int>(text.size());
+        std::fill(picture_.Row(0), picture_.Row(0) + picture_.PixelCount(), 0u);
         SIZE extent{};
-        if (!::GetTextExtentPoint32W(dc_.get(), &text, 1, &extent)) Fail("GetTextExtentPoint32", subject_);
-        if (!::TextOutW(dc_.get(), penX_, baseline_, &text, 1)) Fail("TextOut", subject_);
+        if (!::GetTextExtentPoint32W(Dc(), text.c_str(), length, &extent)) Fail("GetTextExtentPoint32", subject_);
+        if (!::TextOutW(Dc(), penX_, baseline_, text.c_str(), length)) Fail("TextOut", subject_);
         ::GdiFlush();
         TGlyph glyph;
         glyph.Advance = extent.cx;
-        for (int y = 0; y < height_; ++y) {
-            const std::uint32_t* row = bits_ + static_cast<std::ptrdiff_t>(y) * width_;
-            for (int x = 0; x < width_; ++x) {
+        for (int y = 0; y < picture_.Height(); ++y) {
+            const std::uint32_t* row = picture_.Row(y);
+            for (int x = 0; x < picture_.Width(); ++x) {
                 if (row[x] == 0) continue;
                 const int start = x;
-                while (x < width_ && row[x] != 0) ++x;
+                while (x < picture_.Width() && row[x] != 0) ++x;
                 glyph.AddRun({y - baseline_, start - penX_, x - penX_});
             }
         }
@@ -189,23 +202,19 @@ public:
     }
 
 private:
+    HDC Dc() const { return picture_.Dc(); }
     HGDIOBJ Select(HFONT font)
     {
-        const HGDIOBJ previous = ::SelectObject(dc_.get(), font);
+        const HGDIOBJ previous = ::SelectObject(Dc(), font);
         if (!previous || previous == HGDI_ERROR) Fail("SelectObject", subject_);
         return previous;
     }
 
-    // Declared before the context, so deleted after it: nothing is deleted while selected.
-    TGdiObject picture_;
-    std::unique_ptr<HDC__, TDcDeleter> dc_;
     std::string subject_;
-    TEXTMETRICW metrics_{};
-    std::uint32_t* bits_ = nullptr;
-    int penX_ = 0;
-    int baseline_ = 0;
-    int width_ = 0;
-    int height_ = 0;
+    TEXTMETRICW metrics_;
+    int penX_;
+    int baseline_;
+    Win32::TDibSection picture_;
 };
 
 TGdiObject CreateFont(const LOGFONTW& description, const std::string& subject)
@@ -214,6 +223,18 @@ TGdiObject CreateFont(const LOGFONTW& description, const std::string& subject)
     if (!font) Fail("CreateFontIndirect", subject);
     return font;
 }
+
+// A font and the canvas it draws on, kept for the characters drawn after the table; the font is
+// declared first, so it outlives the canvas that selects it.
+struct TDrawingFont {
+    TDrawingFont(TGdiObject font, const std::string& subject)
+        : Font(std::move(font)), Canvas(static_cast<HFONT>(Font.get()), subject)
+    {
+    }
+    TGdiObject Font;
+    TGlyphCanvas Canvas;
+    std::mutex Mutex;
+};
 
 // The rows that the system's own underline or strikeout inks under a space, which has no ink of
 // its own.
@@ -249,15 +270,21 @@ std::shared_ptr<const TSizedFont> Rasterise(const TFontKey& key, int height)
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = NONANTIALIASED_QUALITY;
     SetFace(description, FaceOf(key));
-    const TGdiObject font = CreateFont(description, subject);
-    TGlyphCanvas canvas(static_cast<HFONT>(font.get()), subject);
+    auto drawing = std::make_shared<TDrawingFont>(CreateFont(description, subject), subject);
+    TGlyphCanvas& canvas = drawing->Canvas;
+    const int tablePage = key.CodePage == System::CodePageUtf8 ? 1252 : key.CodePage;
     std::array<TGlyph, 256> glyphs;
     for (unsigned code = 0; code < glyphs.size(); ++code)
-        if (const char32_t unicode = System::Cp1252ToUnicode(static_cast<unsigned char>(code)))
+        if (const char32_t unicode = System::SingleByteCharacter(tablePage, static_cast<unsigned char>(code)))
             glyphs[code] = canvas.Draw(unicode);
     const TEXTMETRICW metrics = canvas.Metrics();
     std::vector<TRule> rules = Rules(canvas, description, key.Style, subject);
-    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent, metrics.tmDescent);
+    TGlyphSource source = [drawing](char32_t code) {
+        std::lock_guard lock(drawing->Mutex);
+        return drawing->Canvas.Draw(code);
+    };
+    return std::make_shared<const TSizedFont>(key.CodePage, std::move(glyphs), std::move(source), std::move(rules),
+                                              metrics.tmAscent, metrics.tmDescent);
 }
 
 // The em GDI picks for a cell: the cell less its internal leading.
@@ -267,11 +294,9 @@ int EmOfCell(const TFontKey& key, int cell)
     description.lfHeight = cell;
     description.lfCharSet = ANSI_CHARSET;
     SetFace(description, FaceOf(key));
-    const TGdiObject font = CreateFont(description, "font " + Sysutils::Quoted(key.Name));
-    const std::unique_ptr<HDC__, TDcDeleter> dc(::CreateCompatibleDC(nullptr));
-    TEXTMETRICW metrics{};
-    ::SelectObject(dc.get(), font.get());
-    ::GetTextMetricsW(dc.get(), &metrics);
+    const std::string subject = "font " + Sysutils::Quoted(key.Name);
+    const TGdiObject font = CreateFont(description, subject);
+    const TEXTMETRICW metrics = MetricsOf(static_cast<HFONT>(font.get()), subject);
     return std::max<int>(1, metrics.tmHeight - metrics.tmInternalLeading);
 }
 

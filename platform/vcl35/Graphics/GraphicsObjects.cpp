@@ -18,6 +18,13 @@ int MulDiv(int value, int numerator, int denominator)
     return static_cast<int>((product + half) / denominator);
 }
 
+void RequireWithin(const char* what, int value, int most)
+{
+    if (value < -most || value > most)
+        throw Sysutils::ERangeError("Font " + std::string(what) + " " + std::to_string(value) + " is outside -" +
+                                    std::to_string(most) + ".." + std::to_string(most));
+}
+
 const Typinfo::TTypeInfo* CharsetTypeInfo()
 {
     static const Typinfo::TTypeInfo info{
@@ -110,9 +117,17 @@ void TFont::SetName(const AnsiString& name) { Change(name_, name); }
 
 int TFont::GetSize() const { return -MulDiv(height_, 72, PixelsPerInch); }
 
-void TFont::SetSize(int size) { SetHeight(-MulDiv(size, PixelsPerInch, 72)); }
+void TFont::SetSize(int size)
+{
+    RequireWithin("size", size, MaxSize);
+    SetHeight(-MulDiv(size, PixelsPerInch, 72));
+}
 
-void TFont::SetHeight(int height) { Change(height_, height); }
+void TFont::SetHeight(int height)
+{
+    RequireWithin("height", height, MaxHeight);
+    Change(height_, height);
+}
 
 void TFont::SetStyle(TFontStyles style) { Change(style_, style); }
 

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <utility>
 
+#include <quorventa/PeFile.hpp>
+
 #include "../Sysutils/Utf16Win32Internal.hpp"
-#include "../Resources/DataModuleWin32Internal.hpp"
 
 namespace Packages::Detail {
 
@@ -16,9 +17,10 @@ using Sysutils::Detail::Utf8ToUtf16;
 
 const char PathListSeparator = ';';
 
+// Read by the project's own reader, as on Linux, before the system's loader ever sees the file.
 struct TModuleImage::TState {
     explicit TState(const std::string& path) : Module(path) {}
-    Resources::Detail::TDataModule Module;
+    Resources::TPeFile Module;
 };
 
 TModuleImage::TModuleImage(const std::string& path) : state_(std::make_unique<TState>(path)) {}
@@ -99,7 +101,8 @@ HMODULE MapModule(const std::string& path, const std::vector<std::string>& folde
     const DWORD error = ::GetLastError();
     if (error == ERROR_DLL_INIT_FAILED)
         throw Sysutils::EPackageError("Entry routine of " + Sysutils::Quoted(path) + " refused to attach");
-    throw Sysutils::EPackageError("Cannot map " + Sysutils::Quoted(path) + ": " + SystemErrorText(error));
+    throw Sysutils::EPackageError("Cannot map " + Sysutils::Quoted(path) + ": " +
+                                  SystemErrorText(error, Sysutils::Quoted(path)));
 }
 
 void UnmapModule(HMODULE module) { ::FreeLibrary(static_cast<::HMODULE>(module)); }

@@ -135,6 +135,7 @@ struct TModuleFile {
 enum class TReadFor { Inspection, Mapping };
 
 [[noreturn]] void NotAPackage(const std::string& why) { throw EPackageError("Not a package module: " + why); }
+[[noreturn]] void Damaged(const std::string& why) { throw EPackageError("Damaged package module: " + why); }
 [[noreturn]] void Unreadable(const std::string& why) { throw EPackageError("Unreadable package resources: " + why); }
 
 std::string AbsolutePath(const std::string& path)
@@ -191,6 +192,8 @@ std::vector<std::string> DefinedSymbols(const Detail::TModuleImage& module)
 {
     try {
         return module.Exports();
+    } catch (const Sysutils::EDamagedFile& error) {
+        Damaged(error.Message());
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }
@@ -204,7 +207,7 @@ TModuleFile ReadModuleFile(const std::string& path, TReadFor purpose)
     } catch (const Sysutils::EFOpenError& error) {
         throw EPackageError(error.Message());
     } catch (const Sysutils::EDamagedFile& error) {
-        throw EPackageError("Damaged package module: " + error.Message());
+        Damaged(error.Message());
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }
@@ -262,22 +265,20 @@ std::vector<std::string> EnvironmentEntries()
     return entries;
 }
 
-std::vector<std::string> EnvironmentFolders()
+// The entries of QV_PACKAGE_PATH that are absolute folders (absolute == true), or the others.
+std::vector<std::string> EnvironmentFolders(bool absolute = true)
 {
     std::vector<std::string> folders = EnvironmentEntries();
-    for (const std::string& folder : folders)
-        if (!fs::path(folder).is_absolute())
-            throw EPackageError("QV_PACKAGE_PATH holds " + Quoted(folder) + ", which is not an absolute folder");
+    std::erase_if(folders, [&](const std::string& folder) { return fs::path(folder).is_absolute() != absolute; });
     return folders;
 }
 
 // Where the system may look for what the module needs: the added folders and the absolute ones
-// of QV_PACKAGE_PATH (the search for packages raises on the others where it needs them).
+// of QV_PACKAGE_PATH.
 std::vector<std::string> SystemSearchFolders(const TPackageLoader& loader)
 {
     std::vector<std::string> folders = loader.Folders;
-    for (std::string& entry : EnvironmentEntries())
-        if (fs::path(entry).is_absolute()) folders.push_back(std::move(entry));
+    for (std::string& entry : EnvironmentFolders()) folders.push_back(std::move(entry));
     return folders;
 }
 
@@ -563,6 +564,8 @@ std::vector<std::string> GetPackageFolders()
     for (std::string& folder : EnvironmentFolders()) folders.push_back(std::move(folder));
     return folders;
 }
+
+std::vector<std::string> SkippedPackagePathEntries() { return EnvironmentFolders(false); }
 
 std::string ProgramPackageFolder() { return Detail::ProgramPackageFolder(); }
 

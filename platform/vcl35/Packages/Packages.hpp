@@ -16,8 +16,8 @@
 // path. A bare name ("VCL35") is lowered and given ".bpl" when it has no extension; a module of
 // that file name already mapped into the process is used as it is, otherwise the name is looked
 // for in the requiring module's folder (for a requirement), in the folders given to
-// AddPackageFolder in their order, then in the folders of QV_PACKAGE_PATH (absolute, separated by
-// ':' on Linux and ';' on Win32). Never in the current directory: the module is always mapped by
+// AddPackageFolder in their order, then in the folders of QV_PACKAGE_PATH (separated by ':' on Linux
+// and ';' on Win32; a relative entry is skipped). Never in the current directory: the module is always mapped by
 // its absolute path, and on Win32 with search flags that leave the current directory out.
 //
 // Sections: unit tables; package information (a module builds its own with
@@ -178,6 +178,9 @@ PACKAGE void AddPackageFolder(const std::string& folder);
 PACKAGE void RemovePackageFolder(const std::string& folder);
 // The folders searched after the requiring module's own: the added ones, then QV_PACKAGE_PATH's.
 PACKAGE std::vector<std::string> GetPackageFolders();
+// The entries of QV_PACKAGE_PATH that are not absolute: never searched, as the current folder is
+// never searched, so that a program can say it skips them.
+PACKAGE std::vector<std::string> SkippedPackagePathEntries();
 // Where the modules are installed beside the running program: its ../lib on Linux, its own folder
 // on Win32; empty when the program's file cannot be told.
 PACKAGE std::string ProgramPackageFolder();

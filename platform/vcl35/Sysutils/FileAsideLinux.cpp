@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <quorventa/Sysutils.hpp>
+
+#include "FileAsideInternal.hpp"
 
 namespace Sysutils {
 
@@ -45,8 +48,8 @@ void ForgetPending(int slot)
     if (slot >= 0) pendingSlots[slot].State.store(0);
 }
 
-// Signals stay blocked from creating the temporary until its name is kept, so that a handler
-// calling RemovePendingTemporaries never misses one.
+// Signals stay blocked from naming a temporary until its name is kept, so that a handler calling
+// RemovePendingTemporaries never misses one.
 class TSignalsBlocked {
 public:
     TSignalsBlocked()
@@ -74,55 +77,114 @@ std::string LinkedFile(const std::string& target)
         const ssize_t length = ::readlink(path.c_str(), next, sizeof next);
         if (length < 0) return path;
         if (static_cast<std::size_t>(length) == sizeof next)
-            throw EFOpenError("Cannot write " + Quoted(target) + ": a symbolic link on its way is too long");
+            throw EWriteError("Cannot write " + Quoted(target) + ": a symbolic link on its way is too long");
         std::string linked(next, static_cast<std::size_t>(length));
         const std::size_t slash = path.rfind('/');
         if (linked.front() != '/' && slash != std::string::npos) linked = path.substr(0, slash + 1) + linked;
         path = std::move(linked);
     }
-    throw EFOpenError("Cannot write " + Quoted(target) + ": it leads through more than " + std::to_string(MostLinks) +
+    throw EWriteError("Cannot write " + Quoted(target) + ": it leads through more than " + std::to_string(MostLinks) +
                       " symbolic links");
 }
 
-// The permission bits the finished file gets: those of the file it replaces, else those of any
-// new file. EFOpenError when what it replaces is no regular file.
-mode_t ModeFor(const std::string& target, const std::string& replaced)
+std::atomic<bool> namedTemporariesOnly{false};
+
+std::string FolderOf(const std::string& path)
 {
-    struct stat status {};
-    if (::stat(replaced.c_str(), &status) == 0) {
-        if (!S_ISREG(status.st_mode))
-            throw EFOpenError("Cannot write " + Quoted(target) + ": it is " + FileKindText(status.st_mode) +
-                              ", not a regular file");
-        return status.st_mode & 07777;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the open of an anonymous file failed for want of support by the kernel or the file
+// system rather than for a fault of the folder.
+bool AnonymousFilesUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// A name beside the file that no other writer has taken: six random characters after it.
+std::string RandomNameBeside(const std::string& file)
+{
+    static constexpr char Characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != sizeof random) throw EWriteError("Cannot draw a random name");
+    std::string name = file + ".";
+    for (const unsigned char byte : random) name += Characters[byte % (sizeof Characters - 1)];
+    return name;
+}
+
+// Links the anonymous file fd under name; false with errno set when that fails.
+bool LinkAnonymous(int fd, const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    // Without /proc, only a process that may look up any file links a descriptor itself.
+    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// The bits of the file replaced, less the set-id bits that the new owner or group would change
+// the meaning of, as cp drops them.
+mode_t KeptMode(const struct stat& replaced, int fd)
+{
+    struct stat created {};
+    const bool known = ::fstat(fd, &created) == 0;
+    mode_t mode = replaced.st_mode & 07777;
+    if (!known || created.st_uid != replaced.st_uid) mode &= ~S_ISUID;
+    if (!known || created.st_gid != replaced.st_gid) mode &= ~S_ISGID;
+    return mode;
+}
+
+// A temporary named beside the file: made by make(name), which gives success or sets errno, with
+// signals blocked until the name is kept for the handler. Empty when make fails but with EEXIST.
+template <typename Make>
+std::string NamedBeside(const std::string& file, int& pendingSlot, Make make)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomNameBeside(file);
+        const TSignalsBlocked blocked;
+        if (make(name)) {
+            pendingSlot = KeepPending(name);
+            return name;
+        }
+        if (errno != EEXIST) return {};
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return {};
 }
 
 }  // namespace
 
-TFileAside::TFileAside(std::string target)
-    : target_(std::move(target)), replaced_(LinkedFile(target_)), temporary_(replaced_ + ".XXXXXX")
+namespace Detail {
+
+TNamedTemporariesOnly::TNamedTemporariesOnly() { namedTemporariesOnly.store(true); }
+TNamedTemporariesOnly::~TNamedTemporariesOnly() { namedTemporariesOnly.store(false); }
+
+}  // namespace Detail
+
+// The new file is anonymous (O_TMPFILE) until it is complete, so that no ending of the process
+// leaves it behind; where the file system has no such files, it is named beside the target. A
+// new target gets the mode any new file gets through the umask the creation applies, which is
+// never changed; one replaced keeps its own, set on the descriptor before anything is written.
+TFileAside::TFileAside(std::string target) : target_(std::move(target)), replaced_(LinkedFile(target_))
 {
-    const mode_t mode = ModeFor(target_, replaced_);
-    std::vector<char> name(temporary_.begin(), temporary_.end());
-    name.push_back('\0');
-    {
-        const TSignalsBlocked blocked;
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ >= 0) pendingSlot_ = KeepPending(name.data());
-    }
+    struct stat status {};
+    const bool replaces = ::stat(replaced_.c_str(), &status) == 0;
+    if (replaces && !S_ISREG(status.st_mode))
+        throw EWriteError("Cannot write " + Quoted(target_) + ": it is " + FileKindText(status.st_mode) +
+                          ", not a regular file");
+    const mode_t creationMode = replaces ? 0600 : 0666;
+    if (!namedTemporariesOnly.load())
+        fd_ = ::open(FolderOf(replaced_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creationMode);
+    if (fd_ < 0 && (namedTemporariesOnly.load() || AnonymousFilesUnsupported(errno)))
+        temporary_ = NamedBeside(replaced_, pendingSlot_, [&](const std::string& name) {
+            fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, creationMode);
+            return fd_ >= 0;
+        });
     if (fd_ < 0) throw EFCreateError("Cannot create " + Quoted(target_) + ": " + std::strerror(errno));
-    temporary_.assign(name.data());
-    // mkostemp makes the file private.
-    ::fchmod(fd_, mode);
+    if (replaces && ::fchmod(fd_, KeptMode(status, fd_)) != 0) Fail("mode", errno);
 }
 
 TFileAside::~TFileAside()
 {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temporary_.c_str());
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
     ForgetPending(pendingSlot_);
 }
 
@@ -139,8 +201,16 @@ void TFileAside::Write(std::string_view bytes)
 void TFileAside::Commit()
 {
     if (::fsync(fd_) != 0) Fail("flush", errno);
+    // A target that does not exist is the anonymous file's first name. None replaces a file by an
+    // anonymous one: it is named beside for a moment, then renamed over.
+    if (temporary_.empty() && !LinkAnonymous(fd_, replaced_)) {
+        if (errno != EEXIST) Fail("link", errno);
+        temporary_ =
+            NamedBeside(replaced_, pendingSlot_, [&](const std::string& name) { return LinkAnonymous(fd_, name); });
+        if (temporary_.empty()) Fail("link", errno);
+    }
     if (::close(std::exchange(fd_, -1)) != 0) Fail("close", errno);
-    if (std::rename(temporary_.c_str(), replaced_.c_str()) != 0) Fail("rename", errno);
+    if (!temporary_.empty() && std::rename(temporary_.c_str(), replaced_.c_str()) != 0) Fail("rename", errno);
     committed_ = true;
     ForgetPending(std::exchange(pendingSlot_, -1));
 }

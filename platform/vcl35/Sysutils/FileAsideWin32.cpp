@@ -12,6 +12,7 @@
 
 #include <quorventa/Sysutils.hpp>
 
+#include "FileAsideInternal.hpp"
 #include "Utf16Win32Internal.hpp"
 
 namespace Sysutils {
@@ -31,7 +32,7 @@ void CheckReplaceable(const std::string& target)
 {
     struct _stat64 status {};
     if (::_wstat64(Detail::Utf8ToUtf16(target).c_str(), &status) == 0 && !(status.st_mode & _S_IFREG))
-        throw EFOpenError("Cannot write " + Quoted(target) + ": it is " +
+        throw EWriteError("Cannot write " + Quoted(target) + ": it is " +
                           ((status.st_mode & _S_IFDIR) ? "a folder" : "a special file") + ", not a regular file");
 }
 
@@ -43,6 +44,14 @@ bool SetDeletedOnClose(HANDLE file, bool deleted)
 }
 
 }  // namespace
+
+namespace Detail {
+
+// Temporaries are always named here.
+TNamedTemporariesOnly::TNamedTemporariesOnly() = default;
+TNamedTemporariesOnly::~TNamedTemporariesOnly() = default;
+
+}  // namespace Detail
 
 TFileAside::TFileAside(std::string target) : target_(std::move(target)), replaced_(target_)
 {

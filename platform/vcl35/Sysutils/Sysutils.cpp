@@ -11,6 +11,7 @@ Exception::~Exception() = default;
 EConvertError::~EConvertError() = default;
 ERangeError::~ERangeError() = default;
 EOutOfResources::~EOutOfResources() = default;
+EPixelBudgetExceeded::~EPixelBudgetExceeded() = default;
 EInvalidGraphic::~EInvalidGraphic() = default;
 EInvalidOperation::~EInvalidOperation() = default;
 EComponentError::~EComponentError() = default;

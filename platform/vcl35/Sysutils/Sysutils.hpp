@@ -28,6 +28,8 @@ public:
 QV_EXCEPTION_CLASS(EConvertError, Exception);
 QV_EXCEPTION_CLASS(ERangeError, Exception);
 QV_EXCEPTION_CLASS(EOutOfResources, Exception);
+// Refused by a limit the program set itself (Graphics::TPixelBudget), not for want of memory.
+QV_EXCEPTION_CLASS(EPixelBudgetExceeded, EOutOfResources);
 QV_EXCEPTION_CLASS(EInvalidGraphic, Exception);
 QV_EXCEPTION_CLASS(EInvalidOperation, Exception);
 QV_EXCEPTION_CLASS(EComponentError, Exception);
@@ -39,7 +41,8 @@ QV_EXCEPTION_CLASS(EReadError, EStreamError);
 QV_EXCEPTION_CLASS(EWriteError, EStreamError);
 QV_EXCEPTION_CLASS(EFOpenError, EStreamError);
 // A file that cannot be made where its name says: the folder is missing or unwritable, the disk full.
-QV_EXCEPTION_CLASS(EFCreateError, EFOpenError);
+// A failure to write, as the output it was to hold cannot be saved.
+QV_EXCEPTION_CLASS(EFCreateError, EWriteError);
 // A file whose own headers promise more bytes than it holds: damaged, or cut short.
 QV_EXCEPTION_CLASS(EDamagedFile, EReadError);
 QV_EXCEPTION_CLASS(EFontError, Exception);
@@ -116,15 +119,18 @@ PACKAGE std::string PrintableText(std::string_view text);
 
 // ---- Files written aside
 
-// A file written beside its target and renamed over it only once it is complete, so that readers
-// see the old file or the new one and a failure leaves the target as it was (or absent). A target
-// that is a symbolic link has the file it leads to replaced, the link stays; a target that exists
-// keeps its permission bits, a new one gets those of any new file.
+// A file written beside its target and put in its place only once it is complete, so that readers
+// see the old file or the new one and a failure leaves the target as it was (or absent). On Linux
+// the new file has no name until then (where the file system allows), so that no ending of the
+// process leaves it behind; on Win32 the system deletes it as the process ends. A target that is a
+// symbolic link has the file it leads to replaced, the link stays; a target that exists keeps its
+// permission bits (less set-id bits its new owner would change the meaning of, as cp drops them),
+// a new one gets those of any new file. The process's umask is never changed.
 class PACKAGE TFileAside {
 public:
-    // Creates the temporary file in the folder of the file the target leads to. EFCreateError names
-    // the target when the file cannot be made there, EFOpenError when the target exists but is no
-    // regular file (a folder, a device, ...).
+    // Creates the temporary file in the folder of the file the target leads to. Every failure is an
+    // EWriteError naming the target: EFCreateError when the file cannot be made there, EWriteError
+    // itself when the target exists but is no regular file (a folder, a device, ...).
     explicit TFileAside(std::string target);
     // Removes the temporary file unless Commit moved it into place.
     ~TFileAside();
@@ -135,7 +141,7 @@ public:
     int Descriptor() const { return fd_; }
     // Writes all of bytes; EWriteError names the target.
     void Write(std::string_view bytes);
-    // Flushes, closes and renames the finished file over the target; EWriteError names the target.
+    // Flushes, closes and puts the finished file in the target's place; EWriteError names the target.
     void Commit();
 
     // Removes every temporary file of this process not yet committed. Async-signal-safe, for a

@@ -29,7 +29,22 @@ std::string Utf16ToUtf8(std::wstring_view text)
     return narrow;
 }
 
-std::string SystemErrorText(unsigned long error)
+std::string WithInserts(std::string_view message, std::string_view subject)
+{
+    const auto digit = [&](std::size_t at) { return at < message.size() && message[at] >= '0' && message[at] <= '9'; };
+    std::string text;
+    for (std::size_t at = 0; at < message.size();) {
+        if (message[at] == '%' && digit(at + 1) && message[at + 1] != '0') {
+            text += subject;
+            at += digit(at + 2) ? 3 : 2;
+        } else {
+            text += message[at++];
+        }
+    }
+    return text;
+}
+
+std::string SystemErrorText(unsigned long error, std::string_view subject)
 {
     wchar_t* buffer = nullptr;
     const DWORD length =
@@ -41,7 +56,8 @@ std::string SystemErrorText(unsigned long error)
            (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     const std::string code = "error " + std::to_string(error);
-    return text.empty() ? code : Utf16ToUtf8(text) + " (" + code + ")";
+    if (text.empty()) return code;
+    return WithInserts(Utf16ToUtf8(text), subject.empty() ? "the file" : subject) + " (" + code + ")";
 }
 
 }  // namespace Sysutils::Detail

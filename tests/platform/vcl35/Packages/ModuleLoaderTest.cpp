@@ -149,11 +149,14 @@ TEST_F(ModuleLoaderTest, TheCurrentDirectoryIsNeverSearched)
     EXPECT_TRUE(probeEvents.empty());
 }
 
-TEST_F(ModuleLoaderTest, FoldersMustBeAbsolute)
+TEST_F(ModuleLoaderTest, AddedFoldersMustBeAbsoluteAndRelativeEntriesOfThePathAreSkipped)
 {
     EXPECT_THROW(Packages::AddPackageFolder("fixtures"), Sysutils::EPackageError);
-    QvTest::SetEnvironment("QV_PACKAGE_PATH", "relative/folder");
-    EXPECT_TRUE(Mentions(LoadError("probe"), {"QV_PACKAGE_PATH", "'relative/folder'"}));
+    const std::string sep(1, QvTest::PathListSeparator);
+    QvTest::SetEnvironment("QV_PACKAGE_PATH", "relative/folder" + sep + FixtureDir + sep + "fixtures");
+    EXPECT_EQ(Packages::FindPackage("probe"), fs::canonical(Fixture("probe")).string());
+    EXPECT_EQ(Packages::GetPackageFolders(), std::vector<std::string>{FixtureDir});
+    EXPECT_EQ(Packages::SkippedPackagePathEntries(), (std::vector<std::string>{"relative/folder", "fixtures"}));
 }
 
 TEST_F(ModuleLoaderTest, AModuleAlreadyMappedIsUsedForItsName)

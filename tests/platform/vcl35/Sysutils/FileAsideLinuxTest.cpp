@@ -1,14 +1,20 @@
-// Files written aside on Linux: modes, symbolic links, file kinds and the signal handler's cleanup.
+// Files written aside on Linux: anonymous until complete, modes, symbolic links, file kinds and the
+// signal handler's cleanup of named temporaries.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <quorventa/Sysutils.hpp>
 
 #include "FileAsideFixture.hpp"
+#include "FileAsideInternal.hpp"
 
 namespace {
 
@@ -62,7 +68,7 @@ TEST_F(FileAsideOnLinux, ATargetThatIsNoRegularFileIsRefusedAndLeftAlone)
         try {
             Sysutils::SaveFileAside(folder.File(name), "x");
             ADD_FAILURE() << name << ": no error";
-        } catch (const Sysutils::EFOpenError& error) {
+        } catch (const Sysutils::EWriteError& error) {
             EXPECT_NE(error.Message().find(folder.File(name)), std::string::npos) << error.Message();
             EXPECT_NE(error.Message().find(reason), std::string::npos) << error.Message();
         }
@@ -70,8 +76,60 @@ TEST_F(FileAsideOnLinux, ATargetThatIsNoRegularFileIsRefusedAndLeftAlone)
     EXPECT_EQ(Entries(), 3u);
 }
 
+TEST_F(FileAsideOnLinux, WhileItIsWrittenTheNewFileHasNoNameInTheFolder)
+{
+    {
+        Sysutils::TFileAside file(target);
+        file.Write("half");
+        EXPECT_EQ(Entries(), 1u);
+    }
+    EXPECT_EQ(Read(), "old");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(FileAsideOnLinux, SetIdBitsGoWhenTheOwnerChanges)
+{
+    ::chmod(target.c_str(), 06755);
+    Sysutils::SaveFileAside(target, "mine");
+    EXPECT_EQ(ModeOf(target), 06755u) << "the same owner keeps them";
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ::chmod(target.c_str(), 06755);
+    Sysutils::SaveFileAside(target, "root's now");
+    EXPECT_EQ(ModeOf(target), 0755u);
+}
+
+// Files another thread creates while new files are saved get the process's umask, always.
+TEST_F(FileAsideOnLinux, TheUmaskStaysForEveryOtherThread)
+{
+    const mode_t mask = ::umask(022);
+    std::atomic<bool> saving{true};
+    std::atomic<int> widerThanAsked{0};
+    std::thread creator([&] {
+        const std::string name = folder.File("other.txt");
+        while (saving.load()) {
+            const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (ModeOf(name) != 0644u) ++widerThanAsked;
+            ::close(fd);
+            ::unlink(name.c_str());
+        }
+    });
+    const std::string fresh = folder.File("fresh.txt");
+    for (int save = 0; save < 20000 && widerThanAsked.load() == 0; ++save) {
+        Sysutils::SaveFileAside(fresh, "new");
+        ::unlink(fresh.c_str());
+    }
+    saving = false;
+    creator.join();
+    ::umask(mask);
+    EXPECT_EQ(widerThanAsked.load(), 0);
+}
+
+// Where the file system cannot hold an anonymous file, the new one is named beside the target.
 TEST_F(FileAsideOnLinux, PendingTemporariesAreRemovedAtOnceForASignalHandler)
 {
+    const Sysutils::Detail::TNamedTemporariesOnly named;
     Sysutils::TFileAside first(target);
     Sysutils::TFileAside second(folder.File("other.txt"));
     first.Write("half");
@@ -79,6 +137,16 @@ TEST_F(FileAsideOnLinux, PendingTemporariesAreRemovedAtOnceForASignalHandler)
     Sysutils::TFileAside::RemovePendingTemporaries();
     EXPECT_EQ(Entries(), 1u);
     EXPECT_EQ(Read(), "old");
+}
+
+TEST_F(FileAsideOnLinux, ANamedTemporaryReplacesTheTargetKeepingItsMode)
+{
+    const Sysutils::Detail::TNamedTemporariesOnly named;
+    ::chmod(target.c_str(), 0640);
+    Sysutils::SaveFileAside(target, "new");
+    EXPECT_EQ(Read(), "new");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(Entries(), 1u);
 }
 
 }  // namespace
