@@ -34,6 +34,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -264,12 +265,14 @@ private:
     bool StepPending = false;
 };
 
-// The built-in 6 x 8 dot font: codes 0x20 to 0x39, 8 row bytes each, column j is bit 0x40 >> j.
+// The built-in 6 x 8 dot font: the printable ASCII codes 0x20 to 0x7E, 8 row bytes each, column j
+// is bit 0x40 >> j. Column 0 stays dark as the space between glyphs; the last row holds descenders.
 constexpr unsigned char DotFontFirst = 0x20;
-constexpr unsigned char DotFontLast = 0x39;
+constexpr unsigned char DotFontLast = 0x7E;
 constexpr int DotFontColumns = 6;
 constexpr int DotFontRows = 8;
-extern const std::array<unsigned char, 208> DotFont;
+constexpr std::size_t DotFontBytes = (DotFontLast - DotFontFirst + 1) * DotFontRows;
+extern const std::array<unsigned char, DotFontBytes> DotFont;
 
 PACKAGE void Register();
 PACKAGE void Initialize();

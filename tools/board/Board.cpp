@@ -169,10 +169,11 @@ void TBoard::SetSize(const TBoardSettings& settings)
     const std::int64_t cellWidth = Scroller().GetCellWidth();
     const int rowsHeight = settings.TextLedRows * Scroller().GetCellHeight();
     const TBoardArea& area = settings.Area;
+    const std::int64_t textWidth = std::max<std::int64_t>(1, settings.TextLedColumns) * cellWidth;
     const std::int64_t width = settings.Width     ? *settings.Width
                                : settings.Columns ? *settings.Columns * cellWidth
-                               : area.StillFitsText && !settings.Scrolled
-                                   ? std::max<std::int64_t>(1, settings.TextLedColumns) * cellWidth
+                               : area.FitsText
+                                   ? (settings.Scrolled ? std::min<std::int64_t>(textWidth, area.Width) : textWidth)
                                : area.Columns ? area.Columns * cellWidth
                                               : area.Width;
     const std::int64_t lineHeight = settings.Height.value_or(rowsHeight);

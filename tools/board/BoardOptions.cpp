@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include <quorventa/Graphics.hpp>
@@ -14,6 +15,7 @@
 
 #include "CodePageOption.hpp"
 #include "ColorNames.hpp"
+#include "FontFamilies.hpp"
 
 namespace QuorventaTool {
 
@@ -43,6 +45,12 @@ std::string WholeNumberProblem(const std::string& text)
     std::strtod(text.c_str(), &end);
     if (!text.empty() && end == text.c_str() + text.size()) return text + " is not a whole number";
     return Sysutils::Quoted(text) + " is not a number";
+}
+
+[[noreturn]] void ListFontFamilies()
+{
+    for (const std::string& family : InstalledFontFamilies()) std::cout << family << '\n';
+    throw CLI::Success();
 }
 
 std::string JoinWords(const std::vector<std::string>& words)
@@ -143,11 +151,19 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
         app.add_option("--text-file", board.TextFile, "Read the message from FILE; - reads standard input")
             ->type_name("FILE")
             ->excludes(text);
-    app.add_option("-f,--font", board.FontName, "Font family, one that is installed, or sans, serif, monospace")
+    app.add_option(
+           "-f,--font", board.FontName,
+           "Font family, one that is installed (--list-fonts), a family the system has a metric-compatible face for, or sans, serif, monospace")
         ->type_name("NAME")
         ->default_str("sans");
     AddWholeNumber(app, "-s,--size", board.FontSize, "PT", "Font size in points", 1, MaxFontSize)
         ->default_str(std::to_string(Graphics::TFont().GetSize()));
+    app.add_option("--font-file", board.FontFile,
+                   "A font file in place of --font: TrueType, OpenType, or a bitmap font (BDF, PCF on Linux) drawn at "
+                   "its own size")
+        ->type_name("FILE")
+        ->excludes("--font");
+    app.add_flag_callback("--list-fonts", ListFontFamilies, "Print the installed font families, one a line, and end");
     app.add_flag("--bold", board.Bold, "Bold font");
     app.add_flag("--italic", board.Italic, "Italic font");
     CLI::Option* const ledOn =
@@ -165,12 +181,15 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
         ->type_name("COLOR")
         ->default_str("the LED colour, dimmed")
         ->excludes(ledOff);
+    AddWholeNumber(app, "--brightness", board.Brightness, "PERCENT",
+                   "Brightness of the built-in LEDs, lit and unlit alike, in percent", 1, 100)
+        ->default_str("100");
     app.add_option("--color", board.Color, "Board colour, between and around the LEDs")
         ->type_name("COLOR")
         ->default_str("black");
     AddWholeNumber(app, "--led-size", board.LedSize, "PX", "Diameter of the built-in LEDs",
                    Ledscroller::MinRoundLedDiameter, MaxLedSize)
-        ->default_str("the largest up to 9 that lets the text fill --height or " + place.Room);
+        ->default_str(place.LedSize);
     AddWholeNumber(app, "--right-edge", board.RightEdge, "N", "Pixels between LED columns", -MaxEdge, MaxEdge)
         ->default_str(std::to_string(PublishedDefault("RightEdge")));
     AddWholeNumber(app, "--bottom-edge", board.BottomEdge, "N", "Pixels between LED rows", -MaxEdge, MaxEdge)
@@ -186,7 +205,7 @@ void DefineBoardOptions(CLI::App& app, TBoardOptions& board, const TBoardPlace& 
                    Graphics::MaxBitmapSide)
         ->default_str("as high as the text's LED rows");
     AddWholeNumber(app, "--columns", board.Columns, "N", "Board width in LED columns", 1, MaxColumns)->excludes(width);
-    app.add_flag("--dot-font", board.DotFont, "The built-in 6 x 8 dot font of digits and punctuation");
+    app.add_flag("--dot-font", board.DotFont, "The built-in 6 x 8 dot font of printable ASCII");
     app.add_flag("--still", board.Still, "No scrolling: the text starts at the left edge");
     DefineLiveOptions(app, board, text, textFile);
 }

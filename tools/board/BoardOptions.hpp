@@ -19,11 +19,13 @@ struct TBoardOptions {
     std::optional<std::string> Text;
     std::optional<std::string> TextFile;
     std::optional<std::string> FontName;
+    std::optional<std::string> FontFile;
     std::optional<int> FontSize;
     bool Bold = false;
     bool Italic = false;
     std::optional<std::string> LedColor;
     std::optional<std::string> OffColor;
+    std::optional<int> Brightness;
     std::optional<std::string> LedOnFile;
     std::optional<std::string> LedOffFile;
     std::optional<int> LedSize;
@@ -64,8 +66,9 @@ struct TBoardOptions {
 struct TBoardPlace {
     // The default width, e.g. "the terminal's width".
     std::string Width;
-    // What the built-in LEDs grow to fill without --led-size and --height, e.g. "the terminal".
-    std::string Room;
+    // The built-in LEDs' size without --led-size, e.g. "the largest up to 9 that lets the text
+    // fill --height or 100 pixels".
+    std::string LedSize;
 };
 
 // The longest gap between passes, in LED columns.

@@ -7,6 +7,7 @@
 #include <quorventa/ledScroller.h>
 
 #include "ColorNames.hpp"
+#include "CommandRun.hpp"
 #include "FontFamilies.hpp"
 #include "MessageText.hpp"
 #include "OptionErrors.hpp"
@@ -19,14 +20,21 @@ constexpr const char* DefaultText = "Quorventa: your message on an LED board";
 // Built-in LEDs grow with the board's room up to this diameter.
 constexpr int MaxDefaultLedDiameter = 9;
 
+// The family as asked, or the one that stands in for it, said in a note.
+std::string InstalledFamily(const std::string& name)
+{
+    const std::optional<std::string> family = FontFamilyFor(name);
+    if (!family)
+        Refuse("--font", "no installed font family is named " + Sysutils::Quoted(name) + "; --list-fonts lists them");
+    if (*family != name) ReportNote("--font " + Sysutils::Quoted(name) + " is drawn in " + Sysutils::Quoted(*family));
+    return *family;
+}
+
 std::unique_ptr<Graphics::TFont> MakeFont(const TBoardOptions& options)
 {
     auto font = std::make_unique<Graphics::TFont>();
-    if (options.FontName) {
-        if (!IsInstalledFontFamily(*options.FontName))
-            Refuse("--font", "no installed font family is named " + Sysutils::Quoted(*options.FontName));
-        font->SetName(*options.FontName);
-    }
+    if (options.FontName) font->SetName(InstalledFamily(*options.FontName));
+    if (options.FontFile) ForOption("--font-file", [&] { font->SetFileName(*options.FontFile); });
     if (options.FontSize) font->SetSize(*options.FontSize);
     font->SetStyle((options.Bold ? Graphics::fsBold : 0u) | (options.Italic ? Graphics::fsItalic : 0u));
     return font;
@@ -77,11 +85,27 @@ Graphics::TColor OptionalColor(const char* option, const std::optional<std::stri
     return text ? ParseColor(option, *text) : otherwise;
 }
 
+bool HasPixelLeds(const TBoardOptions& options, const TBoardArea& area) { return area.PixelLeds && !options.LedSize; }
+
+std::unique_ptr<Graphics::TBitmap> PixelLed(Graphics::TColor color)
+{
+    auto led = std::make_unique<Graphics::TBitmap>();
+    led->SetSize(1, 1);
+    led->ScanLine(0)[0] = Graphics::ColorToRGB(color);
+    return led;
+}
+
+Ledscroller::TRoundLeds BuiltInLeds(const TBoardOptions& options, const TBoardSettings& settings)
+{
+    if (HasPixelLeds(options, settings.Area)) return {PixelLed(settings.LedColor), PixelLed(settings.OffColor)};
+    return Ledscroller::MakeRoundLeds(BuiltInLedDiameter(options, settings, settings.Area), settings.LedColor,
+                                      settings.OffColor, settings.Color);
+}
+
 // Their corners are the board's colour, so they look right drawn whole as well as transparent.
 void DrawBuiltInLeds(const TBoardOptions& options, TBoardSettings& settings)
 {
-    Ledscroller::TRoundLeds builtIn = Ledscroller::MakeRoundLeds(BuiltInLedDiameter(options, settings, settings.Area),
-                                                                 settings.LedColor, settings.OffColor, settings.Color);
+    Ledscroller::TRoundLeds builtIn = BuiltInLeds(options, settings);
     if (!options.LedOnFile) settings.LedOn = std::move(builtIn.Lit);
     if (!options.LedOffFile) settings.LedOff = std::move(builtIn.Unlit);
     CheckPitch("--right-edge", settings.RightEdge, settings.LedOff->GetWidth(), "wide");
@@ -114,13 +138,19 @@ TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardAr
     settings.UseFont = !options.DotFont;
     settings.Scrolled = !options.Still;
     settings.Color = OptionalColor("--color", options.Color, Graphics::clBlack);
-    settings.RightEdge = options.RightEdge.value_or(PublishedDefault("RightEdge"));
-    settings.BottomEdge = options.BottomEdge.value_or(PublishedDefault("BottomEdge"));
+    const bool pixelLeds = HasPixelLeds(options, area);
+    settings.RightEdge = options.RightEdge.value_or(pixelLeds ? 0 : PublishedDefault("RightEdge"));
+    settings.BottomEdge = options.BottomEdge.value_or(pixelLeds ? 0 : PublishedDefault("BottomEdge"));
     settings.Interval = options.Interval.value_or(PublishedDefault("ScrollTimer"));
     settings.LedColor = OptionalColor("--led-color", options.LedColor, Graphics::clRed);
     settings.OffColor = OptionalColor("--off-color", options.OffColor, DimColor(settings.LedColor));
+    if (options.Brightness) {
+        settings.LedColor = ScaledColor(settings.LedColor, *options.Brightness, 100);
+        settings.OffColor = ScaledColor(settings.OffColor, *options.Brightness, 100);
+    }
     MeasureText(settings);
-    settings.TransparentBitmaps = options.Transparent || (!options.LedOnFile && !options.LedOffFile);
+    // A one-pixel LED is all its bottom-left colour.
+    settings.TransparentBitmaps = !pixelLeds && (options.Transparent || (!options.LedOnFile && !options.LedOffFile));
     if (options.LedOnFile) settings.LedOn = LoadPicture("--led-on", *options.LedOnFile, settings.Color);
     if (options.LedOffFile) settings.LedOff = LoadPicture("--led-off", *options.LedOffFile, settings.Color);
     settings.Width = options.Width;

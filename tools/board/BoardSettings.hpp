@@ -21,8 +21,12 @@ struct TBoardArea {
     int Height = 48;
     // Instead of Width, this many LED columns, when not 0.
     int Columns = 0;
-    // A still board instead as wide as its text.
-    bool StillFitsText = false;
+    // Instead of Columns, a board as wide as its text: a still one whatever its length, a
+    // scrolling one up to Width.
+    bool FitsText = false;
+    // Without --led-size, built-in LEDs of one pixel and no edges between them, for a place that
+    // shows each pixel as an LED.
+    bool PixelLeds = false;
 };
 
 // One board of a stack, and the LED columns its text needs.

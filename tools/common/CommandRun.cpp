@@ -68,8 +68,25 @@ void FlushOutput()
     if (!std::cout) throw Sysutils::EWriteError("Cannot write to standard output");
 }
 
+namespace {
+
+// The name RunCommand runs under, for notes said on the way.
+std::string& RunningToolName()
+{
+    static std::string name;
+    return name;
+}
+
+}  // namespace
+
+void ReportNote(const std::string& text)
+{
+    std::fprintf(stderr, "%s: note: %s\n", RunningToolName().c_str(), Sysutils::PrintableText(text).c_str());
+}
+
 int RunCommand(CLI::App& app, int argc, char** argv, const std::function<int()>& run)
 {
+    RunningToolName() = app.get_name();
     ApplyCommandLineStyle(app);
     try {
         // CLI11 takes a list of arguments last first.

@@ -41,7 +41,9 @@ int main(int argc, char** argv)
         "marquee up and down, q or the close button quit.",
         "ledboard");
     QuorventaTool::TBoardOptions options;
-    QuorventaTool::DefineBoardOptions(app, options, {"960 pixels", "a window 240 pixels high"});
+    QuorventaTool::DefineBoardOptions(
+        app, options,
+        {"960 pixels", "the largest up to 9 that lets the text fill --height or a window 240 pixels high"});
     QuorventaTool::DefineNetworkOptions(app, options);
     const Ledboard::TDesktopChoice desktop(app);
     return QuorventaTool::RunCommand(app, argc, argv, [&] { return Run(options, desktop); });

@@ -27,8 +27,9 @@ enum class TOutputKind { Png, Gif };
 
 constexpr const char* StandardOutput = "-";
 
-// Pictures are rendered the same everywhere: no terminal sets their size.
-constexpr TBoardArea PictureArea{.Width = 0, .Height = 48, .Columns = 64, .StillFitsText = true};
+// Pictures are rendered the same everywhere: no terminal sets their size. The default text in
+// DejaVu Sans, 14 rows and 247 columns, gets LEDs of 6 pixels and fits the width whole.
+constexpr TBoardArea PictureArea{.Width = 1920, .Height = 100, .Columns = 0, .FitsText = true};
 
 TOutputKind OutputKind(const TCommandLine& line)
 {
@@ -81,6 +82,9 @@ private:
 // Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
 void RenderPng(TBoard& board, TOutput& output, std::optional<int> step)
 {
+    if (step && *step > board.LastPosition())
+        Refuse("--step", std::to_string(*step) + " is past the last position, " + std::to_string(board.LastPosition()) +
+                             ", of this board's cycle");
     const Graphics::TPixelBuffer window =
         step ? ForOption("--step", [&] { return board.PaintPosition(*step); }) : board.PaintTextPosition();
     Graphics::TBitmap picture;
@@ -95,8 +99,8 @@ void RenderPng(TBoard& board, TOutput& output, std::optional<int> step)
 int GifDelay(int interval)
 {
     if (interval >= MinGifDelayMs) return interval;
-    std::fprintf(stderr, "quorventa: note: --interval %d is raised to %d ms in a GIF, which viewers show no faster\n",
-                 interval, MinGifDelayMs);
+    ReportNote("--interval " + std::to_string(interval) + " is raised to " + std::to_string(MinGifDelayMs) +
+               " ms in a GIF, which viewers show no faster");
     return MinGifDelayMs;
 }
 

@@ -130,6 +130,9 @@ public:
         } else if (IsIdentStart(c)) {
             value.Kind = TValueKind::Identifier;
             value.Text = IdentifierHere("a value").Name;
+        } else if (c == '[') {
+            value.Kind = TValueKind::Set;
+            value.Text = SetValue();
         } else {
             Fail("expected a value, found " + Describe());
         }
@@ -195,6 +198,25 @@ private:
             Advance();
         }
         text += static_cast<char>(code);
+    }
+
+    // '[' names separated by ',' ']' on one line, possibly none.
+    std::string SetValue()
+    {
+        Advance();
+        std::string text = "[";
+        SkipBlanks();
+        if (!At(']')) {
+            for (;;) {
+                text += Identifier("a name in the set").Name;
+                SkipBlanks();
+                if (!At(',')) break;
+                Advance();
+                text += ',';
+            }
+        }
+        Expect(']');
+        return text + ']';
     }
 
     void Digits(bool (*isDigit)(char), const char* what)
@@ -322,6 +344,8 @@ const char* KindText(TValueKind kind)
         return "a string";
     case TValueKind::Binary:
         return "binary data";
+    case TValueKind::Set:
+        return "a set";
     default:
         return "an identifier";
     }
@@ -373,7 +397,8 @@ std::string ValueText(const System::TObject& instance, const Typinfo::TPropInfo&
 void ApplyValue(System::TObject& instance, const Typinfo::TPropInfo& row, const TValue& value)
 {
     const bool ordinal = row.SetOrd != nullptr;
-    const bool fits = ordinal ? value.Kind == TValueKind::Integer || value.Kind == TValueKind::Identifier
+    const bool fits = ordinal ? value.Kind == TValueKind::Integer || value.Kind == TValueKind::Identifier ||
+                                    (value.Kind == TValueKind::Set && row.PropType->IdentToInt)
                               : row.SetStr && value.Kind == TValueKind::String;
     if (!fits)
         throw TFault{value.Pos, std::string("property ") + row.Name + " of type " + row.PropType->Name +

@@ -105,8 +105,8 @@ TFontCache& Cache()
 
 std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font)
 {
-    return Cache().SizedFont(
-        {System::AnsiToUtf8(font.GetName()), System::GetAnsiCodePage(), font.GetHeight(), font.GetStyle()});
+    return Cache().SizedFont({System::AnsiToUtf8(font.GetName()), font.GetFileName(), System::GetAnsiCodePage(),
+                              font.GetHeight(), font.GetStyle()});
 }
 
 }  // namespace Graphics::FontEngine

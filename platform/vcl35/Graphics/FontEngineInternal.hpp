@@ -141,6 +141,8 @@ constexpr int DefaultEmPixels = 11;
 
 struct TFontKey {
     std::string Name;  // UTF-8
+    // A font file in place of the family, UTF-8; empty for the family.
+    std::string File;
     int CodePage;
     // Negative: the em in pixels; positive: the cell, which the largest em whose whole line fits
     // fills; 0: the default size.
@@ -151,5 +153,9 @@ struct TFontKey {
 
 // The target's rasteriser; SizedFontOf calls it once at a time, for keys it has not kept.
 std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key);
+
+// Raises EFOpenError for a file that cannot be read and EInvalidGraphic for one that is no font
+// the target's rasteriser draws.
+void CheckFontFile(const std::string& fileName);
 
 }  // namespace Graphics::FontEngine

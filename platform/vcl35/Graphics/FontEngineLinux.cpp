@@ -45,6 +45,9 @@ void CheckFontconfig(bool ok, const char* call, const std::string& subject)
     if (!ok) throw Sysutils::EFontError(std::string(call) + " failed for " + subject);
 }
 
+// Larger than any font made for a board, small enough to read whole.
+constexpr std::uint64_t MaxFontFileBytes = 64u << 20;
+
 int RoundPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 struct TFaceDeleter {
@@ -67,9 +70,14 @@ using TPattern = std::unique_ptr<FcPattern, TPatternDeleter>;
 using TFontSet = std::unique_ptr<FcFontSet, TFontSetDeleter>;
 
 // Faces are shared by every size, so each use sets its own; a face already at it is left alone, as
-// setting a size runs the face's hinting set-up again.
+// setting a size runs the face's hinting set-up again. A bitmap face is drawn at its first size,
+// whatever em asks.
 void SetEmPixels(FT_Face face, int em, const TFaceMatch& match)
 {
+    if (!FT_IS_SCALABLE(face)) {
+        CheckFreeType(FT_Select_Size(face, 0), "FT_Select_Size", match.Describe());
+        return;
+    }
     if (face->size && face->size->metrics.x_ppem == em && face->size->metrics.y_ppem == em) return;
     CheckFreeType(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)), "FT_Set_Pixel_Sizes",
                   match.Describe() + " at " + std::to_string(em) + " pixels");
@@ -102,11 +110,13 @@ TGlyph GlyphFromBitmap(const FT_Bitmap& bitmap, int left, int top, int advance)
     return glyph;
 }
 
+// A bitmap face's glyphs are its bitmaps; an outline face's are drawn from the outlines alone.
 TGlyph RenderGlyph(FT_Face face, char32_t code, const TFaceMatch& match)
 {
     const std::string subject = System::CodePointName(code) + " in " + match.Describe();
-    CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO),
-                  "FT_Load_Glyph", subject);
+    const FT_Int32 source = FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT;
+    CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), source | FT_LOAD_TARGET_MONO), "FT_Load_Glyph",
+                  subject);
     FT_GlyphSlot slot = face->glyph;
     if (match.SynthesizeItalic) FT_GlyphSlot_Oblique(slot);
     if (match.SynthesizeBold) FT_GlyphSlot_Embolden(slot);
@@ -160,6 +170,7 @@ public:
         std::lock_guard lock(mutex_);
         const TFaceMatch match = Match(key);
         FT_Face face = Face(match);
+        if (!FT_IS_SCALABLE(face)) return BuildAt(key, face, 0, match);
         if (key.Height <= 0) return BuildAt(key, face, key.Height < 0 ? -key.Height : DefaultEmPixels, match);
         for (int em = EmForDesignLine(face, key.Height);; --em) {
             std::shared_ptr<const TSizedFont> font = BuildAt(key, face, em, match);
@@ -188,12 +199,13 @@ private:
     }
 
     // From the chosen face, or where it lacks the character from the first face fontconfig offers
-    // for the request that has it; the chosen face's missing-glyph box where none has it.
+    // for the request that has it; the chosen face's missing-glyph box where none has it. A font
+    // file is drawn alone, as it was named in place of any family.
     TGlyph Glyph(const TFontKey& key, int em, const TFaceMatch& chosen, char32_t code)
     {
         FT_Face face = Face(chosen);
         TFaceMatch from = WithSynthesis(chosen, face, key.Style);
-        if (FT_Get_Char_Index(face, code) == 0)
+        if (key.File.empty() && FT_Get_Char_Index(face, code) == 0)
             if (const std::optional<TFaceMatch> fallback = Fallback(key, code)) {
                 face = Face(*fallback);
                 from = WithSynthesis(*fallback, face, key.Style);
@@ -257,6 +269,7 @@ private:
 
     TFaceMatch Match(const TFontKey& key)
     {
+        if (!key.File.empty()) return {key.File, 0};
         const std::string subject = "font " + Sysutils::Quoted(key.Name);
         const TPattern pattern = RequestPattern(key);
         FcResult result = FcResultNoMatch;
@@ -278,8 +291,8 @@ private:
         CheckFreeType(FT_New_Face(library_.get(), match.File.c_str(), match.Index, &opened), "FT_New_Face",
                       match.Describe());
         TFaceHandle face(opened);
-        if (!FT_IS_SCALABLE(opened))
-            throw Sysutils::EFontError("Face " + match.Describe() + " has no outlines to draw at any size");
+        if (!FT_IS_SCALABLE(opened) && opened->num_fixed_sizes == 0)
+            throw Sysutils::EFontError("Face " + match.Describe() + " has neither outlines nor bitmaps to draw");
         return faces_.emplace(std::pair{match.File, match.Index}, std::move(face)).first->second.get();
     }
 
@@ -299,5 +312,23 @@ TEngine& Engine()
 }  // namespace
 
 std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key) { return Engine().Build(key); }
+
+// With a library of its own: the engine's is the font cache's, under its lock.
+void CheckFontFile(const std::string& fileName)
+{
+    const std::string bytes = Sysutils::ReadRegularFile(fileName, MaxFontFileBytes, "font file");
+    FT_Library opened = nullptr;
+    CheckFreeType(FT_Init_FreeType(&opened), "FT_Init_FreeType", Sysutils::Quoted(fileName));
+    const std::unique_ptr<FT_LibraryRec_, TLibraryDeleter> library(opened);
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                              static_cast<FT_Long>(bytes.size()), 0, &face);
+    const TFaceHandle held(face);
+    if (error)
+        throw Sysutils::EInvalidGraphic(Sysutils::Quoted(fileName) + " is no font that FreeType reads (" +
+                                        ErrorCode(error) + ")");
+    if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0)
+        throw Sysutils::EInvalidGraphic(Sysutils::Quoted(fileName) + " is a font with neither outlines nor bitmaps");
+}
 
 }  // namespace Graphics::FontEngine

@@ -139,6 +139,13 @@ public:
     void SetCharset(TFontCharset charset);
     TFontPitch GetPitch() const { return pitch_; }
     void SetPitch(TFontPitch pitch);
+    // A font file (UTF-8 path) drawn in place of the family Name; empty for the family. Any file
+    // the target's engine reads: on Linux what FreeType reads, bitmap fonts (BDF, PCF) drawn at
+    // their own pixel size whatever the Height; on Win32 TrueType and OpenType, registered for this
+    // process alone. Setting it raises EFOpenError for a file that cannot be read and
+    // EInvalidGraphic for one that is no font. Not published: forms name families, not files.
+    const std::string& GetFileName() const { return fileName_; }
+    void SetFileName(const std::string& fileName);
 
     static const Typinfo::TPropList* OwnProperties();
 
@@ -149,6 +156,7 @@ private:
     TColor color_;
     TFontCharset charset_ = DEFAULT_CHARSET;
     TFontPitch pitch_ = fpDefault;
+    std::string fileName_;
 };
 
 enum TBrushStyle { bsSolid, bsClear };

@@ -1,5 +1,11 @@
 #include <quorventa/Graphics.hpp>
 
+#include "FontEngineInternal.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace Graphics {
 
 namespace {
@@ -26,14 +32,41 @@ const Typinfo::TTypeInfo* CharsetTypeInfo()
     return &info;
 }
 
-// The style bits fsBold..fsStrikeOut as one integer.
+// The styles by bit, fsBold first.
+constexpr std::array<const char*, 4> StyleNames{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+// The form text's set notation, "[fsBold,fsItalic]" without blanks, as the form text reader gives
+// it; a name that is no style raises EPropertyConvertError naming it.
+bool StylesFromText(const std::string& text, std::int64_t& styles)
+{
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+    styles = 0;
+    const std::string_view names = std::string_view(text).substr(1, text.size() - 2);
+    for (std::size_t from = 0; from < names.size();) {
+        const std::size_t comma = std::min(names.find(',', from), names.size());
+        const std::string_view name = names.substr(from, comma - from);
+        const auto style =
+            std::ranges::find_if(StyleNames, [&](const char* each) { return Sysutils::SameText(name, each); });
+        if (style == StyleNames.end())
+            throw Sysutils::EPropertyConvertError(Sysutils::Quoted(std::string(name)) +
+                                                  " is no font style; the styles are fsBold, fsItalic, fsUnderline "
+                                                  "and fsStrikeOut");
+        styles |= std::int64_t{1} << (style - StyleNames.begin());
+        from = comma + 1;
+    }
+    return true;
+}
+
+// The style bits fsBold..fsStrikeOut as one integer, which forms store as it is; the set notation
+// is read too.
 const Typinfo::TTypeInfo* StyleTypeInfo()
 {
     static const Typinfo::TTypeInfo info{.Name = "TFontStyles",
                                          .Kind = Typinfo::TTypeKind::Integer,
                                          .MinValue = 0,
                                          .MaxValue = fsBold | fsItalic | fsUnderline | fsStrikeOut,
-                                         .EnumNames = {}};
+                                         .EnumNames = {},
+                                         .IdentToInt = StylesFromText};
     return &info;
 }
 
@@ -76,6 +109,7 @@ void TFont::Assign(const Classes::TPersistent* source)
     color_ = font->color_;
     charset_ = font->charset_;
     pitch_ = font->pitch_;
+    fileName_ = font->fileName_;
     Changed();
 }
 
@@ -102,6 +136,12 @@ void TFont::SetColor(TColor color) { Change(color_, color); }
 void TFont::SetCharset(TFontCharset charset) { Change(charset_, charset); }
 
 void TFont::SetPitch(TFontPitch pitch) { Change(pitch_, pitch); }
+
+void TFont::SetFileName(const std::string& fileName)
+{
+    if (!fileName.empty()) FontEngine::CheckFontFile(fileName);
+    Change(fileName_, fileName);
+}
 
 const Typinfo::TPropList* TFont::OwnProperties()
 {

@@ -22,6 +22,7 @@ EStreamError::~EStreamError() = default;
 EReadError::~EReadError() = default;
 EWriteError::~EWriteError() = default;
 EFOpenError::~EFOpenError() = default;
+EFCreateError::~EFCreateError() = default;
 EDamagedFile::~EDamagedFile() = default;
 EFontError::~EFontError() = default;
 EThread::~EThread() = default;
