@@ -1,6 +1,18 @@
 #pragma once
 // TLedScroller: a line of text shown as a grid of LED pictures, still or scrolling as a marquee.
 //
+// Index (each heading below is greppable as "[SECTION] name"):
+//   Ownership, Threading, Defaults, Drawing, Failures   what holds for every member, just below
+//   [SECTION] Life and messages                          construction, Dispatch, rebuild, WM_SIZE
+//   [SECTION] Look                                       the published properties' setters
+//   [SECTION] Live text                                  NextText, ReplaceText, RepeatGap, OnCycle
+//   [SECTION] Reading                                    the getters
+//   [SECTION] Position                                   where the board is in its cycle
+//   [SECTION] Timing                                     ScrollTimer, OnCycle, UseFont
+//   [SECTION] Scroll thread                              TScrollThread, the package's own worker
+//   [SECTION] Dot font                                   the built-in 6 x 8 font
+//   [SECTION] Entries                                    Register and the unit's entry pair
+//
 // Ownership. TLedScroller(owner) puts the control among owner's components: an owner (a form,
 // usually) deletes its components when it is deleted, the last inserted first. A parent
 // (SetParent) only shows the control and is not an owner: deleting a parent leaves its children
@@ -16,10 +28,11 @@
 // its messages (Application->Run, HandleMessage or ProcessMessages). Deleting the control stops
 // and joins the scroll thread at once and drops a step not yet run.
 //
-// Defaults. 100 x 24 pixels; Text and NextText empty, OnCycle unset, RepeatGap -1; Active, Scrolled and
-// TransparentBitmaps off; BottomEdge and RightEdge 1; ScrollTimer 100 ms; UseFont on, with the platform's default font;
-// Color clWindow, and the parent's while ParentColor is on, as it is at first. The LED pictures are empty until set;
-// setting one to null gives a 2 x 2 square, aqua when lit and blue when unlit. LedPictures.h draws round ones.
+// Defaults. 100 x 24 pixels; Text and NextText empty, OnCycle unset, RepeatGap -1; Active,
+// Scrolled and TransparentBitmaps off; BottomEdge and RightEdge 1; ScrollTimer 100 ms; UseFont on,
+// with the platform's default font; Color clWindow, and the parent's while ParentColor is on, as
+// it is at first. The LED pictures are empty until set; setting one to null gives a 2 x 2 square,
+// aqua when lit and blue when unlit. LedPictures.h draws round ones.
 //
 // Drawing. The whole message is rendered once into the strip ScrollBitmap whenever something that
 // shapes it changes; painting and scrolling only copy a control-sized window out of it. Where the
@@ -64,6 +77,7 @@ class PACKAGE TLedScroller : public Controls::TCustomControl {
     QV_DECLARE_CLASS();
 
 public:
+    // [SECTION] Life and messages
     explicit TLedScroller(Classes::TComponent* owner);
     ~TLedScroller() override;
 
@@ -74,6 +88,7 @@ public:
     void RenderScrollBitmap();
     void WMSize(Messages::TMessage& message);
 
+    // [SECTION] Look
     // With Scrolled on, starts (true) or pauses (false) the scroll thread.
     void SetActive(bool value);
     // Null raises EConvertError.
@@ -86,6 +101,11 @@ public:
     void SetImageLedOff(Graphics::TBitmap* value);
     void SetScrolled(bool value);
     void SetText(AnsiString value);
+    // On: the pictures' bottom-left colour is left undrawn. A rebuild from the Font applies it;
+    // one from the dot font keeps the pictures' transparency as it was.
+    void SetTransparentBitmaps(bool value);
+
+    // [SECTION] Live text
     // A text for the end of the present pass: at the wrap it is applied as SetText applies a text
     // (rebuild, position 0), before OnCycle runs, so that a feed's items follow each other. On a
     // board that is not scrolling (Scrolled or Active off) it applies at once. Set again before
@@ -107,10 +127,8 @@ public:
     // position is kept, as by ReplaceText. Below -1 raises ERangeError naming the value; a gap
     // whose strip cannot be made raises EOutOfResources; both change nothing.
     void SetRepeatGap(int value);
-    // On: the pictures' bottom-left colour is left undrawn. A rebuild from the Font applies it;
-    // one from the dot font keeps the pictures' transparency as it was.
-    void SetTransparentBitmaps(bool value);
 
+    // [SECTION] Reading
     bool GetActive() const { return Active; }
     Graphics::TFont* GetFont() const { return Font; }
     int GetBottomEdge() const { return BottomEdge; }
@@ -129,6 +147,7 @@ public:
     // The worker; its members are the package's own.
     TScrollThread* GetScrollThread() const { return ScrollThread; }
 
+    // [SECTION] Position
     // The scroll position in LED columns: the window that a paint draws, and that the next scroll
     // step draws before it advances. SetText, SetScrolled and a new size reset it to 0; a rebuild
     // that shortens the cycle may leave it past the end, and the next step then wraps it to 0.
@@ -143,6 +162,7 @@ public:
     // its message and gap.
     int GetLastPosition() const;
 
+    // [SECTION] Timing
     // Milliseconds between scroll steps, written straight into the member: the scroll thread
     // reads it afresh before each wait, so a new value applies from the next wait on. A negative
     // interval takes no step; while it lasts the thread looks at it again every 250 ms, so a
@@ -229,6 +249,7 @@ private:
     Graphics::TBitmap* TextMeasure = nullptr;
 };
 
+// [SECTION] Scroll thread
 // Paces a control's scrolling. Internal to the package.
 class TScrollThread : public Classes::TThread {
     QV_DECLARE_INTERNAL_CLASS();
@@ -265,6 +286,7 @@ private:
     bool StepPending = false;
 };
 
+// [SECTION] Dot font
 // The built-in 6 x 8 dot font: the printable ASCII codes 0x20 to 0x7E, 8 row bytes each, column j
 // is bit 0x40 >> j. Column 0 stays dark as the space between glyphs; the last row holds descenders.
 constexpr unsigned char DotFontFirst = 0x20;
@@ -274,6 +296,7 @@ constexpr int DotFontRows = 8;
 constexpr std::size_t DotFontBytes = (DotFontLast - DotFontFirst + 1) * DotFontRows;
 extern const std::array<unsigned char, DotFontBytes> DotFont;
 
+// [SECTION] Entries
 PACKAGE void Register();
 PACKAGE void Initialize();
 PACKAGE void Finalize();
