@@ -34,9 +34,9 @@ std::optional<std::string> FontFamilyFor(const std::string& name)
 std::vector<std::string> InstalledFontFamilies()
 {
     std::vector<std::string> families = SystemFontFamilies();
-    std::ranges::sort(families);
-    const auto [first, last] = std::ranges::unique(families);
-    families.erase(first, last);
+    // Not the ranges forms: clang 14 cannot build libstdc++'s ranges::unique, and the fuzzers are clang.
+    std::sort(families.begin(), families.end());
+    families.erase(std::unique(families.begin(), families.end()), families.end());
     return families;
 }
 
