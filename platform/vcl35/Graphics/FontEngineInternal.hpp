@@ -2,7 +2,8 @@
 #pragma once
 // Fonts for the canvas: the target's rasteriser draws every Windows-1252 character once in
 // monochrome, and the result is kept as rows of ink. On Linux fontconfig finds the face and
-// FreeType renders it (FontEngineLinux.cpp); on Win32 GDI does both (FontEngineWin32.cpp).
+// FreeType renders it (FontEngineLinux.cpp, FontEngineFreeType.cpp); on the web FreeType renders
+// the faces the program embeds (FontEngineWeb.cpp); on Win32 GDI does both (FontEngineWin32.cpp).
 // Internal to the Graphics unit.
 #include <algorithm>
 #include <array>
