@@ -20,9 +20,11 @@ const std::set<std::string> AlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::Render(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::RenderDotGlyphs(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::RenderFontGlyphs(Ledscroller::TStripPlan const&)",
+    "Ledscroller::TLedScroller::Scrolls() const",
     "Ledscroller::TLedScroller::SetLedPicture(bool, Graphics::TBitmap*)",
     "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int)",
     "Ledscroller::TLedScroller::UnlitGrid(Graphics::TBitmap&) const",
+    "Ledscroller::TLedScroller::Wrap()",
 };
 
 }  // namespace QvTest
