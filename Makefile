@@ -35,10 +35,11 @@ build: deps
 test: build
 	$(call test-with-summary,default,build)
 
-# The package's suite once more with the vector row writers switched off, so that the portable
-# ones are tested on a machine whose processor would choose others.
+# The package's suite and the X backend's pictures once more with every processor-specific fast
+# path switched off, so that the portable ones are tested on a machine that would choose others.
 test-portable: build
 	@QV_DISABLE=all ctest --preset default -L package_tests
+	@QV_DISABLE=all ctest --preset default -R 'X11Backend'
 
 # Static pattern: a plain pattern rule would not apply to these phony targets.
 test-asan test-tsan test-debug: test-%: deps
@@ -72,24 +73,30 @@ bench: deps-bench
 	@QV_DISABLE=all xvfb-run -a build/bin/quorventa_bench --benchmark_filter='BM_Rebuild' --benchmark_min_time=0.2
 	@bench/step-syscalls build/bin/quorventa_bench
 
-# Every fuzz target for FUZZ_SECONDS on its seeds in fuzz/corpus/<target>. New inputs grow
-# build-fuzz/corpus/<target>; an input that fails is kept as fuzz/findings/<target>-*.
+# Every fuzz target, all at once, for FUZZ_SECONDS each on its seeds in fuzz/corpus/<target>. New
+# inputs grow build-fuzz/corpus/<target>; an input that fails, or takes more than 10 s, is kept as
+# fuzz/findings/<target>-*, and the rule fails after every target has ended.
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS := $(notdir $(wildcard fuzz/corpus/*))
+FUZZ_TARGETS := $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 
 fuzz: deps-fuzz
 	$(call configure-and-build,fuzz,build-fuzz)
 	@mkdir -p fuzz/findings
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target; \
+	  build-fuzz/bin/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	    -artifact_prefix=fuzz/findings/$$target- build-fuzz/corpus/$$target fuzz/corpus/$$target \
+	    >build-fuzz/fuzz_$$target.log 2>&1 & \
+	  echo $$! >build-fuzz/fuzz_$$target.pid; \
+	done; \
+	status=0; for target in $(FUZZ_TARGETS); do \
 	  log=build-fuzz/fuzz_$$target.log; \
-	  if build-fuzz/bin/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/findings/$$target- \
-	       build-fuzz/corpus/$$target fuzz/corpus/$$target >$$log 2>&1; then \
+	  if wait $$(cat build-fuzz/fuzz_$$target.pid); then \
 	    echo "fuzz_$$target: $$(tail -n 1 $$log)"; \
 	  else \
-	    tail -n 40 $$log; echo "fuzz_$$target failed; its input is in fuzz/findings/"; exit 1; \
+	    tail -n 40 $$log; echo "fuzz_$$target failed; its input is in fuzz/findings/"; status=1; \
 	  fi; \
-	done
+	done; exit $$status
 
 # The marquee in this terminal until q or Ctrl-C; without a terminal, one cycle of it in demo.gif.
 .PHONY: demo

@@ -1,7 +1,7 @@
 // What a scroll step costs the UI thread on an X display: the window copied out of the strip,
 // composed over the form in the display's pixel format and handed to the server, beside a bare
-// XShmPutImage + XSync of as many bytes from a window of the bench's own. Runs where DISPLAY names
-// a display that offers MIT-SHM (an Xvfb will do). A step waits for the server to have read the
+// transfer of as many bytes built the same way to a window of the bench's own. Runs where DISPLAY
+// names a display that offers MIT-SHM (an Xvfb will do). A step waits for the server to have read the
 // segment it draws into, put two steps before; the server's reading of a batch's last put is not
 // waited for, which is at most a twentieth of a floor per step.
 #include <sys/ipc.h>
@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -33,58 +35,97 @@ using QvBench::TArea;
 constexpr int BoardWidth = 960;
 constexpr int BoardHeight = 140;
 
-// A window of its own on a connection of its own, and a shared picture of its size: the floor of
-// sending a picture that is already in the server's format and memory.
-class TBareSharedPut {
+// A window of its own on a connection of its own, sent pictures as the backend sends them: two
+// shared segments written in turn, each put reported read by a completion event, which the next
+// write into that segment waits for, and no round trip per put. Each put first copies a window of
+// pixels already in the server's format into its segment: the floor of a step that shows a window.
+class TPipelinedSharedPut {
 public:
-    TBareSharedPut(int width, int height) : width_(width), height_(height)
+    TPipelinedSharedPut(int width, int height)
+        : width_(width), height_(height), window_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     {
         display_ = XOpenDisplay(nullptr);
         if (!display_ || !XShmQueryExtension(display_)) return;
         const int screen = DefaultScreen(display_);
-        window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, static_cast<unsigned>(width),
+        target_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, static_cast<unsigned>(width),
                                       static_cast<unsigned>(height), 0, 0, 0);
-        XMapWindow(display_, window_);
-        image_ = XShmCreateImage(display_, DefaultVisual(display_, screen),
-                                 static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, nullptr, &segment_,
-                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
-        const auto bytes = static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
-        segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-        shmctl(segment_.shmid, IPC_RMID, nullptr);
-        segment_.readOnly = False;
-        XShmAttach(display_, &segment_);
+        XMapWindow(display_, target_);
+        completion_ = XShmGetEventBase(display_) + ShmCompletion;
+        for (TSegment& segment : segments_) Attach(segment);
         XSync(display_, False);
     }
-    ~TBareSharedPut()
+    ~TPipelinedSharedPut()
     {
         if (!display_) return;
-        if (image_) {
-            XShmDetach(display_, &segment_);
-            shmdt(segment_.shmaddr);
-            image_->data = nullptr;
-            XDestroyImage(image_);
-        }
+        for (TSegment& segment : segments_) Detach(segment);
         XCloseDisplay(display_);
     }
-    TBareSharedPut(const TBareSharedPut&) = delete;
-    TBareSharedPut& operator=(const TBareSharedPut&) = delete;
+    TPipelinedSharedPut(const TPipelinedSharedPut&) = delete;
+    TPipelinedSharedPut& operator=(const TPipelinedSharedPut&) = delete;
 
-    bool Ready() const { return image_ != nullptr; }
+    bool Ready() const { return segments_[1].Image != nullptr; }
     void operator()()
     {
-        XShmPutImage(display_, window_, DefaultGC(display_, DefaultScreen(display_)), image_, 0, 0, 0, 0,
-                     static_cast<unsigned>(width_), static_cast<unsigned>(height_), False);
-        XSync(display_, False);
+        TSegment& segment = segments_[drawn_];
+        for (; segment.Unread > 0; --segment.Unread) {
+            XEvent event;
+            XIfEvent(display_, &event, IsCompletionOf, reinterpret_cast<XPointer>(&segment));
+        }
+        std::memcpy(segment.Info.shmaddr, window_.data(), window_.size() * sizeof window_[0]);
+        benchmark::ClobberMemory();
+        XShmPutImage(display_, target_, DefaultGC(display_, DefaultScreen(display_)), segment.Image, 0, 0, 0, 0,
+                     static_cast<unsigned>(width_), static_cast<unsigned>(height_), True);
+        ++segment.Unread;
+        XFlush(display_);
+        drawn_ = 1 - drawn_;
     }
 
 private:
+    struct TSegment {
+        XShmSegmentInfo Info{};
+        XImage* Image = nullptr;
+        int Unread = 0;
+        int Completion = 0;
+    };
+
+    static Bool IsCompletionOf(Display*, XEvent* event, XPointer wanted)
+    {
+        const auto& segment = *reinterpret_cast<const TSegment*>(wanted);
+        return event->type == segment.Completion &&
+               reinterpret_cast<const XShmCompletionEvent*>(event)->shmseg == segment.Info.shmseg;
+    }
+
+    void Attach(TSegment& segment)
+    {
+        const int screen = DefaultScreen(display_);
+        segment.Image = XShmCreateImage(display_, DefaultVisual(display_, screen),
+                                        static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, nullptr,
+                                        &segment.Info, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+        const auto bytes = static_cast<std::size_t>(segment.Image->bytes_per_line) * static_cast<std::size_t>(height_);
+        segment.Info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        segment.Info.shmaddr = segment.Image->data = static_cast<char*>(shmat(segment.Info.shmid, nullptr, 0));
+        shmctl(segment.Info.shmid, IPC_RMID, nullptr);
+        segment.Info.readOnly = False;
+        segment.Completion = completion_;
+        XShmAttach(display_, &segment.Info);
+    }
+    void Detach(TSegment& segment)
+    {
+        if (!segment.Image) return;
+        XShmDetach(display_, &segment.Info);
+        shmdt(segment.Info.shmaddr);
+        segment.Image->data = nullptr;
+        XDestroyImage(segment.Image);
+    }
+
     int width_;
     int height_;
+    std::vector<std::uint32_t> window_;
     Display* display_ = nullptr;
-    Window window_ = 0;
-    XShmSegmentInfo segment_{};
-    XImage* image_ = nullptr;
+    Window target_ = 0;
+    int completion_ = 0;
+    TSegment segments_[2];
+    int drawn_ = 0;
 };
 
 void BM_StepOnX11(benchmark::State& state)
@@ -93,7 +134,7 @@ void BM_StepOnX11(benchmark::State& state)
         state.SkipWithError("no X display: DISPLAY is not set");
         return;
     }
-    TBareSharedPut floor(BoardWidth, BoardHeight);
+    TPipelinedSharedPut floor(BoardWidth, BoardHeight);
     if (!floor.Ready()) {
         state.SkipWithError("the X display offers no MIT-SHM");
         return;
@@ -119,9 +160,15 @@ void BM_StepOnX11(benchmark::State& state)
     }
     Forms::Application->ProcessMessages();
     Windows::SetWindowBackend(Offscreen::CreateBackend());
-    state.counters["goal"] = 1.5;
-    state.SetLabel("960x140 board; floor a bare XShmPutImage + XSync of as many bytes");
+    state.counters["goal"] = 1.2;
+    state.SetLabel("960x140 board; floor a pipelined XShmPutImage of a window copied into one of two segments");
 }
-BENCHMARK(BM_StepOnX11)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Its figure is the median of its runs, as the machine's load moves both the step and the floor.
+BENCHMARK(BM_StepOnX11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <quorventa/designer/FormDesigner.hpp>
 
+#include <sstream>
+#include <utility>
+
 #include <quorventa/Streaming.hpp>
 
 namespace Designer {
@@ -21,10 +24,69 @@ TComponentPath SplitPath(const std::string& path)
     return {path.substr(0, dot), path.substr(dot + 1)};
 }
 
+// Takes what the application is told of failures while it lives, so that they can be raised.
+class TReportedFailures {
+public:
+    TReportedFailures()
+    {
+        if (Forms::Application)
+            previous_ = std::exchange(Forms::Application->OnException, [this](std::exception_ptr error) {
+                if (!first_) first_ = std::move(error);
+            });
+    }
+    ~TReportedFailures()
+    {
+        if (Forms::Application) Forms::Application->OnException = std::move(previous_);
+    }
+    TReportedFailures(const TReportedFailures&) = delete;
+    TReportedFailures& operator=(const TReportedFailures&) = delete;
+
+    void RaiseFirst() const
+    {
+        if (first_) std::rethrow_exception(first_);
+    }
+
+private:
+    std::function<void(std::exception_ptr)> previous_;
+    std::exception_ptr first_;
+};
+
+// Room in the budget for a second form as large as the open one while it lives: a form being
+// read is bounded by the reading's own budget, and the open form goes once the new one is made.
+class TRoomBesideOpenForm {
+public:
+    explicit TRoomBesideOpenForm(Graphics::TPixelBudget& budget) : budget_(budget), total_(budget.GetTotal())
+    {
+        budget_.SetTotal(total_ + budget_.GetTaken());
+    }
+    ~TRoomBesideOpenForm() { budget_.SetTotal(total_); }
+    TRoomBesideOpenForm(const TRoomBesideOpenForm&) = delete;
+    TRoomBesideOpenForm& operator=(const TRoomBesideOpenForm&) = delete;
+
+private:
+    Graphics::TPixelBudget& budget_;
+    std::uint64_t total_;
+};
+
 }  // namespace
 
+template <class Work>
+void TFormDesigner::Run(Work&& work)
+{
+    const TReportedFailures reported;
+    work();
+    reported.RaiseFirst();
+}
+
+template <class Work>
+void TFormDesigner::RunBesideOpenForm(Work&& work)
+{
+    const TRoomBesideOpenForm room(budget_);
+    Run(std::forward<Work>(work));
+}
+
 // A form file's root is looked up in the class registry like every other class it names.
-TFormDesigner::TFormDesigner(const TPalette& palette) : palette_(palette)
+TFormDesigner::TFormDesigner(const TPalette& palette) : palette_(palette), budget_(Forms::MaxFormPixelBytes)
 {
     Classes::RegisterClass(Forms::TForm::StaticClass());
 }
@@ -33,18 +95,22 @@ TFormDesigner::~TFormDesigner() = default;
 
 void TFormDesigner::NewForm()
 {
-    auto form = std::make_unique<Forms::TForm>(nullptr);
-    form->SetName("Form1");
-    form->SetCaption("Form1");
-    form->SetBounds(0, 0, DefaultFormWidth, DefaultFormHeight);
-    Adopt(std::move(form));
+    RunBesideOpenForm([&] {
+        auto form = std::make_unique<Forms::TForm>(nullptr);
+        form->SetName("Form1");
+        form->SetCaption("Form1");
+        form->SetBounds(0, 0, DefaultFormWidth, DefaultFormHeight);
+        Adopt(std::move(form));
+    });
 }
 
 void TFormDesigner::Open(const std::string& fileName)
 {
     // The reader made the root through the class reference of TForm or of a class derived from it.
-    Adopt(std::unique_ptr<Forms::TForm>(
-        static_cast<Forms::TForm*>(Forms::LoadComponentFromFile(fileName, Forms::TForm::StaticClass(), nullptr))));
+    RunBesideOpenForm([&] {
+        Adopt(std::unique_ptr<Forms::TForm>(
+            static_cast<Forms::TForm*>(Forms::LoadComponentFromFile(fileName, Forms::TForm::StaticClass(), nullptr))));
+    });
 }
 
 void TFormDesigner::Adopt(std::unique_ptr<Forms::TForm> form)
@@ -57,7 +123,19 @@ void TFormDesigner::Adopt(std::unique_ptr<Forms::TForm> form)
 
 void TFormDesigner::Save(const std::string& fileName)
 {
-    Forms::SaveComponentToFile(fileName, OpenForm());
+    const Forms::TForm& form = OpenForm();
+    std::ostringstream text;
+    Forms::WriteComponentText(text, form);
+    try {
+        RunBesideOpenForm([&] {
+            const std::unique_ptr<Classes::TComponent> reopened(
+                Forms::ReadComponentText(text.str(), Forms::TForm::StaticClass(), nullptr));
+        });
+    } catch (const Sysutils::Exception& fault) {
+        throw Sysutils::EWriteError(Sysutils::Quoted(fileName) + " is not written, as " + form.GetName().str() +
+                                    " could not be opened from it: " + fault.Message());
+    }
+    Run([&] { Forms::SaveComponentToFile(fileName, form); });
     dirty_ = false;
 }
 
@@ -66,9 +144,11 @@ void TFormDesigner::SaveSnapshot(const std::string& fileName)
     if (!Sysutils::EndsWithText(fileName, ".png") && !Sysutils::EndsWithText(fileName, ".bmp"))
         throw Sysutils::EInvalidGraphic("A snapshot is written as PNG or BMP, so " + Sysutils::Quoted(fileName) +
                                         " needs the extension .png or .bmp");
-    Graphics::TBitmap picture;
-    OpenForm().Snapshot(picture);
-    picture.SaveToFile(fileName);
+    Run([&] {
+        Graphics::TBitmap picture;
+        OpenForm().Snapshot(picture);
+        picture.SaveToFile(fileName);
+    });
 }
 
 Classes::TComponent* TFormDesigner::Add(const std::string& className, const std::string& name)
@@ -79,10 +159,13 @@ Classes::TComponent* TFormDesigner::Add(const std::string& className, const std:
     const std::string componentName = name.empty() ? FreeName(componentClass) : name;
     if (NameTaken(componentName))
         throw EComponentError("A component named " + componentName + " is already on " + form.GetName().str());
-    std::unique_ptr<Classes::TComponent> component(componentClass->Create(&form));
-    component->SetName(componentName);
-    component->SetDesigning(true);
-    if (auto* control = dynamic_cast<Controls::TControl*>(component.get())) control->SetParent(&form);
+    std::unique_ptr<Classes::TComponent> component;
+    Run([&] {
+        component.reset(componentClass->Create(&form));
+        component->SetName(componentName);
+        component->SetDesigning(true);
+        if (auto* control = dynamic_cast<Controls::TControl*>(component.get())) control->SetParent(&form);
+    });
     Modified();
     return component.release();
 }
@@ -96,8 +179,11 @@ std::string TFormDesigner::GetProperty(const std::string& path) const
 void TFormDesigner::SetProperty(const std::string& path, const std::string& value)
 {
     const TComponentPath parts = SplitPath(path);
-    Forms::SetPropertyText(ComponentNamed(parts.Component), parts.Property, value);
-    Modified();
+    Classes::TComponent& component = ComponentNamed(parts.Component);
+    Run([&] {
+        Forms::SetPropertyText(component, parts.Property, value);
+        Modified();
+    });
 }
 
 void TFormDesigner::Modified()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -340,7 +341,8 @@ void TLedScroller::ApplyLook(const TLook& look)
 }
 
 // What a change of look replaces, kept until its rebuild is done: copies of the objects it
-// replaces, the values, the position and the pitch.
+// replaces, the values, the position, the pitch and the strip itself, set aside so that the new
+// one is made in fresh pictures and putting the old look back needs no memory.
 class TLedScroller::TLookBackup {
 public:
     TLookBackup(TLedScroller& control, const TLook& next)
@@ -351,35 +353,47 @@ public:
           cellHeight_(control.CellHeight),
           messageEnd_(control.MessageEnd),
           repeatColumns_(control.RepeatColumns),
-          leadColumns_(control.LeadColumns)
+          leadColumns_(control.LeadColumns),
+          edgeWidth_(control.EdgeWidth),
+          edgeInStrip_(control.EdgeInStrip)
     {
         Keep(next.Font != look_.Font, look_.Font, font_);
         Keep(next.LedOn != look_.LedOn, look_.LedOn, ledOn_);
         Keep(next.LedOff != look_.LedOff, look_.LedOff, ledOff_);
+        SetAside(control.ScrollBitmap, strip_);
+        SetAside(control.UnlitEdge, edge_);
     }
 
-    // Puts the old look back and rebuilds its strip. A rebuild that fails again is left as it
-    // is: the error to report is the first one.
+    // Lets the old strip go, its memory and its pixels' budget with it; a grid of its own stays,
+    // being at most a board's width.
+    void ReleaseStrip()
+    {
+        strip_.reset();
+        if (edgeInStrip_) edge_.reset();
+    }
+
+    // Puts the old look back with its strip or, once that is released, its unlit grid alone.
+    // Copying back the replaced objects may fail for want of memory too: the error to report is
+    // the first one.
     void Restore() noexcept
     {
         try {
             control_.ApplyLook(look_);
-            control_.ScrollThread->Step = step_;
-            const TStripPlan plan = PlanStrip(look_, control_.Board(), TextTooLong);
-            control_.Render(plan);
         } catch (...) {
         }
+        control_.ScrollThread->Step = step_;
         control_.CellWidth = cellWidth_;
         control_.CellHeight = cellHeight_;
         control_.MessageEnd = messageEnd_;
         control_.RepeatColumns = repeatColumns_;
         control_.LeadColumns = leadColumns_;
-        // Before the first rebuild there was no strip.
-        if (cellWidth_ == 0) {
-            control_.ScrollBitmap->SetSize(0, 0);
-            control_.UnlitEdge->SetSize(0, 0);
-            control_.EdgeWidth = 0;
-        }
+        control_.EdgeWidth = edgeWidth_;
+        control_.EdgeInStrip = edgeInStrip_ && strip_;
+        const bool gridKept = strip_ || edge_;
+        PutBack(control_.ScrollBitmap, strip_);
+        PutBack(control_.UnlitEdge, edge_);
+        if (!strip_) control_.ScrollBitmap->SetSize(0, 0);
+        if (!gridKept) control_.ShowUnlitGridAlone();
     }
 
 private:
@@ -392,6 +406,17 @@ private:
         object = copy.get();
     }
 
+    static void SetAside(TBitmap* picture, std::unique_ptr<TBitmap>& aside)
+    {
+        aside = std::make_unique<TBitmap>();
+        picture->SwapPixels(*aside);
+    }
+
+    static void PutBack(TBitmap* picture, std::unique_ptr<TBitmap>& aside)
+    {
+        if (aside) picture->SwapPixels(*aside);
+    }
+
     TLedScroller& control_;
     TLook look_;
     int step_;
@@ -400,14 +425,21 @@ private:
     TPixels messageEnd_;
     int repeatColumns_;
     int leadColumns_;
+    int edgeWidth_;
+    bool edgeInStrip_;
     std::unique_ptr<Graphics::TFont> font_;
     std::unique_ptr<TBitmap> ledOn_;
     std::unique_ptr<TBitmap> ledOff_;
+    std::unique_ptr<TBitmap> strip_;
+    std::unique_ptr<TBitmap> edge_;
 };
 
 // The new strip is worked out first, so that a look it cannot be made for raises with nothing
-// changed; tooLong says, in the user's terms, what makes the strip too wide. Should the rebuild
-// fail all the same, the old look and its strip come back before the error passes on.
+// changed; tooLong says, in the user's terms, what makes the strip too wide. It is made while
+// the old one is kept; when memory is short for both, the old one goes and the new one is tried
+// once more, so that a change succeeds whenever the new strip alone fits (a pixel budget's
+// refusal keeps the old one: the budget is no shortage). Should it fail all the
+// same, the old look comes back, with its strip while that is kept, before the error passes on.
 void TLedScroller::ChangeLook(const TLook& next, const std::string& tooLong, bool restart)
 {
     const TStripPlan plan = PlanStrip(next, Board(), tooLong);
@@ -415,11 +447,39 @@ void TLedScroller::ChangeLook(const TLook& next, const std::string& tooLong, boo
     try {
         ApplyLook(next);
         if (restart) ScrollThread->Step = 0;
-        Render(plan);
+        RenderWithRoom(plan, backup);
     } catch (...) {
         backup.Restore();
         throw;
     }
+}
+
+void TLedScroller::RenderWithRoom(const TStripPlan& plan, TLookBackup& backup)
+{
+    try {
+        Render(plan);
+    } catch (const Sysutils::EPixelBudgetExceeded&) {
+        throw;
+    } catch (const Sysutils::EOutOfResources&) {
+        backup.ReleaseStrip();
+        Render(plan);
+    } catch (const std::bad_alloc&) {
+        backup.ReleaseStrip();
+        Render(plan);
+    }
+}
+
+// The old look's grid where its strip is gone, or Color alone where even that cannot be had.
+void TLedScroller::ShowUnlitGridAlone() noexcept
+{
+    EdgeInStrip = false;
+    try {
+        UnlitEdge->SetSizeDiscardingPixels(CellWidth > 0 ? EdgeWidth : 0, GetHeight());
+        UnlitGrid(*UnlitEdge).BuildRowsAbove(UnlitEdge->GetHeight());
+    } catch (...) {
+        EdgeWidth = 0;
+    }
+    Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -504,25 +564,25 @@ void TLedScroller::RenderFontGlyphs(const TStripPlan& plan)
 void TLedScroller::RenderDotGlyphs(const TStripPlan& plan)
 {
     LayOutStrip(plan);
-    const std::string_view text = Text;
-    const TPixels columns = TPixels{DotFontColumns} * static_cast<TPixels>(text.size());
+    const std::vector<std::uint8_t> glyphs = DotGlyphsOf(Text);
+    const TPixels characters = static_cast<TPixels>(System::CharacterCount(Text));
+    const TPixels columns = TPixels{DotFontColumns} * characters;
     const TCopies copies(plan, columns);
     Strip::TUnlitGrid grid = UnlitGrid(*ScrollBitmap);
     Strip::TLitLeds leds(grid, *ScrollBitmap, *ImageLedOn, CellWidth, CellHeight, plan.Start);
     if (leds.OverlapsDiagonally()) {
         // Character by character, each by rows from the top: where LEDs overlap, the later one wins.
         copies.ForEach([&](TPixels start) {
-            for (std::size_t k = 0; k < text.size(); ++k)
+            for (TPixels k = 0; k < characters; ++k)
                 for (int row = 0; row < DotFontRows; ++row)
                     for (int column = 0; column < DotFontColumns; ++column) {
-                        const TPixels x = start + TPixels{DotFontColumns} * TPixels(k) + column;
+                        const TPixels x = start + TPixels{DotFontColumns} * k + column;
                         if (x >= 0 && x < copies.Columns() &&
-                            DotFontRow(static_cast<unsigned char>(text[k]), row) & (0x40 >> column))
+                            DotGlyphRow(glyphs[static_cast<std::size_t>(k)], row) >> column & 1u)
                             leds.Draw(x, row);
                     }
         });
     } else {
-        const std::vector<std::uint8_t> glyphs = DotGlyphsOf(text);
         std::vector<std::uint64_t> bits;
         DrawCopiedRows(leds, copies, columns, DotFontRows, [&](int row) {
             DotRowBits(glyphs, row, bits);
@@ -564,30 +624,48 @@ Strip::TUnlitGrid TLedScroller::UnlitGrid(TBitmap& grid) const
 // Painting, sizing, messages
 
 // The strip's own pixels, and where the window reaches past the strip's end the unlit grid going
-// on at the same pitch, as an LED board has LEDs to its edges. The strip is always as high as the
-// control.
+// on at the same pitch, as an LED board has LEDs to its edges. The strip is as high as the
+// control but after a resize it could not be rebuilt for: then its rows are shown centred, on
+// Color.
 void TLedScroller::CopyWindow(int step)
 {
+    const int shownHeight =
+        EdgeInStrip || ScrollBitmap->GetHeight() > 0 ? ScrollBitmap->GetHeight() : UnlitEdge->GetHeight();
+    const TRows rows = CentredRows(shownHeight);
+    if (rows.Count != GetHeight()) {
+        GetCanvas()->GetBrush()->SetColor(GetColor());
+        GetCanvas()->FillRect(Rect(0, 0, GetWidth(), GetHeight()));
+    }
     const TPixels left = (TPixels{step} + LeadColumns) * CellWidth;
     const int shownWidth = BitmapSide(std::min<TPixels>(ScrollBitmap->GetWidth() - left, GetWidth()));
     if (shownWidth > 0)
-        GetCanvas()->CopyRect(Rect(0, 0, shownWidth, GetHeight()), ScrollBitmap->GetCanvas(),
-                              Rect(static_cast<int>(left), 0, static_cast<int>(left) + shownWidth, GetHeight()));
-    if (shownWidth < GetWidth()) ShowUnlitEdge(left + shownWidth, shownWidth);
+        GetCanvas()->CopyRect(
+            Rect(0, rows.Top, shownWidth, rows.Top + rows.Count), ScrollBitmap->GetCanvas(),
+            Rect(static_cast<int>(left), rows.First, static_cast<int>(left) + shownWidth, rows.First + rows.Count));
+    if (shownWidth < GetWidth()) ShowUnlitEdge(left + shownWidth, shownWidth, rows);
+}
+
+// A picture's rows centred in the control's height: the control's rows they reach from Top,
+// from the picture's row First.
+TLedScroller::TRows TLedScroller::CentredRows(int height) const
+{
+    const int top = (GetHeight() - height) / 2;
+    return top >= 0 ? TRows{top, 0, height} : TRows{0, -top, GetHeight()};
 }
 
 // From control x on, the grid that strip x would show. The kept grid starts at a cell's left
 // edge, so it is read from the same place within a cell; Color shows where it does not reach (a
 // board resized without a rebuild, or before the first).
-void TLedScroller::ShowUnlitEdge(TPixels stripX, int x)
+void TLedScroller::ShowUnlitEdge(TPixels stripX, int x, const TRows& rows)
 {
     Graphics::TCanvas* const canvas = GetCanvas();
     const TPixels within = CellWidth > 0 ? stripX % CellWidth : 0;
     const int shown = BitmapSide(std::min<TPixels>(EdgeWidth - within, GetWidth() - x));
     TBitmap* const edge = EdgeInStrip ? ScrollBitmap : UnlitEdge;
     if (shown > 0)
-        canvas->CopyRect(Rect(x, 0, x + shown, GetHeight()), edge->GetCanvas(),
-                         Rect(static_cast<int>(within), 0, static_cast<int>(within) + shown, GetHeight()));
+        canvas->CopyRect(
+            Rect(x, rows.Top, x + shown, rows.Top + rows.Count), edge->GetCanvas(),
+            Rect(static_cast<int>(within), rows.First, static_cast<int>(within) + shown, rows.First + rows.Count));
     if (x + shown == GetWidth()) return;
     canvas->GetBrush()->SetColor(GetColor());
     canvas->FillRect(Rect(x + shown, 0, GetWidth(), GetHeight()));
@@ -599,7 +677,7 @@ void TLedScroller::Paint()
     CopyWindow(ScrollThread->Step);
 }
 
-// A size whose strip cannot be made keeps the old strip and position; the application's
+// A size whose strip cannot be made keeps the old strip, shown centred, and position; the application's
 // exception handler says why, as the size has changed all the same.
 void TLedScroller::WMSize(Messages::TMessage&)
 {

@@ -34,6 +34,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -183,10 +184,18 @@ private:
     QV_INTERNAL void LayOutStrip(const TStripPlan& plan);
     QV_INTERNAL void FinishStrip(Strip::TUnlitGrid& grid);
     QV_INTERNAL Strip::TUnlitGrid UnlitGrid(Graphics::TBitmap& grid) const;
+    QV_INTERNAL void RenderWithRoom(const TStripPlan& plan, TLookBackup& backup);
+    QV_INTERNAL void ShowUnlitGridAlone() noexcept;
     QV_INTERNAL void CopyWindow(int step);
     QV_INTERNAL bool Scrolls() const;
     QV_INTERNAL void Wrap();
-    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x);
+    struct TRows {
+        int Top;
+        int First;
+        int Count;
+    };
+    QV_INTERNAL TRows CentredRows(int height) const;
+    QV_INTERNAL void ShowUnlitEdge(std::int64_t stripX, int x, const TRows& rows);
 
     bool Active = false;
     Graphics::TFont* Font = nullptr;
@@ -256,14 +265,14 @@ private:
     bool StepPending = false;
 };
 
-// The built-in 6 x 8 dot font: codes 0x20 to 0x39, 8 row bytes each, column j is bit 0x40 >> j.
+// The built-in 6 x 8 dot font: the printable ASCII codes 0x20 to 0x7E, 8 row bytes each, column j
+// is bit 0x40 >> j. Column 0 stays dark as the space between glyphs; the last row holds descenders.
 constexpr unsigned char DotFontFirst = 0x20;
-constexpr unsigned char DotFontLast = 0x39;
+constexpr unsigned char DotFontLast = 0x7E;
 constexpr int DotFontColumns = 6;
 constexpr int DotFontRows = 8;
-extern const std::array<unsigned char, 208> DotFont;
-// The row byte of a character, 0 for a character without a glyph.
-unsigned char DotFontRow(unsigned char code, int row);
+constexpr std::size_t DotFontBytes = (DotFontLast - DotFontFirst + 1) * DotFontRows;
+extern const std::array<unsigned char, DotFontBytes> DotFont;
 
 PACKAGE void Register();
 PACKAGE void Initialize();

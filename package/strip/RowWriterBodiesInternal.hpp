@@ -36,40 +36,51 @@ template <int Size>
     CopyChunkOf<1>(to, from, count);
 }
 
+// Chunk by chunk, which the compiler copies by moves where one copy of many chunks would be a
+// string instruction, slow to start.
+[[gnu::always_inline]] inline void CopyChunks(std::uint32_t* to, const std::uint32_t* from, int pixels)
+{
+    for (int chunk = 0; chunk < pixels; chunk += Chunk)
+        std::memcpy(to + chunk, from + chunk, Chunk * sizeof(std::uint32_t));
+}
+
 // A run of Chunks chunks copied into the function's own locals, which the compiler can keep in
 // registers, so that each store needs no load.
 template <int Chunks>
-[[gnu::always_inline]] inline void WriteRunHeld(const std::uint32_t* run, std::uint32_t* row, int width)
+[[gnu::always_inline]] inline void WriteRunsHeld(const std::uint32_t* run, std::uint32_t* row, int runs)
 {
     constexpr int length = Chunks * Chunk;
     std::uint32_t held[length];
-    std::memcpy(held, run, sizeof(held));
-    int x = 0;
-    for (; x + length <= width; x += length) std::memcpy(row + x, held, sizeof(held));
-    // The rest from the run itself, so that the locals' address is never taken.
-    CopyFewPixels(row + x, run, width - x);
+    CopyChunks(held, run, length);
+    for (std::uint32_t* const end = row + runs * length; row != end; row += length) CopyChunks(row, held, length);
 }
 
-// WriteRunHeld for the first of ChunkCounts that length is, or from memory for any length.
+// WriteRunsHeld for the first of ChunkCounts that length is, or from memory.
 template <int... ChunkCounts>
-[[gnu::always_inline]] inline void WriteRunOfLength(const std::uint32_t* run, int length, std::uint32_t* row, int width,
-                                                    std::integer_sequence<int, ChunkCounts...>)
+[[gnu::always_inline]] inline void WriteRunsOfLength(const std::uint32_t* run, int length, std::uint32_t* row, int runs,
+                                                     std::integer_sequence<int, ChunkCounts...>)
 {
-    if (((length == ChunkCounts * Chunk && (WriteRunHeld<ChunkCounts>(run, row, width), true)) || ...)) return;
-    int x = 0;
-    int at = 0;
-    for (; x + Chunk <= width; x += Chunk) {
-        std::memcpy(row + x, run + at, Chunk * sizeof(std::uint32_t));
-        at = at + Chunk == length ? 0 : at + Chunk;
-    }
-    CopyFewPixels(row + x, run + at, width - x);
+    if (((length == ChunkCounts * Chunk && (WriteRunsHeld<ChunkCounts>(run, row, runs), true)) || ...)) return;
+    for (std::uint32_t* const end = row + runs * length; row != end; row += length) CopyChunks(row, run, length);
 }
 
-// A chunk at a time, the last cut; runs of up to eight chunks (cells up to 8 pixels wide) from
-// registers.
+// Pixels of a row written from the run before the rest is copied from the row's start: past a
+// few, calls of the C library's memcpy, which has the processor's widest stores, are faster; the
+// block stays in the first-level cache.
+inline constexpr int RunPixelsWritten = 256;
+
+// Whole runs up to RunPixelsWritten, from registers for runs of up to eight chunks (cells up to 8
+// pixels wide), then the row's start over and over, the last cut.
 [[gnu::always_inline]] inline void WriteRun(const std::uint32_t* run, int length, std::uint32_t* row, int width)
 {
-    WriteRunOfLength(run, length, row, width, std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
+    if (width < length) {
+        CopyFewPixels(row, run, width);
+        return;
+    }
+    const int block = std::max(1, std::min(width, RunPixelsWritten) / length) * length;
+    WriteRunsOfLength(run, length, row, block / length, std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>{});
+    for (int x = block; x < width; x += block)
+        std::memcpy(row + x, row, static_cast<std::size_t>(std::min(block, width - x)) * sizeof(std::uint32_t));
 }
 
 // Mask columns read at once, which a word holds whole; the mask keeps a word past its last column.

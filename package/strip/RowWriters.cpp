@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "vcl35/Sysutils/VectorSetsInternal.hpp"
+
 namespace Ledscroller::Strip {
 
 namespace {
 
-// Whether names, separated by spaces or commas, holds name.
-bool Lists(std::string_view names, std::string_view name)
-{
-    constexpr std::string_view Separators = " ,";
-    for (std::size_t at = names.find_first_not_of(Separators); at != std::string_view::npos;) {
-        const std::size_t end = std::min(names.find_first_of(Separators, at), names.size());
-        if (names.substr(at, end - at) == name) return true;
-        at = names.find_first_not_of(Separators, end);
-    }
-    return false;
-}
+using Sysutils::Detail::ListsName;
 
 std::string_view DisabledSets()
 {
@@ -27,22 +19,20 @@ std::string_view DisabledSets()
 
 }  // namespace
 
-std::span<const TRowWriters> RowWriterSets()
-{
-    static const std::vector<TRowWriters> sets = [] {
-        std::vector<TRowWriters> all{PortableRowWriters()};
-        for (const TRowWriters& set : VectorRowWriters()) all.push_back(set);
-        return all;
-    }();
-    return sets;
-}
+// No vector set pays. Measured on an AVX-512 machine in `make bench`, the compiler's AVX-512
+// build of these writers over the portable set, once that copies runs without string
+// instructions and repeats them with the C library's memcpy: 1.2-1.45x on a whole rebuild with
+// 4x4 LEDs, under 1.3x in two of the four cases, and 1.1-1.25x with 1x1 LEDs; a set stays only
+// where it gains 1.3x or more. An AVX2 set and a hand-written AVX-512 blend of masked rows had
+// been dropped before.
+std::span<const TRowWriters> RowWriterSets() { return {&PortableRowWriters(), 1}; }
 
 const TRowWriters& ChooseRowWriters(std::string_view disabled)
 {
     const std::span<const TRowWriters> sets = RowWriterSets();
-    if (Lists(disabled, "all")) return sets.front();
+    if (ListsName(disabled, "all")) return sets.front();
     const auto on = std::find_if(sets.rbegin(), sets.rend() - 1,
-                                 [&](const TRowWriters& set) { return !Lists(disabled, set.Name); });
+                                 [&](const TRowWriters& set) { return !ListsName(disabled, set.Name); });
     return *on;
 }
 

@@ -1,15 +1,14 @@
 // Internal to the package: not installed.
 #pragma once
 // The writers that fill the strip's rows, as a table of functions. The portable set, in plain
-// C++, is always there and is the reference; a set built for wider vector instructions is
-// registered over it where the processor has them, and writes the same pixels. The environment
+// C++, is always there and is the reference; a set built for wider vector instructions would be
+// registered over it where the processor has them, and write the same pixels. The environment
 // variable QV_DISABLE, set names separated by spaces or commas, or "all", switches sets off.
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace Ledscroller::Strip {
 
@@ -48,8 +47,6 @@ const TRowWriters& ChooseRowWriters(std::string_view disabled);
 // The set chosen from QV_DISABLE the first time it is asked for.
 const TRowWriters& RowWriters();
 
-// Registered by the unit's sources.
 const TRowWriters& PortableRowWriters();
-std::vector<TRowWriters> VectorRowWriters();
 
 }  // namespace Ledscroller::Strip

@@ -40,7 +40,7 @@ std::string Count(TPixels count, const std::string& noun)
 void MeasureGlyphs(TStripPlan& plan, const TLook& look, const TBoard& board)
 {
     if (!board.UseFont) {
-        plan.GlyphColumns = TPixels{DotFontColumns} * look.Text.Length();
+        plan.GlyphColumns = TPixels{DotFontColumns} * static_cast<TPixels>(System::CharacterCount(look.Text));
         plan.GlyphRows = DotFontRows;
         return;
     }

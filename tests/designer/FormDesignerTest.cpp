@@ -1,5 +1,6 @@
 // Editing a form: names of new components, the modified notification, properties by path and
 // atomic saving.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <quorventa/Typinfo.hpp>
@@ -79,6 +80,20 @@ TEST_F(FormDesigner, PropertiesAreReachedByComponentAndPath)
     EXPECT_EQ(Typinfo::GetOrdProp(*designer_.GetForm()->FindComponent("LedScroller1"), "TransparentBitmaps"), 0);
 }
 
+TEST_F(FormDesigner, FontStylesTakeTheSetNotation)
+{
+    designer_.NewForm();
+    designer_.Add("TLedScroller");
+    const struct {
+        const char* Value;
+        const char* Stored;
+    } cases[] = {{"[fsBold]", "1"}, {"[fsBold, fsItalic]", "3"}, {"[ fsstrikeout,fsUnderline ]", "12"}, {"[]", "0"}};
+    for (const auto& each : cases) {
+        designer_.SetProperty("LedScroller1.Font.Style", each.Value);
+        EXPECT_EQ(designer_.GetProperty("LedScroller1.Font.Style"), each.Stored) << each.Value;
+    }
+}
+
 TEST_F(FormDesigner, AFaultyPathOrValueNamesItAndChangesNothing)
 {
     designer_.NewForm();
@@ -99,6 +114,15 @@ TEST_F(FormDesigner, AFaultyPathOrValueNamesItAndChangesNothing)
         {"LedScroller1.BottomEdge", "4 5", "Cannot set BottomEdge to 4 5: unexpected '5' after the value"},
         {"LedScroller1.Active", "maybe", "Cannot set Active to maybe: Invalid value maybe for property Active"},
         {"LedScroller1.Font", "'Sans'", "Property Font holds an object: it takes nil, or set its own properties"},
+        {"LedScroller1.Font.Style", "[fsBold, fsBig]",
+         "Cannot set Font.Style to [fsBold, fsBig]: 'fsBig' is no font style; the styles are fsBold, fsItalic, "
+         "fsUnderline and fsStrikeOut"},
+        {"LedScroller1.Font.Style", "[fsBold",
+         "Cannot set Font.Style to [fsBold: expected ']', found the end of the text"},
+        {"LedScroller1.Text", "[fsBold]",
+         "Cannot set Text to [fsBold]: property Text of type AnsiString cannot take a set"},
+        {"LedScroller1.BottomEdge", "[fsBold]",
+         "Cannot set BottomEdge to [fsBold]: property BottomEdge of type Integer cannot take a set"},
     };
     for (const auto& faulty : cases) {
         try {
@@ -161,6 +185,25 @@ TEST_F(FormDesigner, SavingReplacesTheFileWholeOrNotAtAll)
     const std::string unreachable = folder_.File("missing/form.txt");
     EXPECT_THROW(designer_.Save(unreachable), Sysutils::EWriteError);
     EXPECT_FALSE(std::filesystem::exists(folder_.File("missing")));
+}
+
+// Each quote is written twice, so a caption of 9 MiB of them makes a form text past its limit.
+TEST_F(FormDesigner, AFormThatOpenWouldRefuseIsNotSaved)
+{
+    designer_.NewForm();
+    designer_.GetForm()->SetCaption(std::string(std::size_t{9} << 20, '\''));
+    const std::string file = folder_.File("quotes.txt");
+    try {
+        designer_.Save(file);
+        ADD_FAILURE() << "saved";
+    } catch (const Sysutils::EWriteError& error) {
+        EXPECT_THAT(error.Message(),
+                    testing::StartsWith("'" + file + "' is not written, as Form1 could not be opened"));
+        EXPECT_THAT(error.Message(), testing::HasSubstr("form text is larger than 16777216 bytes"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    Forms::SaveComponentToFile(file, *designer_.GetForm());
+    EXPECT_THROW(designer_.Open(file), Sysutils::EReadError);
 }
 
 TEST_F(FormDesigner, WithoutAFormEditingIsRefused)

@@ -1,5 +1,5 @@
-// A form file asking for more pictures than the budget allows is refused before their memory is
-// taken, as the process's peak memory shows.
+// A form file, or a designer's commands, asking for more pictures than the budget allows are
+// refused before their memory is taken, as the process's peak memory shows.
 #include <sys/resource.h>
 
 #include <gmock/gmock.h>
@@ -7,6 +7,7 @@
 
 #include <quorventa/Streaming.hpp>
 
+#include "AddressLimit.hpp"
 #include "DesignerFixtures.hpp"
 
 namespace {
@@ -38,6 +39,29 @@ TEST_F(FormPixelBudget, AFormAskingForMorePicturesThanTheBudgetStopsBeforeTaking
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(static_cast<std::uint64_t>(usage.ru_maxrss) * 1024,
               TouchedPerByte * (Forms::MaxFormPixelBytes + (std::uint64_t{512} << 20)));
+}
+
+// A form of 8000 x 8000 takes 256 MB for its window, a board of 8000 x 4000 as much for its window
+// and strip: six forms made one after the other fit only when each gives its pixels back, and
+// boards stop at the budget, all within an address space that holds one budget's worth.
+TEST_F(FormPixelBudget, EveryPictureADesignerMakesIsCountedAndFreedOnesAreGivenBack)
+{
+    QV_SKIP_WITHOUT_ADDRESS_LIMIT();
+    const QvTest::TBoundedRun run = QvTest::RunWithAddressRoom(std::uint64_t{1536} << 20, [&] {
+        for (int round = 0; round < 6; ++round) {
+            designer_.NewForm();
+            designer_.SetProperty("Form1.Width", "8000");
+            designer_.SetProperty("Form1.Height", "8000");
+        }
+        for (int board = 1; board <= 6; ++board) {
+            const std::string name = designer_.Add("TLedScroller")->GetName().str();
+            designer_.SetProperty(name + ".Width", "8000");
+            designer_.SetProperty(name + ".Height", "4000");
+        }
+    });
+    EXPECT_EQ(run.Ending, QvTest::TBoundedRun::Raised);
+    EXPECT_THAT(run.Message, testing::HasSubstr("Cannot set Height to 4000: A bitmap of 8000 x 4000 pixels would "
+                                                "pass the 1073741824 bytes of pictures allowed"));
 }
 
 }  // namespace

@@ -280,6 +280,7 @@ TEST_F(FormText, ReadingFillsTheControlsFontAndPicturesWithoutItsSetters)
     const auto form = ReadForm(
         "object Form1: TForm\n  object LedScroller1: TLedScroller\n"
         "    Font.Name = 'DejaVu Serif'\n"
+        "    Font.Style = [fsBold, fsItalic]\n"
         "    ImageLedOff.Data = {" +
         [&] {
             std::string hex;
@@ -293,6 +294,7 @@ TEST_F(FormText, ReadingFillsTheControlsFontAndPicturesWithoutItsSetters)
         "}\n  end\nend\n");
     auto& led = dynamic_cast<TLedScroller&>(*form->FindComponent("LedScroller1"));
     EXPECT_EQ(led.GetFont()->GetName().str(), "DejaVu Serif");
+    EXPECT_EQ(led.GetFont()->GetStyle(), Graphics::fsBold | Graphics::fsItalic);
     // SetFont would have copied the font into the canvas as well.
     EXPECT_EQ(led.GetCanvas()->GetFont()->GetName().str(), "Sans");
     ExpectSamePixels(picture, *led.GetImageLedOff(), "ImageLedOff");

@@ -1,4 +1,5 @@
 // The qvdesign command fed hostile scripts and files: devices, FIFOs, folders, endless input.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "HostileInput.hpp"
@@ -24,12 +25,44 @@ TEST(Qvdesign, HostileScriptsAndFilesGiveOneLineTheirStatusAndWriteNothing)
         THostileCase("a lying picture", {}, 2, {"<stdin>:4: ", "too short for 16000 x 16000"})
             .Running(load + "set LedScroller1.ImageLedOn 'DIR/lying.png'\n")
             .Printing("LedScroller1\n"),
+        THostileCase("a font size past the largest", {}, 2,
+                     {"<stdin>:4: ", "Font size 2147483647 is outside -768..768"})
+            .Running(load + "set LedScroller1.Font.Size 2147483647\nget LedScroller1.Font.Size\n")
+            .Printing("LedScroller1\n"),
         THostileCase("a folder to save to", {}, 1, {"<stdin>:2: ", "DIR/folder.png", "a folder"})
             .Running("new-form\nsave DIR/folder.png\n"),
         THostileCase("control characters in a name", {}, 2, {"<stdin>:1: ", "DIR/\\x1B[2Jx"})
             .Running("open DIR/\x1b[2Jx\n"),
     };
     QvTest::ExpectEachRefusedCleanly(QV_QVDESIGN_COMMAND, cases);
+}
+
+// 24 lines asking for a form of 256 MB and six boards of 256 MB each: the fourth board passes the
+// budget. The thread sanitizer keeps four bytes of shadow for every byte the program touches.
+TEST(Qvdesign, AScriptAskingForMorePicturesThanAFormMayHoldStopsAtThatLineInOneLine)
+{
+#ifdef __SANITIZE_THREAD__
+    constexpr std::uint64_t TouchedPerByte = 5;
+#else
+    constexpr std::uint64_t TouchedPerByte = 1;
+#endif
+    const QvTest::TScratchFolder folder;
+    std::string script = "load-package quorventa\nnew-form\nset Form1.Width 8000\nset Form1.Height 8000\n";
+    for (int board = 1; board <= 6; ++board) {
+        const std::string name = "LedScroller" + std::to_string(board);
+        script += "add TLedScroller\nset " + name + ".Width 8000\nset " + name + ".Height 4000\n";
+    }
+    script += "save form.txt\nopen form.txt\n";
+    const QvTest::TProgramRun run =
+        QvTest::RunProgram(QV_QVDESIGN_COMMAND, {}, folder.Path(), folder.Write("script.txt", script),
+                           {.Seconds = 60, .AddressSpaceBytes = std::uint64_t{5} << 29});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Output, "LedScroller1\nLedScroller2\nLedScroller3\nLedScroller4\n");
+    EXPECT_THAT(run.Errors, testing::MatchesRegex("qvdesign: <stdin>:16: Cannot set Height to 4000: A bitmap of "
+                                                  "8000 x 4000 pixels would pass the 1073741824 bytes of pictures "
+                                                  "allowed here \\([0-9]+ are taken\\)\n"));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"script.txt"});
+    EXPECT_LT(run.PeakMemoryBytes, TouchedPerByte * (std::uint64_t{1536} << 20));
 }
 
 }  // namespace

@@ -78,6 +78,53 @@ TEST(Qvdesign, ASnapshotIsWrittenInTheFormatItsNameAsksForAndNoOther)
     EXPECT_EQ(refusing.Entries(), std::vector<std::string>{"script.txt"});
 }
 
+// A script is UTF-8; its characters go into the form as bytes of the code page.
+TEST(Qvdesign, ACharacterInQuotesIsGivenTheCodeOfTheCodePageToWriteOutsideThem)
+{
+    const struct {
+        std::vector<std::string> Args;
+        const char* Error;
+    } cases[] = {
+        {{}, "character U+00DF in quotes: write it outside the quotes as #223, as in 'Stra'#223'e'"},
+        {{"--code-page", "1252"},
+         "character U+00DF in quotes: write it outside the quotes as #223, as in 'Stra'#223'e'"},
+        {{"--code-page", "utf-8"},
+         "character U+00DF in quotes: write it outside the quotes as #195#159, as in 'Stra'#195#159'e'"},
+        {{"--code-page", "1251"}, "Character U+00DF has no Windows-1251 form"},
+    };
+    for (const auto& each : cases) {
+        const QvTest::TScratchFolder folder;
+        folder.Write("script.txt",
+                     "load-package quorventa\nnew-form\nadd TLedScroller\n"
+                     "set LedScroller1.Text 'Stra\xC3\x9F"
+                     "e'\n");
+        std::vector<std::string> args = each.Args;
+        args.push_back("script.txt");
+        const QvTest::TProgramRun run = QvTest::RunProgram(QV_QVDESIGN_COMMAND, args, folder.Path());
+        EXPECT_EQ(run.ExitCode, 2) << testing::PrintToString(each.Args);
+        EXPECT_TRUE(run.Errors.starts_with("qvdesign: script.txt:4: ")) << run.Errors;
+        EXPECT_TRUE(run.Errors.ends_with(std::string(each.Error) + "\n")) << run.Errors;
+    }
+}
+
+TEST(Qvdesign, TheCodeTheHintGivesIsStoredAsTheFormsByte)
+{
+    const QvTest::TScratchFolder folder;
+    folder.Write("script.txt",
+                 "load-package quorventa\nnew-form\nadd TLedScroller\n"
+                 "set LedScroller1.Text '\xD0\x96'\n");
+    const QvTest::TProgramRun run =
+        QvTest::RunProgram(QV_QVDESIGN_COMMAND, {"--code-page", "1251", "script.txt"}, folder.Path());
+    EXPECT_TRUE(run.Errors.ends_with("character U+0416 in quotes: write it outside the quotes as #198, as in #198\n"))
+        << run.Errors;
+    folder.Write("script.txt",
+                 "load-package quorventa\nnew-form\nadd TLedScroller\n"
+                 "set LedScroller1.Text #198\nsave form.txt\n");
+    ASSERT_EQ(0,
+              QvTest::RunProgram(QV_QVDESIGN_COMMAND, {"--code-page", "1251", "script.txt"}, folder.Path()).ExitCode);
+    EXPECT_NE(folder.Read("form.txt").find("Text = #198\n"), std::string::npos) << folder.Read("form.txt");
+}
+
 TEST(Qvdesign, AFailingLineIsNamedAndEndsTheRun)
 {
     const QvTest::TScratchFolder folder;

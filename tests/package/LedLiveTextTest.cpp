@@ -241,7 +241,9 @@ TEST_P(LedTicker, EveryStepOfTheCycleTheWrapIncludedMovesOneColumnAndNoWindowIsB
     const int boardColumns = scroller.GetWidth() / cellWidth;
     const int messageColumns = last + 1 - ticker.Gap;
     ASSERT_GT(messageColumns, 0);
-    if (!ticker.UseFont) EXPECT_EQ(messageColumns, 6 * static_cast<int>(std::string(ticker.Text).size()));
+    if (!ticker.UseFont) {
+        EXPECT_EQ(messageColumns, 6 * static_cast<int>(std::string(ticker.Text).size()));
+    }
     EXPECT_EQ(std::string(ticker.Name).find("Short") == 0, messageColumns < boardColumns) << messageColumns;
     EXPECT_LE(scroller.GetScrollBitmap()->GetWidth(), (last + 1 + 2) * cellWidth + scroller.GetWidth())
         << "one cycle and a board";
@@ -250,7 +252,9 @@ TEST_P(LedTicker, EveryStepOfTheCycleTheWrapIncludedMovesOneColumnAndNoWindowIsB
     for (int position = 0; position <= last; ++position) {
         const TWindow window = position == 0 ? first : WindowAt(scroller, position);
         ASSERT_TRUE(ShowsALitLed(window)) << "blank at " << position;
-        if (position > 0) ASSERT_TRUE(MovedOneColumn(previous, window, cellWidth)) << "from " << position - 1;
+        if (position > 0) {
+            ASSERT_TRUE(MovedOneColumn(previous, window, cellWidth)) << "from " << position - 1;
+        }
         previous = window;
     }
     EXPECT_TRUE(MovedOneColumn(previous, first, cellWidth)) << "the wrap";

@@ -263,3 +263,32 @@ TEST(LedLookChangeSize, ASizeThatCannotBeBuiltKeepsTheStripAndIsReported)
 }
 
 }  // namespace
+
+// A dot-font board of 2 x 1 pixels with LEDs of 1 x 1 pixel 99999 pixels apart, showing "8" at
+// position 3: its strip is 600000 x 1 pixels, 2.4 MB.
+void MakeWideBoard(TLedScroller& board)
+{
+    board.UseFont = false;
+    auto led = Picture({"R"});
+    board.SetImageLedOff(led.get());
+    board.SetImageLedOn(led.get());
+    board.SetBounds(0, 0, 2, 1);
+    board.SetBottomEdge(0);
+    board.SetRightEdge(99999);
+    board.SetText("8");
+    board.SetPosition(3);
+}
+
+// A budget that refuses the new strip's unlit column, once the 24 MB strip is taken, leaves the
+// old look whole: values, strip and position.
+TEST(LedLookChangeBudget, AStripThatDoesNotFitLeavesTheOldStripAndPosition)
+{
+    TLedScroller board(nullptr);
+    MakeWideBoard(board);
+    const TBoardState before(board);
+    const Graphics::TPixelBudget budget(25000000);
+    EXPECT_THROW(board.SetRightEdge(999999), Sysutils::EOutOfResources);
+    EXPECT_TRUE(TBoardState(board) == before);
+    EXPECT_EQ(board.GetLastPosition(), before.LastPosition);
+    EXPECT_EQ(board.GetPosition(), 3);
+}

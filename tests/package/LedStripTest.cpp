@@ -274,14 +274,23 @@ TEST(LedStrip, LitPixelsThePictureLeavesClearAreNotDrawn)
     }
 }
 
-// The dot font's glyph sheet: codes 0x20 to 0x3F in order, eight to a row, each glyph 6 x 8 LEDs
-// of one pixel, lit black on unlit white. The codes past '9' have no glyph and show blank.
+// The dot font's glyph sheets: codes in order from 0x20, eight to a row, each glyph 6 x 8 LEDs of
+// one pixel, lit black on unlit white, and cells past the sheet's last code blank. The first sheet
+// is the font as it was, digits and punctuation up to '9'; the second is all of printable ASCII.
 constexpr int SheetFirstCode = 0x20;
-constexpr int SheetCodes = 32;
 constexpr int SheetGlyphsPerRow = 8;
 constexpr int GlyphWidth = 6;
 constexpr int GlyphHeight = 8;
-const char* const SheetGolden = "package/dot-font-sheet.png";
+constexpr char NoGlyph = 0x7F;
+
+struct TGlyphSheet {
+    const char* Golden;
+    int LastCode;
+    int Cells;
+};
+
+constexpr TGlyphSheet DigitSheet{"package/dot-font-sheet.png", '9', 32};
+constexpr TGlyphSheet AsciiSheet{"package/dot-font-ascii.png", '~', 96};
 
 // Runs use on the strip of a still dot-font board of 1 x 1 LEDs without gaps: one pixel per LED.
 template <class Use>
@@ -300,13 +309,16 @@ void WithDotStrip(const std::string& text, Use use)
     use(*scroller.GetScrollBitmap());
 }
 
-std::unique_ptr<TBitmap> RenderGlyphSheet()
+std::unique_ptr<TBitmap> RenderGlyphSheet(const TGlyphSheet& layout)
 {
     auto sheet = std::make_unique<TBitmap>();
-    sheet->SetSize(SheetGlyphsPerRow * GlyphWidth, SheetCodes / SheetGlyphsPerRow * GlyphHeight);
-    for (int first = 0; first < SheetCodes; first += SheetGlyphsPerRow) {
+    sheet->SetSize(SheetGlyphsPerRow * GlyphWidth, layout.Cells / SheetGlyphsPerRow * GlyphHeight);
+    for (int first = 0; first < layout.Cells; first += SheetGlyphsPerRow) {
         std::string codes;
-        for (int k = 0; k < SheetGlyphsPerRow; ++k) codes += static_cast<char>(SheetFirstCode + first + k);
+        for (int k = 0; k < SheetGlyphsPerRow; ++k) {
+            const int code = SheetFirstCode + first + k;
+            codes += code <= layout.LastCode ? static_cast<char>(code) : NoGlyph;
+        }
         WithDotStrip(codes, [&](TBitmap& strip) {
             ASSERT_EQ(strip.GetWidth(), sheet->GetWidth());
             ASSERT_EQ(strip.GetHeight(), GlyphHeight);
@@ -318,16 +330,16 @@ std::unique_ptr<TBitmap> RenderGlyphSheet()
     return sheet;
 }
 
-// Whether the golden sheet lights the LED of the glyph; codes outside the sheet have no glyph.
+// Whether the golden sheet of printable ASCII lights the LED of the glyph; other codes have none.
 bool GlyphLit(char code, int row, int column)
 {
     static const std::unique_ptr<TBitmap> sheet = [] {
         auto golden = std::make_unique<TBitmap>();
-        golden->LoadFromFile(std::string(QV_GOLDEN_DIR) + "/" + SheetGolden);
+        golden->LoadFromFile(std::string(QV_GOLDEN_DIR) + "/" + AsciiSheet.Golden);
         return golden;
     }();
     const int index = static_cast<unsigned char>(code) - SheetFirstCode;
-    if (index < 0 || index >= SheetCodes) return false;
+    if (index < 0 || index > AsciiSheet.LastCode - SheetFirstCode) return false;
     const int x = index % SheetGlyphsPerRow * GlyphWidth + column;
     const int y = index / SheetGlyphsPerRow * GlyphHeight + row;
     return sheet->ScanLine(y)[x] == 0;
@@ -345,20 +357,54 @@ std::vector<std::pair<int, int>> DotCells(const std::string& text, int start, in
     return cells;
 }
 
-TEST(LedStrip, DotFontDrawsTheGoldenGlyphSheet)
+TEST(LedStrip, DotFontDrawsTheGoldenGlyphSheets)
 {
-    const auto sheet = RenderGlyphSheet();
-    EXPECT_TRUE(QvTest::MatchesGolden(*sheet, SheetGolden));
+    for (const TGlyphSheet& layout : {DigitSheet, AsciiSheet}) {
+        const auto sheet = RenderGlyphSheet(layout);
+        EXPECT_TRUE(QvTest::MatchesGolden(*sheet, layout.Golden));
+    }
 }
 
 TEST(LedStrip, DotFontDrawsCodesWithoutAGlyphBlank)
 {
-    const std::string codes =
-        "\x01\x1F"
-        "Aa~\x7F\x80\xE9\xFF";
+    const std::string codes = "\x01\x1F\x7F\x80\xE9\xFF";
     WithDotStrip(codes, [&](TBitmap& strip) {
         ASSERT_EQ(strip.GetWidth(), GlyphWidth * static_cast<int>(codes.size()));
         EXPECT_EQ(Art(strip), Art(std::vector<std::string>(GlyphHeight, std::string(strip.GetWidth(), '.'))));
+    });
+}
+
+// Each glyph keeps its five columns of ink and the dark column before it, so that neighbours never
+// touch, and only descenders reach the last row.
+TEST(LedStrip, DotFontGlyphsKeepTheirSpacing)
+{
+    const std::string descenders = ",;gjpqy";
+    for (int code = Ledscroller::DotFontFirst; code <= Ledscroller::DotFontLast; ++code) {
+        const char character = static_cast<char>(code);
+        for (int row = 0; row < GlyphHeight; ++row)
+            EXPECT_FALSE(GlyphLit(character, row, 0)) << character << " row " << row;
+        const bool descends = descenders.find(character) != std::string::npos;
+        bool lastRowLit = false;
+        for (int column = 1; column < GlyphWidth; ++column) lastRowLit |= GlyphLit(character, GlyphHeight - 1, column);
+        EXPECT_EQ(lastRowLit, descends) << character;
+    }
+}
+
+TEST(LedStrip, DotFontWritesAClock)
+{
+    const std::string clock = "12:34:56";
+    WithDotStrip(clock, [&](TBitmap& strip) {
+        ASSERT_EQ(strip.GetWidth(), GlyphWidth * static_cast<int>(clock.size()));
+        EXPECT_EQ(Art(strip), Art(std::vector<std::string>{
+                                  "...k....kkk.........kkk.....k........kkkkk..kkk.",
+                                  "..kk...k...k..kk...k...k...kk...kk...k.....k....",
+                                  "...k.......k..kk.......k..k.k...kk...k.....k....",
+                                  "...k......k..........kk..k..k........kkkk..kkkk.",
+                                  "...k.....k....kk.......k.kkkkk..kk.......k.k...k",
+                                  "...k....k.....kk...k...k....k...kk...k...k.k...k",
+                                  "..kkk..kkkkk........kkk.....k.........kkk...kkk.",
+                                  "................................................",
+                              }));
     });
 }
 

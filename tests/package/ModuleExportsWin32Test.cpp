@@ -22,7 +22,12 @@ const std::set<std::string> AlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::RenderFontGlyphs(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::Scrolls() const",
     "Ledscroller::TLedScroller::SetLedPicture(bool, Graphics::TBitmap*)",
-    "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int)",
+    "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int, Ledscroller::TLedScroller::TRows const&)",
+    "Ledscroller::TLedScroller::ShowUnlitGridAlone()",
+    "Ledscroller::TLedScroller::RenderWithRoom(Ledscroller::TStripPlan const&, Ledscroller::TLedScroller::TLookBackup&)",
+    "Ledscroller::TLedScroller::CentredRows(int) const",
+    "Ledscroller::TLedScroller::Scrolls() const",
+    "Ledscroller::TLedScroller::Wrap()",
     "Ledscroller::TLedScroller::UnlitGrid(Graphics::TBitmap&) const",
     "Ledscroller::TLedScroller::Wrap()",
 };

@@ -59,6 +59,8 @@ public:
     const std::string& Display() const { return display_; }
     // Why it did not start: Xvfb missing, ended early with its errors, or silent until the timeout.
     const std::string& Reason() const { return reason_; }
+    // Ends the server under its clients, whose connections break.
+    void Kill() { xvfb_->Kill(); }
 
 private:
     std::optional<TXProgram> xvfb_;

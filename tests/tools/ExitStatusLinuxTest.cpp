@@ -86,6 +86,10 @@ const std::vector<TExitCase> Cases{
      [](const TScratchFolder& folder) {
          return RunWithoutFileSpace(QV_QUORVENTA_COMMAND, {"render", "--out", folder.File("board.png"), "Hi"});
      }},
+    {"QuorventaCannotCreateItsFile", "quorventa", 1,
+     [](const TScratchFolder& folder) {
+         return RunProgram(QV_QUORVENTA_COMMAND, {"render", "--out", folder.File("absent/board.png"), "Hi"});
+     }},
     {"QuorventaCannotWriteItsPictureToStandardOutput", "quorventa", 1,
      [](const TScratchFolder&) {
          return RunIntoFullDevice(QV_QUORVENTA_COMMAND, {"render", "--out", "-", "Hi"});

@@ -42,7 +42,7 @@ TEST(HostileInput, QuorventaRender)
         {"an output in a missing folder",
          {"render", "--out", "DIR/missing/board.gif"},
          1,
-         {"--out", "DIR/missing/board.gif"}},
+         {"--out", "Cannot create", "DIR/missing/board.gif"}},
         {"control characters in the output",
          {"render", "--out", "DIR/out/\x1b]0;x\x07.jpg"},
          2,

@@ -1,11 +1,12 @@
 // ledboard on a private X server, the Linux build's and the win32 build's under wine alike: what
 // reaches the screen is, pixel for pixel, what quorventa renders for the same options; a resize
 // from the desktop rebuilds the board and restarts the message; the board keeps scrolling with no
-// X event to wake it; and keys and the close button end it.
+// X event to wake it; keys and the close button end it, and so, with an error, does the server's end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -194,6 +195,62 @@ TEST_P(LedboardTest, TheWindowShowsTheStillBoardPixelForPixelAgainOnceUncoveredU
     EXPECT_EQ(board->Wait(std::chrono::seconds(20)), 0) << board->Errors();
 }
 
+// Written in place, replaced by rename, then too long to show: the refusal is one line, and the
+// board keeps its text until the next one that fits.
+TEST_P(LedboardTest, AStillBoardFollowingAFileShowsEachWriteAsQuorventaRendersIt)
+{
+    const std::vector<std::string> options{"--still", "--dot-font", "--led-size", "4", "--columns", "20"};
+    const std::string followed = folder.Write("followed.txt", "12");
+    board = desktop->StartBoard(Args(options, {"--follow", followed}));
+    const std::string window = FindWindow(desktop->Display(), "12 - ledboard", std::chrono::seconds(20));
+    ASSERT_FALSE(window.empty()) << board->Errors();
+    const auto showsRender = [&](const std::string& text) {
+        Graphics::TBitmap expected;
+        Render(Args(options, {text}), expected);
+        return Shows(window, expected);
+    };
+    EXPECT_TRUE(showsRender("12"));
+    folder.Write("followed.txt", "34\n5");
+    EXPECT_TRUE(showsRender("34 5"));
+    std::filesystem::rename(folder.Write("replacement.txt", "678"), followed);
+    EXPECT_TRUE(showsRender("678"));
+    folder.Write("followed.txt", std::string((1 << 20) + 1, '9'));
+    ASSERT_TRUE(Eventually([&] { return !board->Errors().empty(); }));
+    folder.Write("followed.txt", "0");
+    EXPECT_TRUE(showsRender("0"));
+    const std::string errors = board->Errors();
+    EXPECT_EQ(std::ranges::count(errors, '\n'), 1) << errors;
+    EXPECT_TRUE(errors.starts_with("ledboard: --follow: ")) << errors;
+}
+
+// Photographed twice a second apart, the board matches a render of a time read around each shot.
+TEST_P(LedboardTest, AClockBoardShowsTheTimeAsQuorventaRendersIt)
+{
+    const std::vector<std::string> options{"--still", "--dot-font", "--led-size", "4", "--columns", "48"};
+    board = desktop->StartBoard(Args(options, {"--clock", "%H:%M:%S"}));
+    const std::string window = FindWindow(desktop->Display(), " - ledboard", std::chrono::seconds(20));
+    ASSERT_FALSE(window.empty()) << board->Errors();
+    const auto timeText = [](std::time_t time) {
+        char text[16];
+        std::strftime(text, sizeof text, "%H:%M:%S", std::localtime(&time));
+        return std::string(text);
+    };
+    std::vector<std::string> seen;
+    for (int shot = 0; shot < 2; ++shot) {
+        Graphics::TBitmap shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const std::time_t now = std::time(nullptr);
+        Shot(window, shown);
+        for (std::time_t time = now - 1; time <= now + 1; ++time) {
+            Graphics::TBitmap expected;
+            Render(Args(options, {timeText(time)}), expected);
+            if (SamePixels(shown, expected)) seen.push_back(timeText(time));
+        }
+    }
+    ASSERT_EQ(seen.size(), 2u) << "the shots matched no time read around them";
+    EXPECT_NE(seen[0], seen[1]);
+}
+
 TEST_P(LedboardTest, TheCloseButtonEndsItWithStatusZero)
 {
     const std::string window = Start(Args(DigitBoard, {"--interval", "40"}), Digits);
@@ -312,6 +369,20 @@ TEST(Ledboard, WithoutADisplayItSaysSoInOneLine)
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_EQ(run.Errors, test.Error);
     }
+}
+
+// Killed under a scrolling board, the server takes the board's window with it: ledboard says so
+// in one line and ends with 1, in order (ASan watches the ending).
+TEST(Ledboard, WhenTheXServerIsKilledUnderItItSaysSoInOneLineWithStatusOne)
+{
+    TXServer server;
+    QV_SKIP_WITHOUT_X_SERVER(server);
+    TXProgram board(server.Display(), QV_LEDBOARD, Args(DigitBoard, {"--interval", "20", Digits}));
+    ASSERT_FALSE(FindWindow(server.Display(), Digits + " - ledboard", std::chrono::seconds(20)).empty())
+        << board.Errors();
+    server.Kill();
+    EXPECT_EQ(board.Wait(std::chrono::seconds(20)), 1);
+    EXPECT_EQ(board.Errors(), "ledboard: the X display '" + server.Display() + "' went away\n");
 }
 
 TEST(Ledboard, Win32UnderWineWithoutADisplayItSaysSoInOneLineWithStatusOne)

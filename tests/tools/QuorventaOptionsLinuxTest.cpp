@@ -3,7 +3,9 @@
 // or standard input, long tickers, and a PNG that shows the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,126 @@ INSTANTIATE_TEST_SUITE_P(
                     TColorCase{"--led-color", "clNavy", 0x800000}, TColorCase{"--led-color", "LIME", 0x00FF00},
                     TColorCase{"--off-color", "teal", 0x808000}, TColorCase{"--off-color", "#123", 0x332211},
                     TColorCase{"--color", "navy", 0x800000}, TColorCase{"--color", "rgb(0,0,255)", 0xFF0000},
-                    TColorCase{"--color", "clWindow", 0xFFFFFF}));
+                    TColorCase{"--color", "clWindow", 0xFFFFFF}, TColorCase{"--led-color", "amber", 0x00BFFF},
+                    TColorCase{"--led-color", "Warm-White", 0x6BB4FF}, TColorCase{"--led-color", "coolwhite", 0xFFEEE6},
+                    TColorCase{"--led-color", "puregreen", 0x50FF00}));
+
+// The tests' fonts with the Liberation faces and the system's metric aliases, which the tests'
+// own configuration leaves out: under wine they would change the default face. The aliases come
+// first, before that configuration sends every other family to the default face.
+std::string MetricFacesConfig(const TScratchFolder& folder)
+{
+    return folder.Write("metric-faces.conf",
+                        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                        "<fontconfig>\n"
+                        "  <dir>/usr/share/fonts/truetype/liberation</dir>\n"
+                        "  <include>/usr/share/fontconfig/conf.avail/30-metric-aliases.conf</include>\n"
+                        "  <include>" QV_SOURCE_DIR
+                        "/tests/fonts/fonts.conf</include>\n"
+                        "</fontconfig>\n");
+}
+
+// quorventa with the arguments, seeing the fonts of the configuration.
+TProgramRun RunWithFonts(const std::string& config, const std::vector<std::string>& arguments)
+{
+    return RunProgram("/usr/bin/env", Args({"FONTCONFIG_FILE=" + config, QV_QUORVENTA_COMMAND}, arguments));
+}
+
+struct TFontSubstitute {
+    std::string Asked;
+    std::string Drawn;
+};
+
+class FontSubstituteTest : public testing::TestWithParam<TFontSubstitute> {};
+
+TEST_P(FontSubstituteTest, AFamilyWithAMetricCompatibleFaceIsDrawnInItWithANote)
+{
+    const TScratchFolder folder;
+    const std::string config = MetricFacesConfig(folder);
+    const TProgramRun run =
+        RunWithFonts(config, {"render", "--font", GetParam().Asked, "--out", folder.File("asked.png"), "Hi"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Errors,
+              "quorventa: note: --font '" + GetParam().Asked + "' is drawn in '" + GetParam().Drawn + "'\n");
+    const TProgramRun drawn =
+        RunWithFonts(config, {"render", "--font", GetParam().Drawn, "--out", folder.File("drawn.png"), "Hi"});
+    ASSERT_EQ(drawn.ExitCode, 0) << drawn.Errors;
+    EXPECT_EQ(drawn.Errors, "");
+    EXPECT_EQ(PixelsOfFile(folder.File("asked.png")), PixelsOfFile(folder.File("drawn.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(TheCommonFamilies, FontSubstituteTest,
+                         testing::Values(TFontSubstitute{"Arial", "Liberation Sans"},
+                                         TFontSubstitute{"helvetica", "Liberation Sans"},
+                                         TFontSubstitute{"Times New Roman", "Liberation Serif"},
+                                         TFontSubstitute{"Courier", "Liberation Mono"}),
+                         [](const auto& test) { return std::to_string(test.index); });
+
+TEST(QuorventaOptions, ListFontsPrintsTheInstalledFamiliesOneALine)
+{
+    const TScratchFolder folder;
+    const TProgramRun run = RunWithFonts(MetricFacesConfig(folder), {"render", "--list-fonts"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    std::vector<std::string> families;
+    std::istringstream lines(run.Output);
+    for (std::string line; std::getline(lines, line);) families.push_back(line);
+    EXPECT_TRUE(std::ranges::is_sorted(families));
+    EXPECT_EQ(std::ranges::adjacent_find(families), families.end()) << "each once";
+    for (const std::string family : {"DejaVu Sans", "DejaVu Sans Mono", "Liberation Sans", "Liberation Serif"})
+        EXPECT_EQ(std::ranges::count(families, family), 1) << family;
+    EXPECT_EQ(std::ranges::count(families, "Arial"), 0) << "a substitute's family is not installed";
+}
+
+// The lit LEDs of a board of red LEDs with the pitch, '#' for lit, row after row.
+std::vector<std::string> LitLeds(const Graphics::TBitmap& picture, int pitch)
+{
+    std::vector<std::string> rows;
+    for (int y = pitch / 2; y < picture.GetHeight(); y += pitch) {
+        std::string row;
+        for (int x = pitch / 2; x < picture.GetWidth(); x += pitch)
+            row += (picture.ScanLine(y)[x] & 0xFF) >= 0x80 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(QuorventaOptions, ABitmapFontFileIsDrawnAtItsOwnPixelSize)
+{
+    const std::string bdf = std::string(QV_SOURCE_DIR) + "/tests/fonts/board-5x7.bdf";
+    const std::vector<std::string> hi{
+        "#...#...#...", "#...#.......", "#...#..##...", "#####...#...", "#...#...#...", "#...#...#...", "#...#..###..",
+    };
+    for (const std::string size : {"8", "30"}) {
+        const TScratchFolder folder;
+        Graphics::TBitmap picture;
+        ASSERT_TRUE(
+            RenderPng(folder, {"--still", "--led-size", "5", "--font-file", bdf, "--size", size, "Hi"}, picture));
+        EXPECT_EQ(LitLeds(picture, 6), hi) << "--size " << size;
+    }
+}
+
+TEST(QuorventaOptions, AnOutlineFontFileDrawsAsItsInstalledFamily)
+{
+    const TScratchFolder folder;
+    Graphics::TBitmap fromFile;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--font-file", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "Hi"},
+                          fromFile, "file.png"));
+    Graphics::TBitmap installed;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--font", "DejaVu Serif", "Hi"}, installed));
+    EXPECT_EQ(PixelsOf(fromFile), PixelsOf(installed));
+}
+
+TEST(QuorventaOptions, BrightnessScalesTheLitAndTheUnlitColour)
+{
+    const TScratchFolder folder;
+    Graphics::TBitmap picture;
+    ASSERT_TRUE(RenderPng(folder, Args({"--led-color", "amber", "--brightness", "50"}, ColorBoard), picture));
+    const std::set<std::uint32_t> colors = ColorsIn(picture);
+    EXPECT_TRUE(colors.contains(0x006080)) << "amber at half its brightness";
+    EXPECT_TRUE(colors.contains(0x001E28)) << "unlit amber, 0x003C50, at half its brightness";
+    EXPECT_FALSE(colors.contains(0x00BFFF)) << "amber itself";
+}
 
 TEST(QuorventaOptions, ThePicturesDefaultsAreRedLedsOnBlack)
 {
@@ -136,7 +257,7 @@ TEST(QuorventaOptions, ARenderIsTheSameWithoutATerminalAndInTerminalsOfAnySize)
     TScratchFolder folder;
     Graphics::TBitmap alone;
     ASSERT_TRUE(RenderPng(folder, {"--step", "3", "Hi"}, alone));
-    EXPECT_EQ(alone.GetWidth(), 64 * 4) << "64 columns of the 3-pixel LEDs a 48-pixel board gets";
+    EXPECT_EQ(alone.GetWidth(), 11 * 7) << "the text's 11 columns of the 6-pixel LEDs a 100-pixel board gets";
     for (const auto& [columns, rows] : {std::pair{40, 10}, std::pair{200, 60}}) {
         const std::string file = folder.File("in-" + std::to_string(columns) + ".png");
         TTmuxPane pane(QuorventaCommandLine("render --step 3 --out " + file + " Hi"), columns, rows);
@@ -144,6 +265,30 @@ TEST(QuorventaOptions, ARenderIsTheSameWithoutATerminalAndInTerminalsOfAnySize)
         Graphics::TBitmap inTerminal;
         inTerminal.LoadFromFile(file);
         EXPECT_EQ(PixelsOf(inTerminal), PixelsOf(alone)) << columns << " x " << rows;
+    }
+}
+
+// The picture a new user gets first: round LEDs of 6 pixels with a gap between them, on a board
+// that shows the whole greeting, as the same board still and with those LEDs asked for shows it.
+TEST(QuorventaOptions, TheDefaultPictureShowsTheWholeGreetingInRoundLedsWithGaps)
+{
+    TScratchFolder folder;
+    Graphics::TBitmap plain;
+    ASSERT_TRUE(RenderPng(folder, {}, plain));
+    Graphics::TBitmap measure;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--led-size", "3", "--right-edge", "0", "--bottom-edge", "0"}, measure,
+                          "measure.png"));
+    constexpr int Pitch = 7;
+    EXPECT_EQ(plain.GetWidth(), measure.GetWidth() / 3 * Pitch) << "every column of the greeting";
+    EXPECT_EQ(plain.GetHeight(), measure.GetHeight() / 3 * Pitch);
+    Graphics::TBitmap still;
+    ASSERT_TRUE(RenderPng(folder, {"--still", "--led-size", "6"}, still, "still.png"));
+    EXPECT_EQ(PixelsOf(plain), PixelsOf(still)) << "6-pixel LEDs, the text from the left edge";
+    for (int y = 0; y < plain.GetHeight(); ++y) {
+        EXPECT_EQ(plain.ScanLine(y)[Pitch - 1], 0u) << "the gap after the first column, row " << y;
+        if (y % Pitch == 0) {
+            EXPECT_EQ(plain.ScanLine(y)[0], 0u) << "an LED's corner shows the board, row " << y;
+        }
     }
 }
 
@@ -218,7 +363,7 @@ TEST(QuorventaOptions, ATickerOfTenThousandCharactersRendersInLittleMemory)
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     Graphics::TBitmap picture;
     picture.LoadFromFile(folder.File("ticker.png"));
-    EXPECT_EQ(picture.GetWidth(), 64 * 5);
+    EXPECT_EQ(picture.GetWidth(), 1920) << "a scrolling board as wide as its text, up to 1920 pixels";
     EXPECT_GT(ColorsIn(picture).size(), 2u) << "lit LEDs far along the ticker";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(run.PeakMemoryBytes, 200u << 20) << "sanitizers hold memory of their own";

@@ -7,13 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <quorventa/Graphics.hpp>
+
 #include "Programs.hpp"
+#include "QuorventaCommand.hpp"
 #include "TmuxPane.hpp"
 #include "Waiting.hpp"
 
@@ -37,6 +43,12 @@ std::size_t BoardGlyphsIn(const std::string& text)
     return count;
 }
 constexpr const char* Hint = "q quits, space pauses, + and - change the speed";
+// A board of an LED a cell: each a round dot in 24-bit colour, red, or red at 5/16 of its
+// brightness where unlit.
+constexpr const char* Dot = "\xE2\x97\x8F";
+constexpr std::uint32_t Lit = 0x0000FF;
+constexpr std::uint32_t Unlit = 0x000050;
+constexpr std::uint32_t NoDot = 0xFF000000;
 const std::string DigitBoard = "--dot-font --led-size 3 --interval 10 ";
 
 std::string Player(const std::string& arguments) { return QuorventaCommandLine("play " + arguments); }
@@ -166,6 +178,103 @@ TEST_F(QuorventaPlayer, TextFromStandardInputLeavesTheKeysToTheTerminal)
 {
     TTmuxPane pane("printf \"12\\n\" | " + Player(DigitBoard + "-"), 60, 20);
     ExpectPlaying(pane);
+    pane.SendKeys("q");
+    ExpectRestoredAfterExit(pane, "0");
+}
+
+// The cells of a pane's contents as rows: for each cell, a dot's colour as 0x00BBGGRR, or NoDot for
+// any other cell. The contents hold SGR sequences for the colours, which set the dots' one.
+std::vector<std::vector<std::uint32_t>> DotColors(const std::string& contents)
+{
+    std::vector<std::vector<std::uint32_t>> rows(1);
+    std::uint32_t color = NoDot;
+    for (std::size_t at = 0; at < contents.size();) {
+        if (contents.compare(at, 2, "\x1b[") == 0) {
+            const std::size_t end = contents.find('m', at);
+            std::vector<std::uint32_t> codes;
+            std::istringstream parameters(contents.substr(at + 2, end - at - 2));
+            for (std::string code; std::getline(parameters, code, ';');)
+                codes.push_back(static_cast<std::uint32_t>(std::atoi(code.c_str())));
+            for (std::size_t k = 0; k < codes.size(); ++k) {
+                if (codes[k] == 0 || codes[k] == 39) color = NoDot;
+                if (codes[k] == 38 && k + 4 < codes.size())
+                    color = codes[k + 2] | codes[k + 3] << 8 | codes[k + 4] << 16;
+                if ((codes[k] == 38 || codes[k] == 48) && k + 4 < codes.size()) k += 4;
+            }
+            at = end + 1;
+        } else if (contents[at] == '\n') {
+            rows.emplace_back();
+            ++at;
+        } else {
+            rows.back().push_back(contents.compare(at, 3, Dot) == 0 ? color : NoDot);
+            ++at;
+            while (at < contents.size() && (static_cast<unsigned char>(contents[at]) & 0xC0) == 0x80) ++at;
+        }
+    }
+    return rows;
+}
+
+// The pane as a picture, 8 x 16 pixels to a cell as a terminal's font makes them, each dot a disc
+// of its colour on black, for the README.
+void SaveScreenshot(const std::vector<std::vector<std::uint32_t>>& cells, const std::string& name)
+{
+    constexpr int CellWidth = 8;
+    constexpr int CellHeight = 16;
+    Graphics::TBitmap shot;
+    shot.SetSize(80 * CellWidth, 24 * CellHeight);
+    shot.GetCanvas()->GetBrush()->SetColor(Graphics::clBlack);
+    shot.GetCanvas()->FillRect({0, 0, shot.GetWidth(), shot.GetHeight()});
+    for (std::size_t row = 0; row < std::min<std::size_t>(cells.size(), 24); ++row)
+        for (std::size_t column = 0; column < std::min<std::size_t>(cells[row].size(), 80); ++column) {
+            const std::uint32_t color = cells[row][column];
+            if (color == NoDot) continue;
+            // A disc of diameter 7 in the cell's middle, its centre between pixels.
+            for (int y = 0; y < CellWidth - 1; ++y)
+                for (int x = 0; x < CellWidth - 1; ++x)
+                    if ((2 * x - 6) * (2 * x - 6) + (2 * y - 6) * (2 * y - 6) <= 49)
+                        shot.ScanLine(static_cast<int>(row) * CellHeight + (CellHeight - CellWidth) / 2 +
+                                      y)[static_cast<int>(column) * CellWidth + x] = color;
+        }
+    std::filesystem::create_directories(QV_OUTPUT_DIR);
+    shot.SaveToFile(std::string(QV_OUTPUT_DIR) + "/" + name);
+}
+
+// A new user's first board: the default 8-point greeting, an LED a cell, each a round dot in the
+// lit or the unlit colour on the board's black; an 80-column terminal shows its first 12
+// characters and more, lit as render lights them.
+TEST_F(QuorventaPlayer, ShowsTheDefaultTextOneRoundLedACellTwelveCharactersAtOnce)
+{
+    const TScratchFolder folder;
+    const std::string still = folder.File("still.png");
+    const std::vector<std::string> pixelLeds{"--led-size", "3", "--right-edge", "0", "--bottom-edge", "0"};
+    ASSERT_EQ(RunQuorventa(Args({"render", "--still", "--columns", "80", "--out", still}, pixelLeds)).ExitCode, 0);
+    const std::string twelve = folder.File("twelve.png");
+    ASSERT_EQ(RunQuorventa(Args({"render", "--still", "--out", twelve}, Args(pixelLeds, {"Quorventa: y"}))).ExitCode,
+              0);
+    Graphics::TBitmap expected;
+    expected.LoadFromFile(still);
+    Graphics::TBitmap first;
+    first.LoadFromFile(twelve);
+    ASSERT_LE(first.GetWidth() / 3, 80) << "the first 12 characters fit the terminal's columns";
+
+    TTmuxPane pane(Player("--still"), 80, 24);
+    ASSERT_TRUE(Eventually([&] { return pane.Contents().find(Dot) != std::string::npos; })) << pane.Contents();
+    const std::vector<std::vector<std::uint32_t>> cells = DotColors(pane.Contents());
+    const auto top = std::ranges::find_if(
+        cells, [](const std::vector<std::uint32_t>& row) { return std::ranges::count(row, Unlit) > 0; });
+    ASSERT_NE(top, cells.end()) << pane.Contents();
+    const int ledRows = expected.GetHeight() / 3;
+    ASSERT_LE(top + ledRows, cells.end());
+    for (int row = 0; row < ledRows; ++row) {
+        const std::vector<std::uint32_t>& cellRow = top[row];
+        ASSERT_EQ(cellRow.size(), 80u) << "row " << row;
+        for (int column = 0; column < 80; ++column) {
+            const bool lit = (expected.ScanLine(3 * row + 1)[3 * column + 1] & 0xFF) >= 0x80;
+            EXPECT_EQ(cellRow[static_cast<std::size_t>(column)], lit ? Lit : Unlit)
+                << "row " << row << ", column " << column;
+        }
+    }
+    SaveScreenshot(cells, "play.png");
     pane.SendKeys("q");
     ExpectRestoredAfterExit(pane, "0");
 }

@@ -25,13 +25,34 @@ TEST(QuorventaPng, DotFontBoardsAreTheGoldenPictures)
         {Args(OneDigitBoard, {"--step", "3", "7"}), "tools/gif-dot-7-frame3.png"},
         {Args(OneDigitBoard, {"--step", "12", "7"}), "tools/gif-dot-7-frame12.png"},
     };
-    for (const TCase& each : cases) {
+    // Windows-1252, as before UTF-8 became the default, draws them alike.
+    for (const std::vector<std::string>& codePage : {std::vector<std::string>{}, {"--code-page", "1252"}})
+        for (const TCase& each : cases) {
+            const TScratchFolder folder;
+            RenderOk(Args(Args({"--out", folder.File("board.png")}, codePage), each.Args));
+            Graphics::TBitmap picture;
+            picture.LoadFromFile(folder.File("board.png"));
+            EXPECT_TRUE(MatchesGolden(picture, each.Golden)) << testing::PrintToString(Args(codePage, each.Args));
+        }
+}
+
+// The dot font gives each character one cell: a character of two bytes in UTF-8 takes one.
+TEST(QuorventaPng, UnderUtf8ACharacterIsACodePointInThePicture)
+{
+    const auto render = [](const std::vector<std::string>& args) {
         const TScratchFolder folder;
-        RenderOk(Args({"--out", folder.File("board.png")}, each.Args));
+        RenderOk(Args({"--still", "--dot-font", "--led-size", "3", "--out", folder.File("board.png")}, args));
         Graphics::TBitmap picture;
         picture.LoadFromFile(folder.File("board.png"));
-        EXPECT_TRUE(MatchesGolden(picture, each.Golden)) << testing::PrintToString(each.Args);
-    }
+        return std::pair{picture.GetWidth(), PixelsOf(picture)};
+    };
+    EXPECT_EQ(render({"--code-page", "1251",
+                      "1\xD0\x96"
+                      "2"}),
+              render({"1\xD0\x96"
+                      "2"}));
+    EXPECT_EQ(render({"1 2"}), render({"1\xD0\x96"
+                                       "2"}));
 }
 
 TEST(QuorventaPng, StandardOutputTakesTheFilesBytesAndAnExistingFileIsReplacedWhole)

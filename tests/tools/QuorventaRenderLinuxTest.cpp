@@ -28,12 +28,31 @@ void LoadPng(const std::string& fileName, Graphics::TBitmap& picture) { picture.
 
 TEST(QuorventaRender, StillBoardInTheFontAsHighAsTheText)
 {
-    TScratchFolder folder;
-    RenderOk({"--still", "--size", "6", "--bold", "--led-size", "3", "--columns", "12", "--color", "#102030", "--out",
-              folder.File("still.png"), "Hi"});
-    Graphics::TBitmap picture;
-    LoadPng(folder.File("still.png"), picture);
-    EXPECT_TRUE(MatchesGolden(picture, "tools/still-font-Hi.png"));
+    for (const std::vector<std::string>& codePage : {std::vector<std::string>{}, {"--code-page", "1252"}}) {
+        TScratchFolder folder;
+        RenderOk(Args(codePage, {"--still", "--size", "6", "--bold", "--led-size", "3", "--columns", "12", "--color",
+                                 "#102030", "--out", folder.File("still.png"), "Hi"}));
+        Graphics::TBitmap picture;
+        LoadPng(folder.File("still.png"), picture);
+        EXPECT_TRUE(MatchesGolden(picture, "tools/still-font-Hi.png")) << testing::PrintToString(codePage);
+    }
+}
+
+// Under UTF-8, the default, any character a font has is accepted, drawn as its code page draws it.
+TEST(QuorventaRender, TextBeyondOneCodePageIsDrawn)
+{
+    const auto render = [](const std::vector<std::string>& args) {
+        TScratchFolder folder;
+        RenderOk(Args({"--still", "--led-size", "3", "--out", folder.File("board.png")}, args));
+        Graphics::TBitmap picture;
+        LoadPng(folder.File("board.png"), picture);
+        return std::pair{picture.GetWidth(), PixelsOf(picture)};
+    };
+    render(
+        {"Stra\xC3\x9F"
+         "e \xD0\x96"});
+    EXPECT_EQ(render({"--code-page", "1251", "\xD0\x96\xD0\xB8"}), render({"\xD0\x96\xD0\xB8"}));
+    EXPECT_EQ(render({"--code-page", "1253", "\xCE\xA9"}), render({"\xCE\xA9"}));
 }
 
 TEST(QuorventaRender, GifIsOneCycleWithTheIntervalAsDelayLoopingForever)

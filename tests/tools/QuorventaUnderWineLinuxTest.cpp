@@ -42,6 +42,11 @@ void WriteManyColouredLed(const std::string& fileName)
     led.SaveToFile(fileName);
 }
 
+// A digit between two characters of two bytes in UTF-8.
+const std::string CyrillicText =
+    "\xD0\x96"
+    "7\xD0\x96";
+
 TEST(QuorventaUnderWine, RendersWhatTheLinuxCommandRenders)
 {
     const TWineDesktop desktop(false);
@@ -54,12 +59,17 @@ TEST(QuorventaUnderWine, RendersWhatTheLinuxCommandRenders)
         Args(manyColours, {"--out", "@board.gif", "1"}),
         Args(manyColours, {"--out", "@board.png", "1"}),
         Args(OneDigitBoard, {"--step", "5", "--out", "@board.png", "7"}),
+        Args(OneDigitBoard, {"--code-page", "1252", "--step", "5", "--out", "@board.png", "7"}),
+        Args(OneDigitBoard, {"--text-file", "@text.txt", "--still", "--out", "@board.png"}),
+        Args(OneDigitBoard, {"--code-page", "1251", "--text-file", "@text.txt", "--still", "--out", "@board.png"}),
     };
     for (const std::vector<std::string>& each : cases) {
         const TScratchFolder native;
         const TScratchFolder underWine;
         WriteManyColouredLed(native.File("led.png"));
         WriteManyColouredLed(underWine.File("led.png"));
+        native.Write("text.txt", CyrillicText);
+        underWine.Write("text.txt", CyrillicText);
         RenderOk(WithFiles(each, native.Path()));
         const TProgramRun run =
             desktop.Run("quorventa.exe", Args({"render"}, WithFiles(each, "Z:" + underWine.Path())), RunTimeout);
@@ -71,6 +81,21 @@ TEST(QuorventaUnderWine, RendersWhatTheLinuxCommandRenders)
             EXPECT_EQ(PixelsOfFile(underWine.File("board.png")), PixelsOfFile(native.File("board.png")))
                 << testing::PrintToString(each);
     }
+}
+
+TEST(QuorventaUnderWine, UnderWindows1252ACharacterWithoutAFormIsRefusedAsOnLinux)
+{
+    const TWineDesktop desktop(false);
+    QV_SKIP_WITHOUT_WINE_DESKTOP(desktop);
+    const TScratchFolder folder;
+    folder.Write("text.txt", CyrillicText);
+    const std::vector<std::string> args{"render", "--code-page", "1252", "--text-file", "text.txt", "--out", "b.png"};
+    const TProgramRun native = RunProgram(QV_QUORVENTA_COMMAND, args, folder.Path());
+    const TProgramRun underWine = desktop.Run("quorventa.exe", args, RunTimeout, folder.Path());
+    EXPECT_EQ(native.ExitCode, 2);
+    EXPECT_EQ(native.Errors, "quorventa: --text-file: Character U+0416 has no Windows-1252 form\n");
+    EXPECT_EQ(underWine.ExitCode, native.ExitCode);
+    EXPECT_EQ(underWine.Errors, native.Errors);
 }
 
 TEST(QuorventaUnderWine, PlayIsRefusedForWantOfAPosixTerminal)

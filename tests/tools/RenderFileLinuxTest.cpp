@@ -113,4 +113,13 @@ TEST(RenderFileTest, ATargetKeepsItsModeAndALinkStaysWithItsFileReplaced)
     EXPECT_EQ(fs::directory_iterator(folder.File("real"))->path().filename(), "board.png");
 }
 
+TEST(RenderFileTest, ATargetThatCannotBeCreatedFailsNamingTheTargetAlone)
+{
+    const QvTest::TScratchFolder folder;
+    const std::string target = folder.File("absent/board.png");
+    const QvTest::TProgramRun run = QvTest::RunQuorventa(Rendering(target));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Errors, "quorventa: --out: Cannot create '" + target + "': No such file or directory\n");
+}
+
 }  // namespace

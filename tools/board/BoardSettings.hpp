@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <quorventa/Graphics.hpp>
 
@@ -20,12 +21,27 @@ struct TBoardArea {
     int Height = 48;
     // Instead of Width, this many LED columns, when not 0.
     int Columns = 0;
-    // A still board instead as wide as its text.
-    bool StillFitsText = false;
+    // Instead of Columns, a board as wide as its text: a still one whatever its length, a
+    // scrolling one up to Width.
+    bool FitsText = false;
+    // Without --led-size, built-in LEDs of one pixel and no edges between them, for a place that
+    // shows each pixel as an LED.
+    bool PixelLeds = false;
+};
+
+// One board of a stack, and the LED columns its text needs.
+struct TBoardLine {
+    System::AnsiString Text;
+    std::int64_t TextLedColumns = 1;
 };
 
 struct TBoardSettings {
+    // The whole message on one line, as the title shows it.
     System::AnsiString Text;
+    // The boards stacked top to bottom: one, or with --lines one per line of the text.
+    std::vector<TBoardLine> Lines;
+    // The message as read, before --clock formats it.
+    std::string TextSource;
     // The option the text came from, as errors name it.
     std::string TextOption = "TEXT";
     std::unique_ptr<Graphics::TFont> Font;
@@ -41,7 +57,8 @@ struct TBoardSettings {
     int RightEdge = 0;
     int BottomEdge = 0;
     int Interval = 0;
-    // LEDs that the text needs: its pixel size in the font, or the dot font's 6 x 8 a character.
+    // LEDs that the text needs: its pixel size in the font, or the dot font's 6 x 8 a character;
+    // the widest line's columns and the highest line's rows.
     std::int64_t TextLedColumns = 1;
     int TextLedRows = 1;
     // The board's size: Width, else Columns LED columns, else the area's default; Height, else
@@ -50,10 +67,18 @@ struct TBoardSettings {
     std::optional<int> Columns;
     TBoardArea Area;
     std::optional<int> Height;
+    // RepeatGap: -1, or the unlit LED columns of a continuous ticker.
+    int RepeatGap = -1;
+    // A still board narrower than the form is placed in its middle.
+    bool Centered = false;
 };
 
 // Raises a Sysutils exception whose message names the option and the value that is wrong.
 TBoardSettings ResolveBoardSettings(const TBoardOptions& options, const TBoardArea& area);
+
+// The LED columns and rows the text needs on this board: its pixel size in the font, or the dot
+// font's 6 x 8 a character.
+std::pair<std::int64_t, int> MeasureLedText(const TBoardSettings& settings, const System::AnsiString& text);
 
 // The same board for a new area: the built-in LEDs are drawn again at the size it gives them.
 void RefitBoardSettings(TBoardSettings& settings, const TBoardOptions& options, const TBoardArea& area);

@@ -63,17 +63,36 @@ constexpr std::array CssColors = std::to_array<TCssColor>({
 });
 // clang-format on
 
+// The colours LED signs are sold in that CSS names otherwise or not at all; a hyphen may part
+// the words ("warm-white").
+constexpr std::array LedColors = std::to_array<TCssColor>({
+    {"amber", 0xFFBF00},
+    {"warmwhite", 0xFFB46B},
+    {"coolwhite", 0xE6EEFF},
+    {"puregreen", 0x00FF50},
+});
+
 Graphics::TColor FromRgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {
     return static_cast<Graphics::TColor>(red | green << 8 | blue << 16);
 }
 
-std::optional<Graphics::TColor> CssName(const std::string& text)
+template <std::size_t Count>
+std::optional<Graphics::TColor> NamedIn(const std::array<TCssColor, Count>& colors, const std::string& text)
 {
-    for (const TCssColor& color : CssColors)
+    for (const TCssColor& color : colors)
         if (Sysutils::SameText(color.Name, text))
             return FromRgb(color.Rgb >> 16, color.Rgb >> 8 & 0xFF, color.Rgb & 0xFF);
     return std::nullopt;
+}
+
+std::optional<Graphics::TColor> CssName(const std::string& text) { return NamedIn(CssColors, text); }
+
+std::optional<Graphics::TColor> LedName(const std::string& text)
+{
+    std::string joined = text;
+    std::erase(joined, '-');
+    return NamedIn(LedColors, joined);
 }
 
 // clRed and the system colours, which the platform resolves to what they show.
@@ -142,17 +161,20 @@ std::optional<Graphics::TColor> RgbNotation(const std::string& text)
 
 Graphics::TColor ParseColor(const std::string& option, const std::string& text)
 {
-    for (const auto& notation : {CssName, PlatformName, HexNotation, RgbNotation})
+    for (const auto& notation : {CssName, LedName, PlatformName, HexNotation, RgbNotation})
         if (const std::optional<Graphics::TColor> color = notation(text)) return *color;
     Refuse(option, Sysutils::Quoted(text) + " is no colour; give " + ColorNotations);
 }
 
-Graphics::TColor DimColor(Graphics::TColor color)
+Graphics::TColor ScaledColor(Graphics::TColor color, std::uint32_t numerator, std::uint32_t denominator)
 {
     const std::uint32_t rgb = Graphics::ColorToRGB(color);
-    std::uint32_t dim = 0;
-    for (const int shift : {0, 8, 16}) dim |= ((rgb >> shift & 0xFF) * 5 + 8) / 16 << shift;
-    return static_cast<Graphics::TColor>(dim);
+    std::uint32_t scaled = 0;
+    for (const int shift : {0, 8, 16})
+        scaled |= ((rgb >> shift & 0xFF) * numerator + denominator / 2) / denominator << shift;
+    return static_cast<Graphics::TColor>(scaled);
 }
+
+Graphics::TColor DimColor(Graphics::TColor color) { return ScaledColor(color, 5, 16); }
 
 }  // namespace QuorventaTool

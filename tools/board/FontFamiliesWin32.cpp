@@ -2,34 +2,45 @@
 
 #include <windows.h>
 
-#include <cwchar>
+#include <algorithm>
+#include <string_view>
 
 namespace QuorventaTool {
 
 namespace {
 
-int CALLBACK FoundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+std::string Utf8Of(std::wstring_view text)
 {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
+    const int size = static_cast<int>(text.size());
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+int CALLBACK AddFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM names)
+{
+    // Vertical writing's copies of a family start with '@'.
+    if (font->lfFaceName[0] != L'@')
+        reinterpret_cast<std::vector<std::string>*>(names)->push_back(Utf8Of(font->lfFaceName));
+    return 1;
 }
 
 }  // namespace
 
-// GDI matches the face name without regard to case; a name longer than it keeps is no family.
-bool IsSystemFontFamily(const std::string& name)
+// GDI enumerates every family once per character set: an empty face name asks for all.
+std::vector<std::string> SystemFontFamilies()
 {
-    const int size = static_cast<int>(name.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
     LOGFONTW font{};
-    if (name.empty() || length <= 0 || length >= LF_FACESIZE) return false;
-    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), size, font.lfFaceName, LF_FACESIZE - 1);
     font.lfCharSet = DEFAULT_CHARSET;
-    bool found = false;
+    std::vector<std::string> names;
     const HDC screen = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(screen, &font, FoundFamily, reinterpret_cast<LPARAM>(&found), 0);
+    ::EnumFontFamiliesExW(screen, &font, AddFamily, reinterpret_cast<LPARAM>(&names), 0);
     ::ReleaseDC(nullptr, screen);
-    return found;
+    return names;
 }
+
+// GDI draws its own substitutes for a face name it lacks, without saying so.
+std::optional<std::string> MetricSubstitute(const std::string&) { return std::nullopt; }
 
 }  // namespace QuorventaTool

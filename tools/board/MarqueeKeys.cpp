@@ -18,19 +18,17 @@ void ChangeInterval(Ledscroller::TLedScroller& scroller, bool faster)
 
 }  // namespace
 
-bool SteerMarquee(Ledscroller::TLedScroller& scroller, char key)
+bool SteerMarquee(const std::vector<Ledscroller::TLedScroller*>& scrollers, char key)
 {
-    switch (key) {
-    case ' ':
-        scroller.SetActive(!scroller.GetActive());
-        return true;
-    case '+':
-    case '-':
-        ChangeInterval(scroller, key == '+');
-        return true;
-    default:
-        return false;
-    }
+    if (key != ' ' && key != '+' && key != '-') return false;
+    // The stack pauses and resumes as one.
+    const bool active = !scrollers.front()->GetActive();
+    for (Ledscroller::TLedScroller* scroller : scrollers)
+        if (key == ' ')
+            scroller->SetActive(active);
+        else
+            ChangeInterval(*scroller, key == '+');
+    return true;
 }
 
 }  // namespace QuorventaTool

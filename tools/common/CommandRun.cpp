@@ -2,12 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include <quorventa/Sysutils.hpp>
 
+#include "CommandArguments.hpp"
 #include "CommandLineStyle.hpp"
 
 namespace QuorventaTool {
@@ -65,11 +68,31 @@ void FlushOutput()
     if (!std::cout) throw Sysutils::EWriteError("Cannot write to standard output");
 }
 
+namespace {
+
+// The name RunCommand runs under, for notes said on the way.
+std::string& RunningToolName()
+{
+    static std::string name;
+    return name;
+}
+
+}  // namespace
+
+void ReportNote(const std::string& text)
+{
+    std::fprintf(stderr, "%s: note: %s\n", RunningToolName().c_str(), Sysutils::PrintableText(text).c_str());
+}
+
 int RunCommand(CLI::App& app, int argc, char** argv, const std::function<int()>& run)
 {
+    RunningToolName() = app.get_name();
     ApplyCommandLineStyle(app);
     try {
-        app.parse(argc, argv);
+        // CLI11 takes a list of arguments last first.
+        std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(error);
         std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), UsageErrorMessage(app, error).c_str());

@@ -20,13 +20,16 @@ constexpr int ExitBadInput = 2;
 
 // Inside a catch block: the status that the error being handled ends the command with. A command
 // line that does not parse and the platform's errors count as bad input, except those of the
-// machine: EDisplayError, EWriteError, EFontError, EOutOfResources and EThread. Any other
-// exception is a failure at run time.
+// machine: EDisplayError, EWriteError (EFCreateError among them), EFontError, EOutOfResources and
+// EThread. Any other exception is a failure at run time.
 int StatusOfCurrentError();
 
 // Inside a catch block: reports the error being handled as "TOOL: message", or as
 // "TOOL: where: message" when where is given, and gives its status.
 int ReportCurrentError(const std::string& tool, const std::string& where = {});
+
+// One line "TOOL: note: text" on standard error, for what the command did otherwise than asked.
+void ReportNote(const std::string& text);
 
 // Standard output written out; EWriteError if it does not take all of it.
 void FlushOutput();

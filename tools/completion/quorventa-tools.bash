@@ -51,7 +51,8 @@ _quorventa_tools()
         return ;;
     COLOR)
         mapfile -t COMPREPLY < <(compgen -W "black white red lime green blue yellow orange aqua fuchsia navy
-            maroon purple teal olive silver gray gold pink crimson tomato coral turquoise violet" -- "$cur")
+            maroon purple teal olive silver gray gold pink crimson tomato coral turquoise violet amber warmwhite
+            coolwhite puregreen" -- "$cur")
         return ;;
     *\|*) mapfile -t COMPREPLY < <(compgen -W "${takes//|/ }" -- "$cur"); return ;;
     *) return ;;

@@ -19,7 +19,7 @@ void TBoardWindow::Run()
 
 void TBoardWindow::KeyPressed(char key)
 {
-    if (QuorventaTool::SteerMarquee(board_.Scroller(), key)) return;
+    if (QuorventaTool::SteerMarquee(board_.Scrollers(), key)) return;
     if (key == 'q' || key == 'Q') board_.Form().Close();
 }
 

@@ -10,6 +10,7 @@
 #include "BoardWindow.hpp"
 #include "CommandRun.hpp"
 #include "Desktop.hpp"
+#include "LiveText.hpp"
 
 namespace {
 
@@ -22,8 +23,10 @@ int Run(const QuorventaTool::TBoardOptions& options, const Ledboard::TDesktopCho
     const Packages::TInitializedUnits units(Quorventa::Units);
     // Bad input is reported before a window opens.
     const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(options, WindowArea);
+    QuorventaTool::TLiveText live(options, settings, "ledboard");
     Windows::SetWindowBackend(desktop.Open());
     QuorventaTool::TBoard board(settings);
+    const QuorventaTool::TLiveText::TShownOn shown(live, board);
     Ledboard::TBoardWindow window(board, settings.Text);
     window.Run();
     return 0;
@@ -38,7 +41,10 @@ int main(int argc, char** argv)
         "marquee up and down, q or the close button quit.",
         "ledboard");
     QuorventaTool::TBoardOptions options;
-    QuorventaTool::DefineBoardOptions(app, options, {"960 pixels", "a window 240 pixels high"});
+    QuorventaTool::DefineBoardOptions(
+        app, options,
+        {"960 pixels", "the largest up to 9 that lets the text fill --height or a window 240 pixels high"});
+    QuorventaTool::DefineNetworkOptions(app, options);
     const Ledboard::TDesktopChoice desktop(app);
     return QuorventaTool::RunCommand(app, argc, argv, [&] { return Run(options, desktop); });
 }

@@ -24,13 +24,19 @@ void DefineCommandLine(CLI::App& app, TCommandLine& line)
 {
     CLI::App* const play = app.add_subcommand(
         "play", "Scroll the board in this terminal until q or Ctrl-C; space pauses, + and - change the speed");
-    DefineBoardOptions(*play, line.Board, {"the terminal's width", "the terminal"});
+    DefineBoardOptions(*play, line.Board,
+                       {"the terminal's width",
+                        "one LED a character cell, a round dot; with --led-on or --led-off the "
+                        "largest up to 9 that lets the text fill --height or the terminal"});
+    DefineNetworkOptions(*play, line.Board);
     AddCycles(*play, line, "--cycles", "Passes of the marquee before it ends, 0 for ever");
     play->callback([&line] { line.Command = TCommand::Play; });
 
     CLI::App* const render =
         app.add_subcommand("render", "Write the board as a PNG picture or one marquee cycle as a GIF");
-    DefineBoardOptions(*render, line.Board, {"64 LED columns, or a still board as wide as its text", "48 pixels"});
+    DefineBoardOptions(*render, line.Board,
+                       {"as wide as its text, up to 1920 pixels when it scrolls",
+                        "the largest up to 9 that lets the text fill --height or 100 pixels"});
     render
         ->add_option("-o,--out", line.OutFile,
                      "FILE.png: the board at one position; FILE.gif: one full cycle; - for standard output")

@@ -14,6 +14,7 @@
 
 #include "Board.hpp"
 #include "BoardSettings.hpp"
+#include "LiveText.hpp"
 #include "MarqueeKeys.hpp"
 #include "MessageText.hpp"
 #include "TerminalSession.hpp"
@@ -57,9 +58,9 @@ private:
 // leaves that row free.
 class THint {
 public:
-    THint(TTerminalSession& session, const TTerminalSize& terminal, int boardPixelRows) : session_(session)
+    THint(TTerminalSession& session, const TTerminalSize& terminal, int boardRows) : session_(session)
     {
-        if ((boardPixelRows + 1) / 2 >= terminal.Rows) return;
+        if (boardRows >= terminal.Rows) return;
         row_ = "\x1b[" + std::to_string(terminal.Rows) + ";1H\x1b[0m";
         session_.Write(row_ + std::string(Hint).substr(0, static_cast<std::size_t>(terminal.Columns)));
         shownUntil_ = TClock::now() + HintTime;
@@ -122,7 +123,7 @@ private:
         for (const char key : keys) {
             if (key == 'q' || key == 'Q') return TMarqueeResult{};
             if (key == CtrlC) return TMarqueeResult{TMarqueeEnd::Done, InterruptedStatus};
-            SteerMarquee(board_.Scroller(), key);
+            SteerMarquee(board_.Scrollers(), key);
         }
         const int position = board_.Scroller().GetPosition();
         if (position < lastPosition_) ++wraps_;
@@ -138,26 +139,36 @@ private:
     int wraps_ = 0;
 };
 
+// The built-in LEDs one to a cell, drawn round, unless the LEDs' pictures or size are the user's.
+bool ShowsLedPerCell(const TBoardOptions& board) { return !board.LedSize && !board.LedOnFile && !board.LedOffFile; }
+
 }  // namespace
 
 int Play(const TCommandLine& line)
 {
     const TKeyboard keyboard(ReadsStandardInput(line.Board));
     TTerminalSize terminal = QueryTerminalSize(STDOUT_FILENO);
+    const bool ledPerCell = ShowsLedPerCell(line.Board);
     // Bad input is reported before the terminal changes.
-    TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(terminal));
+    TBoardSettings settings = ResolveBoardSettings(line.Board, BoardAreaOf(terminal, ledPerCell));
+    TLiveText live(line.Board, settings, "quorventa");
     TTerminalSession session(keyboard.Fd(), STDOUT_FILENO);
+    const Terminal::TCellShape shape = ledPerCell ? Terminal::TCellShape::Dots : Terminal::TCellShape::HalfBlocks;
     for (bool first = true;; first = false) {
-        Windows::SetWindowBackend(Terminal::CreateBackend({STDOUT_FILENO, terminal.Columns, terminal.Rows}));
+        Windows::SetWindowBackend(Terminal::CreateBackend(
+            {STDOUT_FILENO, terminal.Columns, terminal.Rows, shape, Graphics::ColorToRGB(settings.Color)}));
         TBoard board(settings);
+        const TLiveText::TShownOn shown(live, board);
         std::optional<THint> hint;
-        if (first) hint.emplace(session, terminal, board.Scroller().GetHeight());
+        const int boardRows =
+            (board.Scroller().GetHeight() + Terminal::PixelRowsPerCell(shape) - 1) / Terminal::PixelRowsPerCell(shape);
+        if (first) hint.emplace(session, terminal, boardRows);
         TMarquee marquee(session, board, line.Cycles.value_or(0));
         const TMarqueeResult result = marquee.Run(hint ? &*hint : nullptr);
         if (result.End == TMarqueeEnd::Done) return result.Status;
         session.Write("\x1b[0m\x1b[2J");
         terminal = QueryTerminalSize(STDOUT_FILENO);
-        RefitBoardSettings(settings, line.Board, BoardAreaOf(terminal));
+        RefitBoardSettings(settings, line.Board, BoardAreaOf(terminal, ledPerCell));
     }
 }
 

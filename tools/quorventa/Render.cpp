@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -26,8 +27,9 @@ enum class TOutputKind { Png, Gif };
 
 constexpr const char* StandardOutput = "-";
 
-// Pictures are rendered the same everywhere: no terminal sets their size.
-constexpr TBoardArea PictureArea{.Width = 0, .Height = 48, .Columns = 64, .StillFitsText = true};
+// Pictures are rendered the same everywhere: no terminal sets their size. The default text in
+// DejaVu Sans, 14 rows and 247 columns, gets LEDs of 6 pixels and fits the width whole.
+constexpr TBoardArea PictureArea{.Width = 1920, .Height = 100, .Columns = 0, .FitsText = true};
 
 TOutputKind OutputKind(const TCommandLine& line)
 {
@@ -41,6 +43,8 @@ TOutputKind OutputKind(const TCommandLine& line)
         Refuse("--out", Sysutils::Quoted(line.OutFile) + " ends in neither .png nor .gif, and no --format names one");
     if (kind == TOutputKind::Gif && line.Step) Refuse("--step", "a GIF holds every position; --step is for a PNG");
     if (kind == TOutputKind::Png && line.Cycles) Refuse("--cycles", "a PNG holds one picture; --cycles is for a GIF");
+    if (line.Board.Follow == StandardOutput)
+        Refuse("--follow", "a picture takes standard input once: give it with --text-file -");
     if (line.OutFile == StandardOutput && IsTerminal(stdout))
         Refuse("--out", "standard output is a terminal; send the picture to a file or a pipe");
     return kind;
@@ -76,9 +80,13 @@ private:
 };
 
 // Paint draws the same window as a scroll step, so the pictures need no scroll thread and no clock.
-void RenderPng(TBoard& board, TOutput& output, int step)
+void RenderPng(TBoard& board, TOutput& output, std::optional<int> step)
 {
-    const Graphics::TPixelBuffer window = ForOption("--step", [&] { return board.PaintPosition(step); });
+    if (step && *step > board.LastPosition())
+        Refuse("--step", std::to_string(*step) + " is past the last position, " + std::to_string(board.LastPosition()) +
+                             ", of this board's cycle");
+    const Graphics::TPixelBuffer window =
+        step ? ForOption("--step", [&] { return board.PaintPosition(*step); }) : board.PaintTextPosition();
     Graphics::TBitmap picture;
     picture.SetSize(window.Width, window.Height);
     for (int y = 0; y < window.Height; ++y)
@@ -91,8 +99,8 @@ void RenderPng(TBoard& board, TOutput& output, int step)
 int GifDelay(int interval)
 {
     if (interval >= MinGifDelayMs) return interval;
-    std::fprintf(stderr, "quorventa: note: --interval %d is raised to %d ms in a GIF, which viewers show no faster\n",
-                 interval, MinGifDelayMs);
+    ReportNote("--interval " + std::to_string(interval) + " is raised to " + std::to_string(MinGifDelayMs) +
+               " ms in a GIF, which viewers show no faster");
     return MinGifDelayMs;
 }
 
@@ -106,7 +114,7 @@ void RenderGif(TBoard& board, TOutput& output, const TCommandLine& line)
     animation.FrameCount = board.Scroller().GetScrolled() ? board.LastPosition() + 1 : 1;
     animation.DelayMs = GifDelay(board.Interval());
     animation.Passes = line.Cycles.value_or(0);
-    animation.DrawFrame = [&board](int frame) { return board.PaintPosition(frame); };
+    animation.DrawFrame = [&board](int frame) { return board.PaintFrame(frame); };
     animation.OnProgress = [&progress](int done, int total) { progress.Update(done, total); };
     ForOption("--out", [&] { EncodeGif(animation, [&output](std::string_view bytes) { output.Write(bytes); }); });
 }
@@ -131,7 +139,7 @@ int Render(const TCommandLine& line)
     TBoard board(settings);
     TOutput output = OpenOutput(line.OutFile);
     if (kind == TOutputKind::Png)
-        RenderPng(board, output, line.Step.value_or(board.TextPosition()));
+        RenderPng(board, output, line.Step);
     else
         RenderGif(board, output, line);
     output.Commit();

@@ -13,8 +13,10 @@
 #include <quorventa/Inet35.hpp>
 #include <quorventa/designer/PackageList.hpp>
 #include <quorventa/Packages.hpp>
+#include <quorventa/System.hpp>
 #include <quorventa/designer/Palette.hpp>
 
+#include "CodePageOption.hpp"
 #include "CommandRun.hpp"
 #include "PackagePath.hpp"
 
@@ -98,8 +100,9 @@ const std::map<std::string, TCommand>& Commands()
          }},
         {"set",
          [](TSession& s, const TArguments& a, std::ostream&) {
+             // Scripts are UTF-8; the form holds the code page's bytes.
              const auto [path, value] = a.PathAndValue();
-             s.Designer.SetProperty(path, value);
+             s.Designer.SetProperty(path, System::Utf8ToAnsi(value).str());
          }},
         {"get",
          [](TSession& s, const TArguments& a, std::ostream& out) { out << s.Designer.GetProperty(a.One()) << '\n'; }},
@@ -197,6 +200,8 @@ int main(int argc, char** argv)
     // A file name may start with '/' on every target.
     app.allow_windows_style_options(false);
     app.add_option("SCRIPT", scriptName, "The script file; - or none for standard input");
+    // Forms are stored files whose strings are bytes of the code page they were written in.
+    QuorventaTool::AddCodePageOption(app, 1252, "; the forms written hold their bytes");
     // One folder each time it is given, so that a SCRIPT after it stays the script.
     app.add_option("-p,--package-folder", folders, "A folder to look for packages in (absolute); may be repeated")
         ->type_name("FOLDER")

@@ -22,6 +22,7 @@ constexpr std::uint64_t Unwritten = ~std::uint64_t{0};
 constexpr char UpperHalfBlock[] = "\xE2\x96\x80";
 constexpr char LowerHalfBlock[] = "\xE2\x96\x84";
 constexpr char FullBlock[] = "\xE2\x96\x88";
+constexpr char Dot[] = "\xE2\x97\x8F";
 constexpr int BlockBytes = 3;
 
 std::uint64_t PackCell(std::uint32_t upper, std::uint32_t lower) { return (std::uint64_t{upper} << 32) | lower; }
@@ -90,6 +91,18 @@ public:
         const TGlyphChoice choice = Cheapest(upper, lower);
         SetColors(choice.Foreground, choice.Background);
         out_ += choice.Glyph;
+        Advance();
+    }
+
+    void PutDot(std::uint32_t pixel, std::uint32_t background)
+    {
+        if (pixel == background) {
+            SetColors(Unwritten, background);
+            out_ += ' ';
+        } else {
+            SetColors(pixel, background);
+            out_ += Dot;
+        }
         Advance();
     }
 
@@ -215,7 +228,7 @@ struct TCellArea {
 
 TCellArea PlaceWindow(const TTerminalLayout& layout, int width, int height)
 {
-    const int rows = (height + 1) / 2;
+    const int rows = (height + PixelRowsPerCell(layout.Shape) - 1) / PixelRowsPerCell(layout.Shape);
     TCellArea area;
     area.Column = std::max(0, (layout.Columns - width) / 2);
     area.Row = std::max(0, (layout.Rows - rows) / 2);
@@ -251,11 +264,17 @@ public:
         if (!shown_) return;
         const int left = std::max(area.Left, 0);
         const int right = std::min(area.Right, area_.Columns);
-        const int top = std::max(area.Top, 0) / 2;
-        const int bottom = std::min((area.Bottom + 1) / 2, area_.Rows);
+        const int perCell = PixelRowsPerCell(layout_.Shape);
+        const int top = std::max(area.Top, 0) / perCell;
+        const int bottom = std::min((area.Bottom + perCell - 1) / perCell, area_.Rows);
         writer_.Begin();
         const Graphics::TPixelBuffer pixels = pixels_.Pixels();
-        for (int row = top; row < bottom; ++row) PresentRow(pixels, row, left, right);
+        for (int row = top; row < bottom; ++row) {
+            if (layout_.Shape == TCellShape::Dots)
+                PresentDotRow(pixels, row, left, right);
+            else
+                PresentRow(pixels, row, left, right);
+        }
         writer_.Flush(layout_.OutputFd);
     }
 
@@ -265,16 +284,34 @@ private:
         const std::uint32_t* const upper = pixels.Row(2 * row);
         const std::uint32_t* const lower = 2 * row + 1 < pixels.Height ? pixels.Row(2 * row + 1) : nullptr;
         const auto below = [&](int column) { return lower ? lower[column] : NoPixel; };
+        PresentCells(
+            row, left, right, [&](int column) { return PackCell(upper[column], below(column)); },
+            [&](int column) { writer_.PutCell(upper[column], below(column)); });
+    }
+
+    void PresentDotRow(const Graphics::TPixelBuffer& pixels, int row, int left, int right)
+    {
+        const std::uint32_t* const dots = pixels.Row(row);
+        PresentCells(
+            row, left, right, [&](int column) { return std::uint64_t{dots[column]}; },
+            [&](int column) { writer_.PutDot(dots[column], layout_.DotBackground); });
+    }
+
+    // Writes the cells of the row whose value differs from what they last showed; put writes the
+    // cell at the cursor.
+    template <class Cell, class Put>
+    void PresentCells(int row, int left, int right, const Cell& cell, const Put& put)
+    {
         std::uint64_t* const shadow = shadow_.data() + static_cast<std::ptrdiff_t>(row) * area_.Columns;
         if (right == area_.Columns && area_.Column + area_.Columns == layout_.Columns)
-            ShiftIfCheaper(row, left, right, [&](int column) { return PackCell(upper[column], below(column)); });
+            ShiftIfCheaper(row, left, right, cell);
         for (int column = left; column < right; ++column) {
-            const std::uint64_t cell = PackCell(upper[column], below(column));
-            if (shadow[column] == cell) continue;
-            shadow[column] = cell;
+            const std::uint64_t value = cell(column);
+            if (shadow[column] == value) continue;
+            shadow[column] = value;
             written_ = true;
             writer_.MoveTo(area_.Row + row, area_.Column + column);
-            writer_.PutCell(upper[column], below(column));
+            put(column);
         }
     }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <quorventa/Sysutils.hpp>
+#include <quorventa/System.hpp>
 
 // Last: the system's macros must not meet the layer's headers.
 #include <windows.h>
@@ -93,13 +94,19 @@ std::wstring Utf16(const std::string& utf8)
     return text;
 }
 
-// Empty when the character has no Windows-1252 form.
-std::string Cp1252(wchar_t character)
+// The character's bytes in the ANSI code page; empty when it has no form there, or is half of a
+// surrogate pair.
+std::string AnsiOf(wchar_t character)
 {
-    char byte = 0;
-    BOOL lost = FALSE;
-    const int length = ::WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &character, 1, &byte, 1, nullptr, &lost);
-    return length == 1 && !lost ? std::string(1, byte) : std::string();
+    char utf8[4];
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, &character, 1, utf8, sizeof utf8, nullptr, nullptr);
+    if (length <= 0) return {};
+    try {
+        return System::Utf8ToAnsi(std::string_view(utf8, static_cast<std::size_t>(length))).str();
+    } catch (const Sysutils::EConvertError&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -209,7 +216,7 @@ std::intptr_t TDesktopWindow::Handle(void* handle, unsigned message, std::uintpt
         if (reporting_ && wParam != SIZE_MINIMIZED) events_.ClientResized(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_CHAR:
-        for (const char character : Cp1252(static_cast<wchar_t>(wParam))) events_.Typed(character);
+        for (const char character : AnsiOf(static_cast<wchar_t>(wParam))) events_.Typed(character);
         return 0;
     case WM_CLOSE:
         events_.CloseRequested();

@@ -17,7 +17,7 @@ class IDesktopEvents {
 public:
     // The user, or the desktop, gave the client area another size.
     virtual void ClientResized(int width, int height) = 0;
-    // A character in the layer's 8-bit code page (Windows-1252).
+    // A byte of a character in the process's ANSI code page (several for one in UTF-8).
     virtual void Typed(char character) = 0;
     virtual void CloseRequested() = 0;
 

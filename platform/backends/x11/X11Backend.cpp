@@ -42,6 +42,8 @@ protected:
     void Composing() override;
     void PutPixels(int x, int y, const std::uint32_t* colors, int count) override;
     void Composed(const TRect& area) override;
+    int PictureDrawn() const override;
+    void TakePixels(int picture, int x, int y, std::uint32_t* colors, int count) const override;
 
 private:
     TX11Backend& backend_;
@@ -89,6 +91,7 @@ TX11Window::TX11Window(TX11Backend& backend, Windows::HWND handle)
 
 TX11Window::~TX11Window()
 {
+    TakeBackTree();
     backend_.RemoveTopLevel(window_);
     backend_.Display().DestroyWindow(window_);
 }
@@ -117,6 +120,17 @@ void TX11Window::PutPixels(int x, int y, const std::uint32_t* colors, int count)
 }
 
 void TX11Window::Composed(const TRect& area) { backend_.Display().Put(window_, screen_, area); }
+
+// Only the usual layout gives every byte back as it was.
+int TX11Window::PictureDrawn() const
+{
+    return backend_.Display().Format().IsSwapped() ? screen_.DrawnPicture() : NoPicture;
+}
+
+void TX11Window::TakePixels(int picture, int x, int y, std::uint32_t* colors, int count) const
+{
+    backend_.Display().Format().ToColors(screen_.PictureRow(picture, y) + x, colors, count);
+}
 
 void TX11Window::Configured(int width, int height)
 {

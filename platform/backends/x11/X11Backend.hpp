@@ -3,7 +3,8 @@
 // visible child windows composed over them, as the layer's window tree places them; the desktop's
 // resizes reach the form as WM_WINDOWPOSCHANGED, its expose events become paints, typed
 // characters WM_CHAR and the close button WM_CLOSE. The display's events are taken by the UI
-// thread's message loop, which is the only thread that makes Xlib calls.
+// thread's message loop, which is the only thread that makes Xlib calls. When the display goes away
+// (its server ends), the loop ends with EDisplayError saying so, and the windows can still be freed.
 #include <memory>
 #include <string>
 

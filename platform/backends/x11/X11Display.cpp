@@ -1,7 +1,10 @@
 #include "X11DisplayInternal.hpp"
 
+#include "vcl35/Sysutils/VectorSetsInternal.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -11,10 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "XrgbPixelsInternal.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace X11 {
@@ -49,7 +50,11 @@ int NoteFailure(Display*, XErrorEvent*)
     return 0;
 }
 
-// XIfEvent's test for the report that the server has read a put from an image's segment.
+// Xlib's default handler writes lines of its own when a connection breaks; the loss is reported
+// once, by the display's exception.
+int IgnoreBrokenConnection(Display*) { return 0; }
+
+// XCheckIfEvent's test for the report that the server has read a put from an image's segment.
 struct TReadReportOf {
     int Type;
     ShmSeg Segment;
@@ -73,38 +78,60 @@ void SetClassHint(Display* display, Window window)
     XSetClassHint(display, window, &hint);
 }
 
-// The usual layout, 0x00RRGGBB. The pixels are stored past the cache: the lines of a shared image
-// were last read by the server, on another core, and a plain store would first fetch each back.
+// Red and blue change places, the other bytes stay; both ways between the layer's pixels and the
+// usual layout, 0x00RRGGBB.
+void SwapRedAndBlueBytes(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count)
+{
+    for (int i = 0; i < count; ++i) to[i] = (from[i] & 0xFF00FF00) | (from[i] & 0xFF) << 16 | ((from[i] >> 16) & 0xFF);
+}
+
+#if defined(__x86_64__)
+// Where the processor has AVX2 and QV_DISABLE does not name "avx2"; the loop above is the
+// reference, and `make test-portable` photographs the windows with it alone. The pixels are
+// stored past the cache: the lines of a shared image were last read by the server,
+// on another core, and a plain store would first fetch each back.
+[[gnu::target("avx2")]] void SwapRedAndBlueAvx2(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
+                                                int count)
+{
+    const int unaligned = static_cast<int>((32 - reinterpret_cast<std::uintptr_t>(to) % 32) % 32 / 4);
+    int i = std::min(count, unaligned);
+    SwapRedAndBlueBytes(from, to, i);
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                           10, 9, 8, 11, 14, 13, 12, 15);
+    for (; i + 8 <= count; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
+                            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)), order));
+    _mm_sfence();
+    SwapRedAndBlueBytes(from + i, to + i, count - i);
+}
+#endif
+
 void SwapRedAndBlue(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count)
 {
-    int i = 0;
-#if defined(__SSE2__)
-    const int unaligned = static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16 / 4);
-    i = std::min(count, unaligned);
-    Composition::ToXrgb(from, to, i);
-    const __m128i low = _mm_set1_epi32(0xFF);
-    const __m128i green = _mm_set1_epi32(0xFF00);
-    for (; i + 4 <= count; i += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i red = _mm_slli_epi32(_mm_and_si128(pixels, low), 16);
-        const __m128i blue = _mm_and_si128(_mm_srli_epi32(pixels, 16), low);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(_mm_or_si128(red, blue), _mm_and_si128(pixels, green)));
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && !Sysutils::Detail::VectorSetDisabled("avx2");
+    if (avx2) {
+        SwapRedAndBlueAvx2(from, to, count);
+        return;
     }
-    _mm_sfence();
 #endif
-    Composition::ToXrgb(from + i, to + i, count - i);
+    SwapRedAndBlueBytes(from, to, count);
 }
 
 }  // namespace
 
 void TPixelFormat::FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const
 {
-    if (RedShift == 16 && GreenShift == 8 && BlueShift == 0) {
+    if (IsSwapped()) {
         SwapRedAndBlue(from, to, count);
         return;
     }
     for (int i = 0; i < count; ++i) to[i] = FromColor(from[i]);
+}
+
+void TPixelFormat::ToColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const
+{
+    SwapRedAndBlue(from, to, count);
 }
 
 TScreenImage::~TScreenImage() { Release(); }
@@ -134,6 +161,13 @@ void TScreenImage::Release()
     width_ = height_ = 0;
 }
 
+const std::uint32_t* TScreenImage::PictureRow(int picture, int y) const
+{
+    const auto* const bits =
+        segments_ > 0 ? reinterpret_cast<const std::uint32_t*>(shared_[picture].Segment.shmaddr) : ownPixels_.data();
+    return bits + static_cast<std::ptrdiff_t>(y) * width_;
+}
+
 void TScreenImage::TurnOver()
 {
     if (segments_ < 2) return;
@@ -141,10 +175,13 @@ void TScreenImage::TurnOver()
     pixels_ = reinterpret_cast<std::uint32_t*>(Drawn().Segment.shmaddr);
 }
 
-TX11Display::TX11Display(const std::string& name, bool shareMemory)
+TX11Display::TX11Display(const std::string& name, bool shareMemory) : description_(DescribeDisplay(name))
 {
     display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
-    if (!display_) throw Sysutils::EDisplayError(DescribeDisplay(name) + " cannot be opened");
+    if (!display_) throw Sysutils::EDisplayError(description_ + " cannot be opened");
+    // Without an exit handler of its own, Xlib ends the process when the connection breaks.
+    XSetIOErrorHandler(IgnoreBrokenConnection);
+    XSetIOErrorExitHandler(display_, NoteLoss, this);
     const int screen = DefaultScreen(display_);
     visual_ = DefaultVisual(display_, screen);
     depth_ = DefaultDepth(display_, screen);
@@ -159,7 +196,7 @@ TX11Display::TX11Display(const std::string& name, bool shareMemory)
         format_.BlueShift < 0) {
         XCloseDisplay(display_);
         throw Sysutils::EDisplayError(
-            DescribeDisplay(name) + ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
+            description_ + ": its default visual has no 8-bit red, green and blue channels in 32-bit pixels");
     }
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
@@ -171,8 +208,23 @@ TX11Display::TX11Display(const std::string& name, bool shareMemory)
 
 TX11Display::~TX11Display() { XCloseDisplay(display_); }
 
+void TX11Display::NoteLoss(Display*, void* lostDisplay) { static_cast<TX11Display*>(lostDisplay)->lost_ = true; }
+
+void TX11Display::ThrowIfLost() const
+{
+    if (lost_) throw Sysutils::EDisplayError("the " + description_ + " went away");
+}
+
+void TX11Display::AwaitInput() const
+{
+    pollfd connection{Descriptor(), POLLIN, 0};
+    while (::poll(&connection, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 Window TX11Display::CreateWindow()
 {
+    ThrowIfLost();
     const int screen = DefaultScreen(display_);
     const Window window = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 1, 1, 0,
                                               BlackPixel(display_, screen), BlackPixel(display_, screen));
@@ -182,10 +234,14 @@ Window TX11Display::CreateWindow()
     return window;
 }
 
-void TX11Display::DestroyWindow(Window window) { XDestroyWindow(display_, window); }
+void TX11Display::DestroyWindow(Window window)
+{
+    if (!lost_) XDestroyWindow(display_, window);
+}
 
 void TX11Display::SetTitle(Window window, const std::string& utf8)
 {
+    if (lost_) return;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const int length = static_cast<int>(utf8.size());
     for (const Atom property : {static_cast<Atom>(XA_WM_NAME), netWmName_})
@@ -194,11 +250,13 @@ void TX11Display::SetTitle(Window window, const std::string& utf8)
 
 void TX11Display::Resize(Window window, int width, int height)
 {
+    if (lost_) return;
     XResizeWindow(display_, window, static_cast<unsigned>(Side(width)), static_cast<unsigned>(Side(height)));
 }
 
 void TX11Display::Show(Window window, bool shown)
 {
+    if (lost_) return;
     if (shown)
         XMapWindow(display_, window);
     else
@@ -209,7 +267,7 @@ void TX11Display::Put(Window window, TScreenImage& image, const Classes::TRect& 
 {
     const int right = std::min(area.Right, MaxSide);
     const int bottom = std::min(area.Bottom, MaxSide);
-    if (right <= area.Left || bottom <= area.Top) return;
+    if (lost_ || right <= area.Left || bottom <= area.Top) return;
     const auto width = static_cast<unsigned>(right - area.Left);
     const auto height = static_cast<unsigned>(bottom - area.Top);
     GC const context = DefaultGC(display_, DefaultScreen(display_));
@@ -241,9 +299,12 @@ void TX11Display::AwaitReading(TScreenImage& image)
     if (image.segments_ == 0) return;
     TScreenImage::TSharedPicture& shared = image.Drawn();
     TReadReportOf report{readReport_, shared.Segment.shmseg};
-    for (; shared.Unread > 0; --shared.Unread) {
+    // Not XIfEvent, which never returns once the connection is lost. A server that went away reads
+    // nothing more; the loss is raised where events are read, as this may run while windows go.
+    for (; shared.Unread > 0 && !lost_; --shared.Unread) {
         XEvent event;
-        XIfEvent(display_, &event, IsReadReportOf, reinterpret_cast<XPointer>(&report));
+        while (!XCheckIfEvent(display_, &event, IsReadReportOf, reinterpret_cast<XPointer>(&report)) && !lost_)
+            AwaitInput();
     }
 }
 
@@ -264,7 +325,7 @@ bool TX11Display::TakeReadReport(const XEvent& event, TScreenImage& image) const
 // machine) is sent pictures through the connection from then on.
 bool TX11Display::AttachShared(TScreenImage::TSharedPicture& shared, int width, int height)
 {
-    if (!shareMemory_ || width <= 0 || height <= 0) return false;
+    if (lost_ || !shareMemory_ || width <= 0 || height <= 0) return false;
     XShmSegmentInfo& segment = shared.Segment;
     XImage* const picture = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                                             &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -309,7 +370,7 @@ bool TX11Display::AttachShared(TScreenImage::TSharedPicture& shared, int width, 
 void TX11Display::DetachShared(TScreenImage::TSharedPicture& shared)
 {
     if (!shared.Image) return;
-    XShmDetach(display_, &shared.Segment);
+    if (!lost_) XShmDetach(display_, &shared.Segment);
     ::shmdt(shared.Segment.shmaddr);
     shared.Image->data = nullptr;
     XDestroyImage(shared.Image);
@@ -318,9 +379,12 @@ void TX11Display::DetachShared(TScreenImage::TSharedPicture& shared)
 
 bool TX11Display::NextEvent(XEvent& event)
 {
-    if (XPending(display_) == 0) return false;
-    XNextEvent(display_, &event);
-    return true;
+    if (!lost_ && XPending(display_) > 0) {
+        XNextEvent(display_, &event);
+        return true;
+    }
+    ThrowIfLost();
+    return false;
 }
 
 bool TX11Display::IsCloseRequest(const XEvent& event) const

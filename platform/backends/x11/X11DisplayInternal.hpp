@@ -26,6 +26,10 @@ struct TPixelFormat {
         return (pixel & 0xFF) << RedShift | ((pixel >> 8) & 0xFF) << GreenShift | ((pixel >> 16) & 0xFF) << BlueShift;
     }
     void FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const;
+    // The usual layout, 0x00RRGGBB, the layer's with red and blue swapped: FromColors keeps every
+    // byte, and ToColors gives the layer's pixels back.
+    bool IsSwapped() const { return RedShift == 16 && GreenShift == 8 && BlueShift == 0; }
+    void ToColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const;
 };
 
 class TX11Display;
@@ -47,6 +51,9 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+    // The pictures are numbered from 0: the one drawn now, and a row of any one.
+    int DrawnPicture() const { return drawn_; }
+    const std::uint32_t* PictureRow(int picture, int y) const;
 
 private:
     friend class TX11Display;
@@ -73,6 +80,9 @@ private:
     int drawn_ = 0;
 };
 
+// Once the connection is lost (the server ended), requests are dropped, so that windows and
+// pictures can still be freed, and the calls that read from the server raise EDisplayError
+// saying that the display went away.
 class TX11Display {
 public:
     // Raises EDisplayError naming the display. Pictures go through shared memory where the server
@@ -93,10 +103,12 @@ public:
     void Show(Window window, bool shown);
     // Sends the area of the image to the window; the next event read flushes it.
     void Put(Window window, TScreenImage& image, const Classes::TRect& area);
-    // Returns once the server has read every put from the segment drawn, so that it can be written.
+    // Returns once the server has read every put from the segment drawn, so that it can be written,
+    // or has gone away.
     void AwaitReading(TScreenImage& image);
 
-    // False when no event is left, in Xlib's buffer or on the connection.
+    // False when no event is left, in Xlib's buffer or on the connection; EDisplayError once the
+    // connection is lost.
     bool NextEvent(XEvent& event);
     bool IsCloseRequest(const XEvent& event) const;
     // A put from a shared image has been read; true when the event is that report.
@@ -104,11 +116,17 @@ public:
 
 private:
     friend class TScreenImage;
+    static void NoteLoss(Display* display, void* lostDisplay);
+    void ThrowIfLost() const;
+    // Blocks until the server sends something or the connection ends.
+    void AwaitInput() const;
     // False when this display cannot share a segment of that size; the picture is then left without one.
     bool AttachShared(TScreenImage::TSharedPicture& picture, int width, int height);
     void DetachShared(TScreenImage::TSharedPicture& picture);
 
     Display* display_ = nullptr;
+    std::string description_;
+    bool lost_ = false;
     Visual* visual_ = nullptr;
     int depth_ = 0;
     TPixelFormat format_;

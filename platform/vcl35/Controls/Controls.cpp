@@ -108,6 +108,11 @@ protected:
     {
         if (Windows::TWindowSurface* const surface = control_.GetSurface()) surface->Present(area);
     }
+    bool CopyShown(const TRect& area, const Graphics::TPixelBuffer& from, int x, int y) override
+    {
+        Windows::TWindowSurface* const surface = control_.GetSurface();
+        return surface && surface->ShowCopy(area, from, x, y);
+    }
 
 private:
     const TWinControl& control_;

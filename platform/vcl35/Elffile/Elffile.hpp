@@ -22,6 +22,22 @@ struct PACKAGE TDynamicSymbol {
 // The largest module file that is read.
 constexpr std::uint64_t MaxModuleFileBytes = std::uint64_t{1} << 30;
 
+// What a module file's names may take when they are read out of it: a linker stores each name
+// once, with its NUL, so all of them together never outgrow the file. A file whose names would,
+// such as one whose name entries all lead to one long text, is damaged; counting each name before
+// it is copied keeps a small file from asking for unbounded memory.
+class PACKAGE TNameBytes {
+public:
+    TNameBytes(std::string path, std::uint64_t fileBytes);
+    // Raises EDamagedFile naming the file and both sizes once the names counted pass the file's.
+    void Count(std::size_t nameLength);
+
+private:
+    std::string path_;
+    std::uint64_t fileBytes_;
+    std::uint64_t taken_ = 0;
+};
+
 class PACKAGE TElfFile {
 public:
     // Raises EFOpenError naming the file when it cannot be opened, is no regular file or holds

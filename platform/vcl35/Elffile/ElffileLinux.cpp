@@ -108,6 +108,7 @@ std::uint64_t TElfFile::EntryAddress() const { return state_->Header.e_entry; }
 std::vector<TDynamicSymbol> TElfFile::DynamicSymbols() const
 {
     std::vector<TDynamicSymbol> symbols;
+    TNameBytes nameBytes(path_, state_->FileSize);
     for (Elf_Scn* section = elf_nextscn(state_->Handle, nullptr); section;
          section = elf_nextscn(state_->Handle, section)) {
         GElf_Shdr header{};
@@ -121,7 +122,9 @@ std::vector<TDynamicSymbol> TElfFile::DynamicSymbols() const
             if (!gelf_getsym(data, static_cast<int>(i), &symbol)) Fail("has an unreadable dynamic symbol");
             const char* name = elf_strptr(state_->Handle, header.sh_link, symbol.st_name);
             if (!name) Fail("has a dynamic symbol name outside its string table");
-            if (*name) symbols.push_back({name, symbol.st_shndx != SHN_UNDEF});
+            if (!*name) continue;
+            nameBytes.Count(std::strlen(name));
+            symbols.push_back({name, symbol.st_shndx != SHN_UNDEF});
         }
     }
     return symbols;

@@ -130,6 +130,9 @@ public:
         } else if (IsIdentStart(c)) {
             value.Kind = TValueKind::Identifier;
             value.Text = IdentifierHere("a value").Name;
+        } else if (c == '[') {
+            value.Kind = TValueKind::Set;
+            value.Text = SetValue();
         } else {
             Fail("expected a value, found " + Describe());
         }
@@ -154,12 +157,12 @@ private:
     void QuotedPiece(std::string& text)
     {
         const TTextPos start = pos_;
+        const std::size_t open = at_;
         Advance();
         for (;;) {
             if (AtEnd() || Peek() == '\n') FailAt(start, "string is not closed on its line");
             const auto c = static_cast<unsigned char>(Peek());
-            if (c < 0x20 || c >= 0x7F)
-                Fail("character #" + std::to_string(c) + " in quotes: write it as #" + std::to_string(c));
+            if (c < 0x20 || c >= 0x7F) FailOnCodeInQuotes(open);
             Advance();
             if (c == '\'') {
                 if (!At('\'')) return;
@@ -167,6 +170,20 @@ private:
             }
             text += static_cast<char>(c);
         }
+    }
+
+    // Names the character in the ANSI code page, its codes there, and the piece as it is written.
+    [[noreturn]] void FailOnCodeInQuotes(std::size_t open) const
+    {
+        std::size_t end = at_;
+        const char32_t code = System::NextCharacter(text_, end, System::GetAnsiCodePage());
+        std::string piece;
+        for (std::size_t k = open + 1; k < text_.size() && text_[k] != '\n'; ++k) {
+            if (text_[k] == '\'' && (k + 1 == text_.size() || text_[++k] != '\'')) break;
+            piece += text_[k];
+        }
+        Fail("character " + System::CodePointName(code) + " in quotes: write it outside the quotes as " +
+             QuoteString(text_.substr(at_, end - at_)) + ", as in " + QuoteString(piece));
     }
 
     void CharacterCode(std::string& text)
@@ -181,6 +198,25 @@ private:
             Advance();
         }
         text += static_cast<char>(code);
+    }
+
+    // '[' names separated by ',' ']' on one line, possibly none.
+    std::string SetValue()
+    {
+        Advance();
+        std::string text = "[";
+        SkipBlanks();
+        if (!At(']')) {
+            for (;;) {
+                text += Identifier("a name in the set").Name;
+                SkipBlanks();
+                if (!At(',')) break;
+                Advance();
+                text += ',';
+            }
+        }
+        Expect(']');
+        return text + ']';
     }
 
     void Digits(bool (*isDigit)(char), const char* what)
@@ -308,6 +344,8 @@ const char* KindText(TValueKind kind)
         return "a string";
     case TValueKind::Binary:
         return "binary data";
+    case TValueKind::Set:
+        return "a set";
     default:
         return "an identifier";
     }
@@ -359,7 +397,8 @@ std::string ValueText(const System::TObject& instance, const Typinfo::TPropInfo&
 void ApplyValue(System::TObject& instance, const Typinfo::TPropInfo& row, const TValue& value)
 {
     const bool ordinal = row.SetOrd != nullptr;
-    const bool fits = ordinal ? value.Kind == TValueKind::Integer || value.Kind == TValueKind::Identifier
+    const bool fits = ordinal ? value.Kind == TValueKind::Integer || value.Kind == TValueKind::Identifier ||
+                                    (value.Kind == TValueKind::Set && row.PropType->IdentToInt)
                               : row.SetStr && value.Kind == TValueKind::String;
     if (!fits)
         throw TFault{value.Pos, std::string("property ") + row.Name + " of type " + row.PropType->Name +

@@ -22,11 +22,12 @@ struct TFault {
     std::string What;
 };
 
-enum class TValueKind { Integer, Identifier, String, Binary };
+enum class TValueKind { Integer, Identifier, String, Binary, Set };
 
 struct TValue {
     TValueKind Kind = TValueKind::Identifier;
-    // The integer or identifier as written, the string's characters, or the binary bytes.
+    // The integer or identifier as written, the string's characters, the binary bytes, or the set
+    // as "[Name,Name]" without blanks.
     std::string Text;
     TTextPos Pos;
 };

@@ -43,6 +43,8 @@ bool TApplication::HandleMessage(Windows::DWORD timeoutMs)
         const std::optional<Windows::TMsg> msg = Windows::GetMessage(timeoutMs);
         if (!msg) return false;
         Windows::DispatchMessage(*msg);
+    } catch (const Sysutils::EDisplayError&) {
+        throw;
     } catch (...) {
         HandleException(std::current_exception());
     }

@@ -27,7 +27,9 @@ public:
 
     // Runs every message pending now, paints included, and returns.
     void ProcessMessages();
-    // Waits at most timeoutMs for one message and runs it; false when none came.
+    // Waits at most timeoutMs for one message and runs it; false when none came. A desktop that
+    // fails while its messages are taken (EDisplayError: its display went away) ends the loop:
+    // that error escapes, here and from ProcessMessages and Run.
     bool HandleMessage(Windows::DWORD timeoutMs = Windows::INFINITE);
     // Runs messages until Terminate, then clears the request so that the loop can run again.
     void Run();

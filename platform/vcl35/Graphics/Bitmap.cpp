@@ -87,7 +87,7 @@ void TGraphic::SaveToFile(const std::string& fileName) const
 QV_DEFINE_CLASS(TBitmap, TGraphic, "Graphics", nullptr, nullptr)
 
 TBitmap::TBitmap() = default;
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap() { ReleasePixels(); }
 
 void TBitmap::Assign(const Classes::TPersistent* source)
 {
@@ -99,7 +99,7 @@ void TBitmap::Assign(const Classes::TPersistent* source)
     if (bitmap == this) return;
     std::vector<std::uint32_t> pixels = Detail::AllocatePixels(bitmap->width_, bitmap->height_, 0);
     std::copy(bitmap->pixels_.begin(), bitmap->pixels_.end(), pixels.begin());
-    pixels_.swap(pixels);
+    SwapInNewPixels(pixels);
     clear_ = bitmap->clear_;
     width_ = bitmap->width_;
     height_ = bitmap->height_;
@@ -122,7 +122,7 @@ void TBitmap::Resize(int width, int height)
     for (int y = 0; y < keptHeight; ++y)
         std::memcpy(pixels.data() + std::ptrdiff_t{y} * width, pixels_.data() + std::ptrdiff_t{y} * width_,
                     static_cast<std::size_t>(keptWidth) * sizeof(std::uint32_t));
-    pixels_.swap(pixels);
+    SwapInNewPixels(pixels);
     clear_.clear();
     width_ = width;
     height_ = height;
@@ -135,10 +135,11 @@ void TBitmap::SetSizeDiscardingPixels(int width, int height)
     RequireValidSize(width, height);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (count > pixels_.capacity() || count < pixels_.capacity() / 2) {
-        pixels_ = {};
+        ReleasePixels();
         // What a failed allocation leaves: an empty bitmap.
         width_ = height_ = 0;
-        pixels_ = Detail::AllocatePixels(width, height);
+        std::vector<std::uint32_t> pixels = Detail::AllocatePixels(width, height);
+        SwapInNewPixels(pixels);
     } else {
         pixels_.resize(count);
     }
@@ -187,9 +188,34 @@ const std::uint32_t* TBitmap::ScanLine(int y) const
 
 std::uint32_t* TBitmap::ScanLine(int y) { return const_cast<std::uint32_t*>(std::as_const(*this).ScanLine(y)); }
 
+void TBitmap::SwapInNewPixels(std::vector<std::uint32_t>& pixels)
+{
+    pixels_.swap(pixels);
+    TPixelBudget::GiveBack(budgetMark_, budgetedBytes_);
+    budgetedBytes_ = pixels_.size() * sizeof(std::uint32_t);
+    budgetMark_ = TPixelBudget::InnermostMark();
+}
+
+void TBitmap::SwapPixels(TBitmap& other) noexcept
+{
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    pixels_.swap(other.pixels_);
+    clear_.swap(other.clear_);
+    std::swap(budgetedBytes_, other.budgetedBytes_);
+    std::swap(budgetMark_, other.budgetMark_);
+}
+
+// Assigning {} to the vector would keep its storage.
+void TBitmap::ReleasePixels()
+{
+    std::vector<std::uint32_t> none;
+    SwapInNewPixels(none);
+}
+
 void TBitmap::TakePixels(Detail::TRasterImage&& image)
 {
-    pixels_.swap(image.Pixels);
+    SwapInNewPixels(image.Pixels);
     clear_.swap(image.Clear);
     width_ = image.Width;
     height_ = image.Height;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include <quorventa/Graphics.hpp>
 #include "GraphicsImageInternal.hpp"
@@ -65,10 +66,16 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* canvas, const TRect& source)
         throw Sysutils::EInvalidOperation("CopyRect from " + RectText(source) + " to " + RectText(dest) +
                                           ": the rectangles differ in size");
     const TPixelBuffer from = canvas->Target();
-    const TPixelBuffer to = Target();
     const TRect inSource = ClipTo(source, from);
     const std::int64_t dx = std::int64_t{dest.Left} - source.Left;
     const std::int64_t dy = std::int64_t{dest.Top} - source.Top;
+    constexpr int Unbounded = std::numeric_limits<int>::max();
+    const TRect wanted = Detail::ClipToBounds(inSource.Left + dx, inSource.Top + dy, inSource.Right + dx,
+                                              inSource.Bottom + dy, Unbounded, Unbounded);
+    if (wanted.IsEmpty() ||
+        CopyShown(wanted, from, static_cast<int>(wanted.Left - dx), static_cast<int>(wanted.Top - dy)))
+        return;
+    const TPixelBuffer to = Target();
     const TRect area = Detail::ClipToBounds(inSource.Left + dx, inSource.Top + dy, inSource.Right + dx,
                                             inSource.Bottom + dy, to.Width, to.Height);
     if (area.IsEmpty()) return;
@@ -94,5 +101,6 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 }
 
 void TCanvas::Changed(const TRect&) {}
+bool TCanvas::CopyShown(const TRect&, const TPixelBuffer&, int, int) { return false; }
 
 }  // namespace Graphics

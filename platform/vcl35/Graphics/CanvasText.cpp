@@ -25,15 +25,16 @@ TTextBox Measure(const TSizedFont& font, std::string_view text)
     std::int64_t pen = 0;
     std::int64_t inkLeft = 0;
     std::int64_t inkRight = 0;
-    for (const char c : text) {
-        const FontEngine::TGlyphSpan& span = font.Span(static_cast<unsigned char>(c));
+    std::size_t characters = 0;
+    font.ForEachGlyph(text, [&](const TGlyph&, const FontEngine::TGlyphSpan& span) {
         inkLeft = std::min(inkLeft, pen + span.InkLeft);
         inkRight = std::max(inkRight, pen + span.InkRight);
         pen += span.Advance;
-    }
+        ++characters;
+    });
     const std::int64_t width = std::max(pen, inkRight) - inkLeft;
     if (width > INT_MAX)
-        throw Sysutils::ERangeError("Text of " + std::to_string(text.size()) + " characters is " +
+        throw Sysutils::ERangeError("Text of " + std::to_string(characters) + " characters is " +
                                     std::to_string(width) + " pixels wide, more than a canvas can hold");
     return {static_cast<int>(-inkLeft), static_cast<int>(width)};
 }
@@ -134,15 +135,14 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
     std::int64_t pen = std::int64_t{x} + box.Shift;
     // Every glyph's rows lie within the line's.
     const bool rowsInside = ink.HoldsRows(baseline - font->Ascent(), baseline - font->Ascent() + font->LineHeight());
-    for (const char c : text.str()) {
-        const TGlyph& glyph = font->Glyph(static_cast<unsigned char>(c));
+    font->ForEachGlyph(text, [&](const TGlyph& glyph, const FontEngine::TGlyphSpan&) {
         if (rowsInside && glyph.HasInk() && ink.Holds(pen + glyph.InkLeft, pen + glyph.InkRight))
             ink.FillInside(glyph, static_cast<int>(baseline), static_cast<int>(pen));
         else
             for (const FontEngine::TInkRun& run : glyph.Runs)
                 ink.Fill(baseline + run.Row, pen + run.Left, pen + run.Right);
         pen += glyph.Advance;
-    }
+    });
     for (const FontEngine::TRule& rule : font->Rules())
         for (int row = rule.Top; row < rule.Bottom; ++row) ink.Fill(baseline + row, x, std::int64_t{x} + box.Width);
     if (const TRect inked = ink.Inked(); !inked.IsEmpty()) Changed(inked);
@@ -164,15 +164,14 @@ TTextInk TCanvas::TextInk(const AnsiString& text)
     ink.Bits.assign(static_cast<std::size_t>(ink.WordsPerRow) * static_cast<std::size_t>(ink.Height), 0);
     const int baseline = font->Ascent();
     std::int64_t pen = box.Shift;
-    for (const char c : text.str()) {
-        const TGlyph& glyph = font->Glyph(static_cast<unsigned char>(c));
+    font->ForEachGlyph(text, [&](const TGlyph& glyph, const FontEngine::TGlyphSpan&) {
         if (!glyph.RowBits.empty())
             AddGlyphRows(ink, glyph, baseline + glyph.InkTop, pen + glyph.InkLeft);
         else
             for (const FontEngine::TInkRun& run : glyph.Runs)
                 SetInkColumns(RowOf(ink, baseline + run.Row), pen + run.Left, pen + run.Right);
         pen += glyph.Advance;
-    }
+    });
     for (const FontEngine::TRule& rule : font->Rules())
         for (int row = rule.Top; row < rule.Bottom; ++row) SetInkColumns(RowOf(ink, baseline + row), 0, box.Width);
     return ink;

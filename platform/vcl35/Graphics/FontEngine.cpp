@@ -7,8 +7,9 @@
 
 namespace Graphics::FontEngine {
 
-TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules, int metricAscent, int metricDescent)
-    : glyphs_(std::move(glyphs)), rules_(std::move(rules))
+TSizedFont::TSizedFont(int codePage, std::array<TGlyph, 256> glyphs, TGlyphSource source, std::vector<TRule> rules,
+                       int metricAscent, int metricDescent)
+    : codePage_(codePage), glyphs_(std::move(glyphs)), source_(std::move(source)), rules_(std::move(rules))
 {
     int ascent = metricAscent;
     int descent = metricDescent;
@@ -23,23 +24,38 @@ TSizedFont::TSizedFont(std::array<TGlyph, 256> glyphs, std::vector<TRule> rules,
     }
     ascent_ = ascent;
     lineHeight_ = ascent + descent;
-    for (TGlyph& glyph : glyphs_) KeepRowBits(glyph);
-    // Far beyond any pen a measured text reaches (a text is at most an int wide).
-    constexpr std::int64_t Beyond = std::int64_t{1} << 48;
-    for (std::size_t code = 0; code < glyphs_.size(); ++code) {
-        const TGlyph& glyph = glyphs_[code];
-        spans_[code] = {glyph.Advance, glyph.HasInk() ? glyph.InkLeft : Beyond,
-                        glyph.HasInk() ? glyph.InkRight : -Beyond};
-    }
+    for (std::size_t code = 0; code < glyphs_.size(); ++code) Finish(glyphs_[code], spans_[code]);
 }
 
-void TSizedFont::KeepRowBits(TGlyph& glyph)
+// Keeps the glyph's ink inside the line, its rows as bits and its span.
+void TSizedFont::Finish(TGlyph& glyph, TGlyphSpan& span) const
 {
-    if (!glyph.HasInk() || glyph.InkRight - glyph.InkLeft > 64) return;
-    glyph.RowBits.assign(static_cast<std::size_t>(glyph.InkBottom - glyph.InkTop), 0);
-    for (const TInkRun& run : glyph.Runs)
-        glyph.RowBits[static_cast<std::size_t>(run.Row - glyph.InkTop)] |=
-            InkBits(run.Left - glyph.InkLeft, run.Right - glyph.InkLeft);
+    if (glyph.HasInk() && (glyph.InkTop < -ascent_ || glyph.InkBottom > lineHeight_ - ascent_)) {
+        TGlyph inside;
+        inside.Advance = glyph.Advance;
+        for (const TInkRun& run : glyph.Runs)
+            if (run.Row >= -ascent_ && run.Row < lineHeight_ - ascent_) inside.AddRun(run);
+        glyph = std::move(inside);
+    }
+    if (glyph.HasInk() && glyph.InkRight - glyph.InkLeft <= 64) {
+        glyph.RowBits.assign(static_cast<std::size_t>(glyph.InkBottom - glyph.InkTop), 0);
+        for (const TInkRun& run : glyph.Runs)
+            glyph.RowBits[static_cast<std::size_t>(run.Row - glyph.InkTop)] |=
+                InkBits(run.Left - glyph.InkLeft, run.Right - glyph.InkLeft);
+    }
+    // Far beyond any pen a measured text reaches (a text is at most an int wide).
+    constexpr std::int64_t Beyond = std::int64_t{1} << 48;
+    span = {glyph.Advance, glyph.HasInk() ? glyph.InkLeft : Beyond, glyph.HasInk() ? glyph.InkRight : -Beyond};
+}
+
+const TSizedFont::TDrawnGlyph& TSizedFont::Drawn(char32_t code) const
+{
+    std::lock_guard lock(drawnMutex_);
+    const auto known = drawn_.find(code);
+    if (known != drawn_.end()) return known->second;
+    TDrawnGlyph drawn{source_(code), {}};
+    Finish(drawn.Glyph, drawn.Span);
+    return drawn_.emplace(code, std::move(drawn)).first->second;
 }
 
 namespace {
@@ -89,11 +105,8 @@ TFontCache& Cache()
 
 std::shared_ptr<const TSizedFont> SizedFontOf(const TFont& font)
 {
-    const int height = font.GetHeight();
-    if (height < -MaxPixelHeight || height > MaxPixelHeight)
-        throw Sysutils::EFontError("Font height " + std::to_string(height) + " is outside -" +
-                                   std::to_string(MaxPixelHeight) + ".." + std::to_string(MaxPixelHeight));
-    return Cache().SizedFont({System::AnsiToUtf8(font.GetName()), height, font.GetStyle()});
+    return Cache().SizedFont({System::AnsiToUtf8(font.GetName()), font.GetFileName(), System::GetAnsiCodePage(),
+                              font.GetHeight(), font.GetStyle()});
 }
 
 }  // namespace Graphics::FontEngine

@@ -1,6 +1,7 @@
 #include "FontEngineFreeTypeInternal.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include FT_SYNTHESIS_H
@@ -8,6 +9,9 @@
 namespace Graphics::FontEngine {
 
 namespace {
+
+// Larger than any font made for a board, small enough to read whole.
+constexpr std::uint64_t MaxFontFileBytes = 64u << 20;
 
 std::string ErrorCode(FT_Error error)
 {
@@ -17,17 +21,18 @@ std::string ErrorCode(FT_Error error)
     return std::string("FreeType error ") + code + (text ? std::string(" (") + text + ")" : std::string());
 }
 
-std::string CodePointName(char32_t code)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-    return name;
-}
-
 int RoundPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
+// Faces are shared by every size, so each use sets its own; a face already at it is left alone, as
+// setting a size runs the face's hinting set-up again. A bitmap face is drawn at its first size,
+// whatever em asks.
 void SetEmPixels(FT_Face face, int em, const TFaceMatch& match)
 {
+    if (!FT_IS_SCALABLE(face)) {
+        CheckFreeType(FT_Select_Size(face, 0), "FT_Select_Size", match.Describe());
+        return;
+    }
+    if (face->size && face->size->metrics.x_ppem == em && face->size->metrics.y_ppem == em) return;
     CheckFreeType(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)), "FT_Set_Pixel_Sizes",
                   match.Describe() + " at " + std::to_string(em) + " pixels");
 }
@@ -59,11 +64,13 @@ TGlyph GlyphFromBitmap(const FT_Bitmap& bitmap, int left, int top, int advance)
     return glyph;
 }
 
+// A bitmap face's glyphs are its bitmaps; an outline face's are drawn from the outlines alone.
 TGlyph RenderGlyph(FT_Face face, char32_t code, const TFaceMatch& match)
 {
-    const std::string subject = CodePointName(code) + " in " + match.Describe();
-    CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO),
-                  "FT_Load_Glyph", subject);
+    const std::string subject = System::CodePointName(code) + " in " + match.Describe();
+    const FT_Int32 source = FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT;
+    CheckFreeType(FT_Load_Glyph(face, FT_Get_Char_Index(face, code), source | FT_LOAD_TARGET_MONO), "FT_Load_Glyph",
+                  subject);
     FT_GlyphSlot slot = face->glyph;
     if (match.SynthesizeItalic) FT_GlyphSlot_Oblique(slot);
     if (match.SynthesizeBold) FT_GlyphSlot_Embolden(slot);
@@ -89,16 +96,12 @@ std::vector<TRule> Rules(FT_Face face, TFontStyles style)
     return rules;
 }
 
-std::shared_ptr<const TSizedFont> BuildAt(FT_Face face, int em, TFontStyles style, const TFaceMatch& match)
+// What of the requested style a face lacks is made from its outlines.
+TFaceMatch WithSynthesis(TFaceMatch match, FT_Face face, TFontStyles style)
 {
-    SetEmPixels(face, em, match);
-    std::array<TGlyph, 256> glyphs;
-    for (unsigned code = 0; code < glyphs.size(); ++code)
-        if (const char32_t unicode = System::Cp1252ToUnicode(static_cast<unsigned char>(code)))
-            glyphs[code] = RenderGlyph(face, unicode, match);
-    return std::make_shared<const TSizedFont>(std::move(glyphs), Rules(face, style),
-                                              RoundPixels(face->size->metrics.ascender),
-                                              -RoundPixels(face->size->metrics.descender));
+    match.SynthesizeBold = (style & fsBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    match.SynthesizeItalic = (style & fsItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    return match;
 }
 
 }  // namespace
@@ -108,14 +111,27 @@ void CheckFreeType(FT_Error error, const char* call, const std::string& subject)
     if (error) throw Sysutils::EFontError(std::string(call) + " failed for " + subject + ": " + ErrorCode(error));
 }
 
-TFreeTypeFaces::TFreeTypeFaces()
+TFreeTypeEngine::TFreeTypeEngine()
 {
     FT_Library library = nullptr;
     CheckFreeType(FT_Init_FreeType(&library), "FT_Init_FreeType", "the font engine");
     library_.reset(library);
 }
 
-FT_Face TFreeTypeFaces::Face(const TFaceMatch& match)
+std::shared_ptr<const TSizedFont> TFreeTypeEngine::Build(const TFontKey& key)
+{
+    std::lock_guard lock(mutex_);
+    const TFaceMatch match = key.File.empty() ? Match(key) : TFaceMatch{key.File, 0};
+    FT_Face face = Face(match);
+    if (!FT_IS_SCALABLE(face)) return BuildAt(key, face, 0, match);
+    if (key.Height <= 0) return BuildAt(key, face, key.Height < 0 ? -key.Height : DefaultEmPixels, match);
+    for (int em = EmForDesignLine(face, key.Height);; --em) {
+        std::shared_ptr<const TSizedFont> font = BuildAt(key, face, em, match);
+        if (em == 1 || font->LineHeight() <= key.Height) return font;
+    }
+}
+
+FT_Face TFreeTypeEngine::Face(const TFaceMatch& match)
 {
     const auto known = faces_.find({match.File, match.Index});
     if (known != faces_.end()) return known->second.get();
@@ -126,21 +142,63 @@ FT_Face TFreeTypeFaces::Face(const TFaceMatch& match)
                                            match.Index, &opened),
                   match.Bytes.empty() ? "FT_New_Face" : "FT_New_Memory_Face", match.Describe());
     std::unique_ptr<FT_FaceRec_, TFaceDeleter> face(opened);
-    if (!FT_IS_SCALABLE(opened))
-        throw Sysutils::EFontError("Face " + match.Describe() + " has no outlines to draw at any size");
+    if (!FT_IS_SCALABLE(opened) && opened->num_fixed_sizes == 0)
+        throw Sysutils::EFontError("Face " + match.Describe() + " has neither outlines nor bitmaps to draw");
     return faces_.emplace(std::pair{match.File, match.Index}, std::move(face)).first->second.get();
 }
 
-std::shared_ptr<const TSizedFont> TFreeTypeFaces::Build(const TFontKey& key, TFaceMatch match)
+std::shared_ptr<const TSizedFont> TFreeTypeEngine::BuildAt(const TFontKey& key, FT_Face face, int em,
+                                                           const TFaceMatch& match)
 {
-    FT_Face face = Face(match);
-    match.SynthesizeBold = (key.Style & fsBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-    match.SynthesizeItalic = (key.Style & fsItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-    if (key.Height <= 0) return BuildAt(face, key.Height < 0 ? -key.Height : DefaultEmPixels, key.Style, match);
-    for (int em = EmForDesignLine(face, key.Height);; --em) {
-        std::shared_ptr<const TSizedFont> font = BuildAt(face, em, key.Style, match);
-        if (em == 1 || font->LineHeight() <= key.Height) return font;
-    }
+    SetEmPixels(face, em, match);
+    const int ascent = RoundPixels(face->size->metrics.ascender);
+    const int descent = -RoundPixels(face->size->metrics.descender);
+    std::vector<TRule> rules = Rules(face, key.Style);
+    const int tablePage = key.CodePage == System::CodePageUtf8 ? 1252 : key.CodePage;
+    std::array<TGlyph, 256> glyphs;
+    for (unsigned code = 0; code < glyphs.size(); ++code)
+        if (const char32_t unicode = System::SingleByteCharacter(tablePage, static_cast<unsigned char>(code)))
+            glyphs[code] = Glyph(key, em, match, unicode);
+    TGlyphSource source = [this, key, em, match](char32_t code) {
+        std::lock_guard lock(mutex_);
+        return Glyph(key, em, match, code);
+    };
+    return std::make_shared<const TSizedFont>(key.CodePage, std::move(glyphs), std::move(source), std::move(rules),
+                                              ascent, descent);
+}
+
+// From the chosen face, or where it lacks the character from the fallback face; the chosen face's
+// missing-glyph box where none has it. A font file is drawn alone, as it was named in place of any
+// family.
+TGlyph TFreeTypeEngine::Glyph(const TFontKey& key, int em, const TFaceMatch& chosen, char32_t code)
+{
+    FT_Face face = Face(chosen);
+    TFaceMatch from = WithSynthesis(chosen, face, key.Style);
+    if (key.File.empty() && FT_Get_Char_Index(face, code) == 0)
+        if (const std::optional<TFaceMatch> fallback = Fallback(key, code)) {
+            face = Face(*fallback);
+            from = WithSynthesis(*fallback, face, key.Style);
+        }
+    SetEmPixels(face, em, from);
+    return RenderGlyph(face, code, from);
+}
+
+// With a library of its own: the engine's is the font cache's, under its lock.
+void CheckFontFile(const std::string& fileName)
+{
+    const std::string bytes = Sysutils::ReadRegularFile(fileName, MaxFontFileBytes, "font file");
+    FT_Library opened = nullptr;
+    CheckFreeType(FT_Init_FreeType(&opened), "FT_Init_FreeType", Sysutils::Quoted(fileName));
+    const std::unique_ptr<FT_LibraryRec_, TLibraryDeleter> library(opened);
+    FT_Face face = nullptr;
+    const FT_Error error = FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
+                                              static_cast<FT_Long>(bytes.size()), 0, &face);
+    const std::unique_ptr<FT_FaceRec_, TFaceDeleter> held(face);
+    if (error)
+        throw Sysutils::EInvalidGraphic(Sysutils::Quoted(fileName) + " is no font that FreeType reads (" +
+                                        ErrorCode(error) + ")");
+    if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes == 0)
+        throw Sysutils::EInvalidGraphic(Sysutils::Quoted(fileName) + " is a font with neither outlines nor bitmaps");
 }
 
 }  // namespace Graphics::FontEngine

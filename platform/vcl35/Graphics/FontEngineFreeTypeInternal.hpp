@@ -2,9 +2,12 @@
 #pragma once
 // The FreeType half of the font engine, which Linux (fontconfig finds the face's file) and the web
 // (the faces are in the program's data) share: each face opened once, every glyph drawn in
-// monochrome, the style the face lacks made from its outlines. Internal to the Graphics unit.
+// monochrome, the style the face lacks made from its outlines, a character the chosen face lacks
+// taken from the target's fallback face. Internal to the Graphics unit.
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -30,24 +33,39 @@ struct TFaceMatch {
 // Raises EFontError naming the call, its subject and FreeType's error.
 void CheckFreeType(FT_Error error, const char* call, const std::string& subject);
 
-class TFreeTypeFaces {
-public:
-    TFreeTypeFaces();
+struct TLibraryDeleter {
+    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct TFaceDeleter {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
 
-    // Opened on first use; a face without outlines raises EFontError.
-    FT_Face Face(const TFaceMatch& match);
+// Faces, their sizes and the target's lists are shared by every sized font, so one call at a time
+// uses them: Match and Fallback are called under the engine's lock.
+class TFreeTypeEngine {
+public:
+    TFreeTypeEngine();
+    virtual ~TFreeTypeEngine() = default;
+
     // Negative heights are the em in pixels and 0 is the default size; a positive height is the
-    // cell, so the largest em whose whole line fits in it is chosen.
-    std::shared_ptr<const TSizedFont> Build(const TFontKey& key, TFaceMatch match);
+    // cell, so the largest em whose whole line fits in it is chosen. A bitmap face is drawn at its
+    // first size.
+    std::shared_ptr<const TSizedFont> Build(const TFontKey& key);
+
+protected:
+    // Opened on first use; a face with neither outlines nor bitmaps raises EFontError.
+    FT_Face Face(const TFaceMatch& match);
 
 private:
-    struct TLibraryDeleter {
-        void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-    };
-    struct TFaceDeleter {
-        void operator()(FT_Face face) const { FT_Done_Face(face); }
-    };
+    // The face for a request that names no font file.
+    virtual TFaceMatch Match(const TFontKey& key) = 0;
+    // The first face in the target's order of preference for the request that has the character.
+    virtual std::optional<TFaceMatch> Fallback(const TFontKey& key, char32_t code) = 0;
 
+    std::shared_ptr<const TSizedFont> BuildAt(const TFontKey& key, FT_Face face, int em, const TFaceMatch& match);
+    TGlyph Glyph(const TFontKey& key, int em, const TFaceMatch& chosen, char32_t code);
+
+    std::mutex mutex_;
     std::unique_ptr<FT_LibraryRec_, TLibraryDeleter> library_;
     std::map<std::pair<std::string, int>, std::unique_ptr<FT_FaceRec_, TFaceDeleter>> faces_;
 };

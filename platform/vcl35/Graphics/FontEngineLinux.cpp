@@ -1,5 +1,8 @@
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 
@@ -20,9 +23,13 @@ struct TConfigDeleter {
 struct TPatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
+struct TFontSetDeleter {
+    void operator()(FcFontSet* fonts) const { FcFontSetDestroy(fonts); }
+};
 using TPattern = std::unique_ptr<FcPattern, TPatternDeleter>;
+using TFontSet = std::unique_ptr<FcFontSet, TFontSetDeleter>;
 
-class TEngine {
+class TEngine : public TFreeTypeEngine {
 public:
     TEngine()
     {
@@ -30,11 +37,59 @@ public:
         CheckFontconfig(config_ != nullptr, "FcInitLoadConfigAndFonts", "the font engine");
     }
 
-    std::shared_ptr<const TSizedFont> Build(const TFontKey& key) { return faces_.Build(key, Match(key)); }
-
 private:
-    // The face fontconfig chose for a request.
-    TFaceMatch Match(const TFontKey& key)
+    // The face fontconfig chooses for the request.
+    TFaceMatch Match(const TFontKey& key) override
+    {
+        const std::string subject = "font " + Sysutils::Quoted(key.Name);
+        const TPattern pattern = RequestPattern(key);
+        FcResult result = FcResultNoMatch;
+        const TPattern found(FcFontMatch(config_.get(), pattern.get(), &result));
+        CheckFontconfig(found != nullptr, "FcFontMatch", subject);
+        FcChar8* file = nullptr;
+        int index = 0;
+        CheckFontconfig(FcPatternGetString(found.get(), FC_FILE, 0, &file) == FcResultMatch, "FcPatternGetString",
+                        subject);
+        FcPatternGetInteger(found.get(), FC_INDEX, 0, &index);
+        return {reinterpret_cast<const char*>(file), index};
+    }
+
+    // The first scalable face fontconfig offers for the request that has the character.
+    std::optional<TFaceMatch> Fallback(const TFontKey& key, char32_t code) override
+    {
+        const FcFontSet* const fonts = SortedFonts(key);
+        for (int i = 0; i < fonts->nfont; ++i) {
+            const FcPattern* const font = fonts->fonts[i];
+            FcCharSet* characters = nullptr;
+            FcBool scalable = FcFalse;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+                !FcCharSetHasChar(characters, code) ||
+                FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable ||
+                FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            return TFaceMatch{reinterpret_cast<const char*>(file), index};
+        }
+        return std::nullopt;
+    }
+
+    // Every installed face in fontconfig's order of preference for the request.
+    const FcFontSet* SortedFonts(const TFontKey& key)
+    {
+        const std::pair<std::string, int> request{key.Name, static_cast<int>(key.Style)};
+        const auto known = sortedFonts_.find(request);
+        if (known != sortedFonts_.end()) return known->second.get();
+        const std::string subject = "font " + Sysutils::Quoted(key.Name);
+        const TPattern pattern = RequestPattern(key);
+        FcResult result = FcResultNoMatch;
+        TFontSet fonts(FcFontSort(config_.get(), pattern.get(), FcFalse, nullptr, &result));
+        CheckFontconfig(fonts != nullptr, "FcFontSort", subject);
+        return sortedFonts_.emplace(request, std::move(fonts)).first->second.get();
+    }
+
+    TPattern RequestPattern(const TFontKey& key)
     {
         const std::string subject = "font " + Sysutils::Quoted(key.Name);
         TPattern pattern(FcPatternCreate());
@@ -50,19 +105,11 @@ private:
         CheckFontconfig(FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern), "FcConfigSubstitute",
                         subject);
         FcDefaultSubstitute(pattern.get());
-        FcResult result = FcResultNoMatch;
-        const TPattern found(FcFontMatch(config_.get(), pattern.get(), &result));
-        CheckFontconfig(found != nullptr, "FcFontMatch", subject);
-        FcChar8* file = nullptr;
-        int index = 0;
-        CheckFontconfig(FcPatternGetString(found.get(), FC_FILE, 0, &file) == FcResultMatch, "FcPatternGetString",
-                        subject);
-        FcPatternGetInteger(found.get(), FC_INDEX, 0, &index);
-        return {reinterpret_cast<const char*>(file), index};
+        return pattern;
     }
 
-    TFreeTypeFaces faces_;
     std::unique_ptr<FcConfig, TConfigDeleter> config_;
+    std::map<std::pair<std::string, int>, TFontSet> sortedFonts_;
 };
 
 TEngine& Engine()

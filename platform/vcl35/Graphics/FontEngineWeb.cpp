@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,15 @@ struct TOfferedFace {
 };
 
 // Chooses among the embedded faces as fontconfig does among files: the family asked for, else the
-// default face's; within it the slant first, then the weight.
-class TEngine {
+// default face's; within it the slant first, then the weight. A character the chosen face lacks is
+// taken from the first embedded face in that order of preference that has it.
+class TEngine : public TFreeTypeEngine {
 public:
     TEngine()
     {
         for (const TEmbeddedFace& embedded : EmbeddedFaces()) {
             TFaceMatch match{embedded.File, 0, embedded.Bytes};
-            const FT_Face face = faces_.Face(match);
+            const FT_Face face = Face(match);
             offered_.push_back({match, Lowered(face->family_name ? face->family_name : ""),
                                 (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
                                 (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0});
@@ -52,10 +54,17 @@ public:
         if (offered_.empty()) throw Sysutils::EFontError("The font engine has no face: the program embeds none");
     }
 
-    std::shared_ptr<const TSizedFont> Build(const TFontKey& key) { return faces_.Build(key, Match(key)); }
-
 private:
-    TFaceMatch Match(const TFontKey& key) const
+    TFaceMatch Match(const TFontKey& key) override { return Preferred(key).front()->Match; }
+
+    std::optional<TFaceMatch> Fallback(const TFontKey& key, char32_t code) override
+    {
+        for (const TOfferedFace* face : Preferred(key))
+            if (FT_Get_Char_Index(Face(face->Match), code) != 0) return face->Match;
+        return std::nullopt;
+    }
+
+    std::vector<const TOfferedFace*> Preferred(const TFontKey& key) const
     {
         const std::string wanted = FamilyOf(key.Name);
         const bool known = std::any_of(offered_.begin(), offered_.end(),
@@ -63,15 +72,16 @@ private:
         const std::string& family = known ? wanted : offered_.front().Family;
         const bool bold = key.Style & fsBold;
         const bool italic = key.Style & fsItalic;
-        const auto distance = [&](const TOfferedFace& face) {
-            return face.Family != family ? 4 : (face.Italic != italic) * 2 + (face.Bold != bold);
+        const auto distance = [&](const TOfferedFace* face) {
+            return face->Family != family ? 4 : (face->Italic != italic) * 2 + (face->Bold != bold);
         };
-        return std::min_element(offered_.begin(), offered_.end(),
-                                [&](const TOfferedFace& a, const TOfferedFace& b) { return distance(a) < distance(b); })
-            ->Match;
+        std::vector<const TOfferedFace*> faces;
+        for (const TOfferedFace& face : offered_) faces.push_back(&face);
+        std::stable_sort(faces.begin(), faces.end(),
+                         [&](const TOfferedFace* a, const TOfferedFace* b) { return distance(a) < distance(b); });
+        return faces;
     }
 
-    TFreeTypeFaces faces_;
     std::vector<TOfferedFace> offered_;
 };
 

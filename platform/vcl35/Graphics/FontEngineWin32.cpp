@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <string>
 #include <utility>
@@ -45,6 +48,76 @@ void SetFace(LOGFONTW& font, const std::string& name)
         const std::wstring face = Sysutils::Detail::Utf8ToUtf16(name);
         std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     }
+}
+
+// Larger than any font made for a board, small enough to read whole.
+constexpr std::uint64_t MaxFontFileBytes = 64u << 20;
+
+// The family a TrueType or OpenType file names itself by: name 1 of its first font in a record of
+// the Windows platform (3), UTF-16 big-endian; empty where it names none. Every offset is checked.
+std::wstring FamilyInFile(const std::string& bytes)
+{
+    const auto u16 = [&](std::size_t at) -> std::uint32_t {
+        return at + 2 <= bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]) << 8 |
+                                                                   static_cast<unsigned char>(bytes[at + 1]))
+                                      : 0;
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+    const auto tagAt = [&](std::size_t at, const char* tag) {
+        return at + 4 <= bytes.size() && bytes.compare(at, 4, tag) == 0;
+    };
+    const std::size_t font = tagAt(0, "ttcf") ? u32(12) : 0;
+    for (std::uint32_t table = 0; table < u16(font + 4); ++table) {
+        const std::size_t record = font + 12 + 16 * std::size_t{table};
+        if (!tagAt(record, "name")) continue;
+        const std::size_t names = u32(record + 8);
+        const std::size_t strings = names + u16(names + 4);
+        for (std::uint32_t each = 0; each < u16(names + 2); ++each) {
+            const std::size_t entry = names + 6 + 12 * std::size_t{each};
+            if (u16(entry) != 3 || u16(entry + 6) != 1) continue;
+            std::wstring family;
+            for (std::uint32_t k = 0; k + 1 < u16(entry + 8); k += 2)
+                family += static_cast<wchar_t>(u16(strings + u16(entry + 10) + k));
+            return family;
+        }
+    }
+    return {};
+}
+
+// Font files registered for this process alone, each once, with the family they name themselves by.
+class TPrivateFonts {
+public:
+    std::string FamilyOf(const std::string& fileName)
+    {
+        std::lock_guard lock(mutex_);
+        const auto known = families_.find(fileName);
+        if (known != families_.end()) return known->second;
+        const std::wstring family = FamilyInFile(Sysutils::ReadRegularFile(fileName, MaxFontFileBytes, "font file"));
+        if (family.empty() ||
+            ::AddFontResourceExW(Sysutils::Detail::Utf8ToUtf16(fileName).c_str(), FR_PRIVATE, nullptr) == 0)
+            throw Sysutils::EInvalidGraphic(Sysutils::Quoted(fileName) + " is no font that GDI reads");
+        return families_.emplace(fileName, Sysutils::Detail::Utf16ToUtf8(family)).first->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::string> families_;
+};
+
+TPrivateFonts& PrivateFonts()
+{
+    static TPrivateFonts fonts;
+    return fonts;
+}
+
+std::string FaceOf(const TFontKey& key) { return key.File.empty() ? key.Name : PrivateFonts().FamilyOf(key.File); }
+
+// One code point as the wide-character calls take it, a surrogate pair beyond the first plane.
+std::wstring Utf16Of(char32_t code)
+{
+    if (code < 0x10000) return std::wstring(1, static_cast<wchar_t>(code));
+    const char32_t beyond = code - 0x10000;
+    return {static_cast<wchar_t>(0xD800 + (beyond >> 10)), static_cast<wchar_t>(0xDC00 + (beyond & 0x3FF))};
 }
 
 struct TObjectDeleter {
@@ -107,11 +180,12 @@ public:
     // What TextOut draws for one character: its ink relative to the pen and its advance.
     TGlyph Draw(char32_t code)
     {
-        const wchar_t text = static_cast<wchar_t>(code);
+        const std::wstring text = Utf16Of(code);
+        const int length = static_cast<int>(text.size());
         std::fill(picture_.Row(0), picture_.Row(0) + picture_.PixelCount(), 0u);
         SIZE extent{};
-        if (!::GetTextExtentPoint32W(Dc(), &text, 1, &extent)) Fail("GetTextExtentPoint32", subject_);
-        if (!::TextOutW(Dc(), penX_, baseline_, &text, 1)) Fail("TextOut", subject_);
+        if (!::GetTextExtentPoint32W(Dc(), text.c_str(), length, &extent)) Fail("GetTextExtentPoint32", subject_);
+        if (!::TextOutW(Dc(), penX_, baseline_, text.c_str(), length)) Fail("TextOut", subject_);
         ::GdiFlush();
         TGlyph glyph;
         glyph.Advance = extent.cx;
@@ -150,6 +224,18 @@ TGdiObject CreateFont(const LOGFONTW& description, const std::string& subject)
     return font;
 }
 
+// A font and the canvas it draws on, kept for the characters drawn after the table; the font is
+// declared first, so it outlives the canvas that selects it.
+struct TDrawingFont {
+    TDrawingFont(TGdiObject font, const std::string& subject)
+        : Font(std::move(font)), Canvas(static_cast<HFONT>(Font.get()), subject)
+    {
+    }
+    TGdiObject Font;
+    TGlyphCanvas Canvas;
+    std::mutex Mutex;
+};
+
 // The rows that the system's own underline or strikeout inks under a space, which has no ink of
 // its own.
 std::vector<TRule> Rules(TGlyphCanvas& canvas, LOGFONTW description, TFontStyles style, const std::string& subject)
@@ -183,16 +269,22 @@ std::shared_ptr<const TSizedFont> Rasterise(const TFontKey& key, int height)
     description.lfOutPrecision = OUT_DEFAULT_PRECIS;
     description.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     description.lfQuality = NONANTIALIASED_QUALITY;
-    SetFace(description, key.Name);
-    const TGdiObject font = CreateFont(description, subject);
-    TGlyphCanvas canvas(static_cast<HFONT>(font.get()), subject);
+    SetFace(description, FaceOf(key));
+    auto drawing = std::make_shared<TDrawingFont>(CreateFont(description, subject), subject);
+    TGlyphCanvas& canvas = drawing->Canvas;
+    const int tablePage = key.CodePage == System::CodePageUtf8 ? 1252 : key.CodePage;
     std::array<TGlyph, 256> glyphs;
     for (unsigned code = 0; code < glyphs.size(); ++code)
-        if (const char32_t unicode = System::Cp1252ToUnicode(static_cast<unsigned char>(code)))
+        if (const char32_t unicode = System::SingleByteCharacter(tablePage, static_cast<unsigned char>(code)))
             glyphs[code] = canvas.Draw(unicode);
     const TEXTMETRICW metrics = canvas.Metrics();
     std::vector<TRule> rules = Rules(canvas, description, key.Style, subject);
-    return std::make_shared<const TSizedFont>(std::move(glyphs), std::move(rules), metrics.tmAscent, metrics.tmDescent);
+    TGlyphSource source = [drawing](char32_t code) {
+        std::lock_guard lock(drawing->Mutex);
+        return drawing->Canvas.Draw(code);
+    };
+    return std::make_shared<const TSizedFont>(key.CodePage, std::move(glyphs), std::move(source), std::move(rules),
+                                              metrics.tmAscent, metrics.tmDescent);
 }
 
 // The em GDI picks for a cell: the cell less its internal leading.
@@ -201,7 +293,7 @@ int EmOfCell(const TFontKey& key, int cell)
     LOGFONTW description{};
     description.lfHeight = cell;
     description.lfCharSet = ANSI_CHARSET;
-    SetFace(description, key.Name);
+    SetFace(description, FaceOf(key));
     const std::string subject = "font " + Sysutils::Quoted(key.Name);
     const TGdiObject font = CreateFont(description, subject);
     const TEXTMETRICW metrics = MetricsOf(static_cast<HFONT>(font.get()), subject);
@@ -221,5 +313,7 @@ std::shared_ptr<const TSizedFont> RasteriseFont(const TFontKey& key)
         if (em == 1 || font->LineHeight() <= key.Height) return font;
     }
 }
+
+void CheckFontFile(const std::string& fileName) { PrivateFonts().FamilyOf(fileName); }
 
 }  // namespace Graphics::FontEngine

@@ -117,13 +117,18 @@ public:
     void Assign(const Classes::TPersistent* source) override;
 
     static constexpr int PixelsPerInch = 96;
+    // The largest character or cell height in pixels, and the largest size in points within it.
+    static constexpr int MaxHeight = 1024;
+    static constexpr int MaxSize = MaxHeight * 72 / PixelsPerInch;
 
     const AnsiString& GetName() const { return name_; }
     void SetName(const AnsiString& name);
-    // Points; setting it sets Height to -round(size * PixelsPerInch / 72).
+    // Points; setting it sets Height to -round(size * PixelsPerInch / 72). A size outside
+    // -MaxSize..MaxSize raises ERangeError naming it and changes nothing.
     int GetSize() const;
     void SetSize(int size);
     // Pixels; negative is the character height without internal leading, positive the cell height.
+    // A height outside -MaxHeight..MaxHeight raises ERangeError naming it and changes nothing.
     int GetHeight() const { return height_; }
     void SetHeight(int height);
     TFontStyles GetStyle() const { return style_; }
@@ -134,6 +139,13 @@ public:
     void SetCharset(TFontCharset charset);
     TFontPitch GetPitch() const { return pitch_; }
     void SetPitch(TFontPitch pitch);
+    // A font file (UTF-8 path) drawn in place of the family Name; empty for the family. Any file
+    // the target's engine reads: on Linux what FreeType reads, bitmap fonts (BDF, PCF) drawn at
+    // their own pixel size whatever the Height; on Win32 TrueType and OpenType, registered for this
+    // process alone. Setting it raises EFOpenError for a file that cannot be read and
+    // EInvalidGraphic for one that is no font. Not published: forms name families, not files.
+    const std::string& GetFileName() const { return fileName_; }
+    void SetFileName(const std::string& fileName);
 
     static const Typinfo::TPropList* OwnProperties();
 
@@ -144,6 +156,7 @@ private:
     TColor color_;
     TFontCharset charset_ = DEFAULT_CHARSET;
     TFontPitch pitch_ = fpDefault;
+    std::string fileName_;
 };
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -245,8 +258,9 @@ PACKAGE std::string BitmapLimitsText();
 constexpr std::uint64_t MaxPictureFileBytes = 10 * static_cast<std::uint64_t>(MaxBitmapPixels) + (1u << 16);
 
 // While one lives on a thread, every picture that thread sizes or decodes has its pixels counted,
-// 4 bytes each, at every allocation (pixels given back count on); the allocation that would pass
-// the total raises EOutOfResources saying so, before any memory is taken. Budgets nest, each
+// 4 bytes each, at every allocation; the allocation that would pass the total raises
+// EOutOfResources saying so, before any memory is taken. A picture that lets its pixels go, or is
+// destroyed, gives them back to the budgets that counted them and still live. Budgets nest, each
 // counting what is taken inside it. Reading a form holds one (Streaming.hpp).
 class PACKAGE TPixelBudget {
 public:
@@ -255,10 +269,23 @@ public:
     TPixelBudget(const TPixelBudget&) = delete;
     TPixelBudget& operator=(const TPixelBudget&) = delete;
 
+    // Bytes allowed in all, and those counted and not given back yet. A total below what is
+    // taken refuses every allocation until enough is given back.
+    std::uint64_t GetTotal() const { return total_; }
+    void SetTotal(std::uint64_t bytes) { total_ = bytes; }
+    std::uint64_t GetTaken() const { return taken_; }
+
     // Counts width x height pixels against every budget of this thread; the picture allocator's.
     QV_INTERNAL static void Charge(std::int64_t width, std::int64_t height);
+    // What a picture keeps with its pixels to give them back: the innermost budget's mark when
+    // they were counted, 0 when none was.
+    QV_INTERNAL static std::uint64_t InnermostMark();
+    QV_INTERNAL static void GiveBack(std::uint64_t mark, std::uint64_t bytes);
 
 private:
+    // Budgets are marked in the order they are made, so those that counted an allocation are the
+    // ones still alive whose mark is no later than the innermost one it was counted by.
+    std::uint64_t mark_;
     std::uint64_t total_;
     std::uint64_t taken_ = 0;
     TPixelBudget* outer_;
@@ -285,6 +312,9 @@ public:
     // new one is taken, so a large picture is never held twice; a size SetSize refuses is refused
     // alike and changes nothing, and memory that cannot be had leaves the bitmap empty.
     void SetSizeDiscardingPixels(int width, int height);
+
+    // Exchanges the size and pixels with another picture, without a copy; the settings stay.
+    void SwapPixels(TBitmap& other) noexcept;
 
     TTransparentMode GetTransparentMode() const { return transparentMode_; }
     void SetTransparentMode(TTransparentMode mode);
@@ -320,11 +350,17 @@ protected:
 private:
     void Resize(int width, int height);
     void TakePixels(Detail::TRasterImage&& image);
+    // pixels were just allocated; the bitmap takes them and pixels gets the old ones, given back.
+    void SwapInNewPixels(std::vector<std::uint32_t>& pixels);
+    void ReleasePixels();
     std::optional<std::uint32_t> PngBackground() const;
 
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    // What the pixel budgets counted for pixels_, and the mark to give it back with.
+    std::uint64_t budgetedBytes_ = 0;
+    std::uint64_t budgetMark_ = 0;
     // One flag a pixel, or empty when no pixel is clear.
     std::vector<bool> clear_;
     TTransparentMode transparentMode_ = tmAuto;
@@ -376,6 +412,9 @@ public:
 protected:
     // Called after drawing changed the pixels of area (already clipped); window canvases pass it on.
     virtual void Changed(const TRect& area);
+    // CopyRect's pixels, from's from (x, y) on, for area (cut to the source, not yet to the
+    // target): a canvas that copies and shows them itself, without its target, returns true.
+    virtual bool CopyShown(const TRect& area, const TPixelBuffer& from, int x, int y);
 
 private:
     std::unique_ptr<TFont> font_;

@@ -1,6 +1,7 @@
 #include "GraphicsImageInternal.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -58,6 +59,7 @@ namespace Graphics {
 namespace {
 
 thread_local TPixelBudget* innermostBudget = nullptr;
+std::atomic<std::uint64_t> lastBudgetMark{0};
 
 }  // namespace
 
@@ -71,7 +73,10 @@ std::string BitmapLimitsText()
     return std::to_string(MaxBitmapSide) + " pixels a side, " + std::to_string(MaxBitmapBytes >> 20) + " MiB in all";
 }
 
-TPixelBudget::TPixelBudget(std::uint64_t bytes) : total_(bytes), outer_(innermostBudget) { innermostBudget = this; }
+TPixelBudget::TPixelBudget(std::uint64_t bytes) : mark_(++lastBudgetMark), total_(bytes), outer_(innermostBudget)
+{
+    innermostBudget = this;
+}
 
 TPixelBudget::~TPixelBudget() { innermostBudget = outer_; }
 
@@ -79,12 +84,20 @@ void TPixelBudget::Charge(std::int64_t width, std::int64_t height)
 {
     const auto bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(std::uint32_t);
     for (const TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_)
-        if (bytes > budget->total_ - budget->taken_)
-            throw Sysutils::EOutOfResources("A bitmap of " + Detail::SizeText(width, height) +
-                                            " pixels would pass the " + std::to_string(budget->total_) +
-                                            " bytes of pictures allowed here (" + std::to_string(budget->taken_) +
-                                            " are taken)");
+        if (budget->taken_ > budget->total_ || bytes > budget->total_ - budget->taken_)
+            throw Sysutils::EPixelBudgetExceeded("A bitmap of " + Detail::SizeText(width, height) +
+                                                 " pixels would pass the " + std::to_string(budget->total_) +
+                                                 " bytes of pictures allowed here (" + std::to_string(budget->taken_) +
+                                                 " are taken)");
     for (TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_) budget->taken_ += bytes;
+}
+
+std::uint64_t TPixelBudget::InnermostMark() { return innermostBudget ? innermostBudget->mark_ : 0; }
+
+void TPixelBudget::GiveBack(std::uint64_t mark, std::uint64_t bytes)
+{
+    for (TPixelBudget* budget = innermostBudget; budget; budget = budget->outer_)
+        if (budget->mark_ <= mark) budget->taken_ -= std::min(bytes, budget->taken_);
 }
 
 }  // namespace Graphics

@@ -1,5 +1,11 @@
 #include <quorventa/Graphics.hpp>
 
+#include "FontEngineInternal.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace Graphics {
 
 namespace {
@@ -12,6 +18,13 @@ int MulDiv(int value, int numerator, int denominator)
     return static_cast<int>((product + half) / denominator);
 }
 
+void RequireWithin(const char* what, int value, int most)
+{
+    if (value < -most || value > most)
+        throw Sysutils::ERangeError("Font " + std::string(what) + " " + std::to_string(value) + " is outside -" +
+                                    std::to_string(most) + ".." + std::to_string(most));
+}
+
 const Typinfo::TTypeInfo* CharsetTypeInfo()
 {
     static const Typinfo::TTypeInfo info{
@@ -19,14 +32,41 @@ const Typinfo::TTypeInfo* CharsetTypeInfo()
     return &info;
 }
 
-// The style bits fsBold..fsStrikeOut as one integer.
+// The styles by bit, fsBold first.
+constexpr std::array<const char*, 4> StyleNames{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+// The form text's set notation, "[fsBold,fsItalic]" without blanks, as the form text reader gives
+// it; a name that is no style raises EPropertyConvertError naming it.
+bool StylesFromText(const std::string& text, std::int64_t& styles)
+{
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+    styles = 0;
+    const std::string_view names = std::string_view(text).substr(1, text.size() - 2);
+    for (std::size_t from = 0; from < names.size();) {
+        const std::size_t comma = std::min(names.find(',', from), names.size());
+        const std::string_view name = names.substr(from, comma - from);
+        const auto style = std::find_if(StyleNames.begin(), StyleNames.end(),
+                                        [&](const char* each) { return Sysutils::SameText(name, each); });
+        if (style == StyleNames.end())
+            throw Sysutils::EPropertyConvertError(Sysutils::Quoted(std::string(name)) +
+                                                  " is no font style; the styles are fsBold, fsItalic, fsUnderline "
+                                                  "and fsStrikeOut");
+        styles |= std::int64_t{1} << (style - StyleNames.begin());
+        from = comma + 1;
+    }
+    return true;
+}
+
+// The style bits fsBold..fsStrikeOut as one integer, which forms store as it is; the set notation
+// is read too.
 const Typinfo::TTypeInfo* StyleTypeInfo()
 {
     static const Typinfo::TTypeInfo info{.Name = "TFontStyles",
                                          .Kind = Typinfo::TTypeKind::Integer,
                                          .MinValue = 0,
                                          .MaxValue = fsBold | fsItalic | fsUnderline | fsStrikeOut,
-                                         .EnumNames = {}};
+                                         .EnumNames = {},
+                                         .IdentToInt = StylesFromText};
     return &info;
 }
 
@@ -69,6 +109,7 @@ void TFont::Assign(const Classes::TPersistent* source)
     color_ = font->color_;
     charset_ = font->charset_;
     pitch_ = font->pitch_;
+    fileName_ = font->fileName_;
     Changed();
 }
 
@@ -76,9 +117,17 @@ void TFont::SetName(const AnsiString& name) { Change(name_, name); }
 
 int TFont::GetSize() const { return -MulDiv(height_, 72, PixelsPerInch); }
 
-void TFont::SetSize(int size) { SetHeight(-MulDiv(size, PixelsPerInch, 72)); }
+void TFont::SetSize(int size)
+{
+    RequireWithin("size", size, MaxSize);
+    SetHeight(-MulDiv(size, PixelsPerInch, 72));
+}
 
-void TFont::SetHeight(int height) { Change(height_, height); }
+void TFont::SetHeight(int height)
+{
+    RequireWithin("height", height, MaxHeight);
+    Change(height_, height);
+}
 
 void TFont::SetStyle(TFontStyles style) { Change(style_, style); }
 
@@ -87,6 +136,12 @@ void TFont::SetColor(TColor color) { Change(color_, color); }
 void TFont::SetCharset(TFontCharset charset) { Change(charset_, charset); }
 
 void TFont::SetPitch(TFontPitch pitch) { Change(pitch_, pitch); }
+
+void TFont::SetFileName(const std::string& fileName)
+{
+    if (!fileName.empty()) FontEngine::CheckFontFile(fileName);
+    Change(fileName_, fileName);
+}
 
 const Typinfo::TPropList* TFont::OwnProperties()
 {

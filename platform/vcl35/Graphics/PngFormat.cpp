@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace Graphics::Png {
@@ -33,6 +34,32 @@ std::uint32_t Blend(std::uint32_t rgba, std::uint32_t background)
     return blended;
 }
 
+std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+           bytes[at + 3];
+}
+
+constexpr std::array<std::uint32_t, 256> CrcTable()
+{
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+// Over the chunk's type and data, as the format defines it.
+std::uint32_t ChunkCrc(std::span<const std::uint8_t> typeAndData)
+{
+    static constexpr std::array<std::uint32_t, 256> Table = CrcTable();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const std::uint8_t byte : typeAndData) crc = Table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
 }  // namespace
 
 bool HasSignature(std::span<const std::uint8_t> bytes)
@@ -56,11 +83,24 @@ void CheckHeaderSize(std::span<const std::uint8_t> bytes)
     constexpr std::size_t WidthAt = 16;
     if (!HasSignature(bytes) || bytes.size() < WidthAt + 8) return;
     if (std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) != "IHDR") return;
-    const auto word = [&](std::size_t at) {
-        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-               bytes[at + 3];
-    };
-    CheckDecodableSize(bytes.size(), word(WidthAt), word(WidthAt + 4));
+    CheckDecodableSize(bytes.size(), BigEndian(bytes, WidthAt), BigEndian(bytes, WidthAt + 4));
+}
+
+void CheckChunks(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t FramingBytes = 12;
+    std::size_t at = Signature.size();
+    while (HasSignature(bytes) && bytes.size() - at >= FramingBytes) {
+        const std::uint64_t length = BigEndian(bytes, at);
+        if (length > bytes.size() - at - FramingBytes) return;
+        const auto typeAndData = bytes.subspan(at + 4, 4 + static_cast<std::size_t>(length));
+        const std::string_view type(reinterpret_cast<const char*>(typeAndData.data()), 4);
+        if (ChunkCrc(typeAndData) != BigEndian(bytes, at + 8 + static_cast<std::size_t>(length)))
+            throw Sysutils::EInvalidGraphic("PNG data: the " + std::string(type) + " chunk at offset " +
+                                            std::to_string(at) + " fails its CRC check");
+        if (type == "IEND") return;
+        at += FramingBytes + static_cast<std::size_t>(length);
+    }
 }
 
 void ApplyAlpha(Detail::TRasterImage& image, std::optional<std::uint32_t> background)

@@ -24,6 +24,10 @@ void CheckDecodableSize(std::size_t fileBytes, std::uint32_t width, std::uint32_
 // The same for the size the file's header chunk gives, for a decoder that takes memory before it
 // tells the size; a file too short for its header is left to the decoder.
 void CheckHeaderSize(std::span<const std::uint8_t> bytes);
+// Every whole chunk up to IEND, ancillary ones too, must pass its CRC check, so that both
+// targets' decoders, which forgive different chunks, give one verdict; EInvalidGraphic naming the
+// chunk and its offset. A chunk cut short is left to the decoder.
+void CheckChunks(std::span<const std::uint8_t> bytes);
 // Decoded 0xAABBGGRR pixels lose their alpha as Decode says.
 void ApplyAlpha(Detail::TRasterImage& image, std::optional<std::uint32_t> background);
 

@@ -32,6 +32,7 @@ png_image NewImage()
 
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> background)
 {
+    CheckChunks(bytes);
     png_image image = NewImage();
     const TImageGuard guard{image};
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) Fail(image);

@@ -67,6 +67,7 @@ TComPtr<IWICImagingFactory> Factory()
 
 Detail::TRasterImage Decode(std::span<const std::uint8_t> bytes, std::optional<std::uint32_t> background)
 {
+    CheckChunks(bytes);
     CheckHeaderSize(bytes);
     const TComApartment apartment;
     const TComPtr<IWICImagingFactory> factory = Factory();

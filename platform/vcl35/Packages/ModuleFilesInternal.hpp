@@ -3,7 +3,8 @@
 // What the package loader asks of the system about module files and mapped modules; one
 // implementation per target (ModuleFilesLinux.cpp: ELF through Elffile and the dynamic linker, PE
 // modules read through PeFile;
-// ModuleFilesWin32.cpp: PE through the system's loader). Internal to the Packages unit.
+// ModuleFilesWin32.cpp: PE read through PeFile, mapped by the system's loader). Internal to the
+// Packages unit.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <utility>
 
+#include <quorventa/PeFile.hpp>
+
 #include "../Sysutils/Utf16Win32Internal.hpp"
-#include "../Resources/DataModuleWin32Internal.hpp"
 
 namespace Packages::Detail {
 
@@ -16,9 +17,10 @@ using Sysutils::Detail::Utf8ToUtf16;
 
 const char PathListSeparator = ';';
 
+// Read by the project's own reader, as on Linux, before the system's loader ever sees the file.
 struct TModuleImage::TState {
     explicit TState(const std::string& path) : Module(path) {}
-    Resources::Detail::TDataModule Module;
+    Resources::TPeFile Module;
 };
 
 TModuleImage::TModuleImage(const std::string& path) : state_(std::make_unique<TState>(path)) {}

@@ -135,6 +135,7 @@ struct TModuleFile {
 enum class TReadFor { Inspection, Mapping };
 
 [[noreturn]] void NotAPackage(const std::string& why) { throw EPackageError("Not a package module: " + why); }
+[[noreturn]] void Damaged(const std::string& why) { throw EPackageError("Damaged package module: " + why); }
 [[noreturn]] void Unreadable(const std::string& why) { throw EPackageError("Unreadable package resources: " + why); }
 
 std::string AbsolutePath(const std::string& path)
@@ -191,6 +192,8 @@ std::vector<std::string> DefinedSymbols(const Detail::TModuleImage& module)
 {
     try {
         return module.Exports();
+    } catch (const Sysutils::EDamagedFile& error) {
+        Damaged(error.Message());
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }
@@ -204,7 +207,7 @@ TModuleFile ReadModuleFile(const std::string& path, TReadFor purpose)
     } catch (const Sysutils::EFOpenError& error) {
         throw EPackageError(error.Message());
     } catch (const Sysutils::EDamagedFile& error) {
-        throw EPackageError("Damaged package module: " + error.Message());
+        Damaged(error.Message());
     } catch (const Sysutils::EReadError& error) {
         NotAPackage(error.Message());
     }

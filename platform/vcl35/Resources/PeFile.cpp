@@ -373,6 +373,7 @@ std::vector<std::string> TPeFile::Exports() const
     if (!names) fail("whose " + std::to_string(count) + " names lie outside every section's bytes in the file");
     TByteReader list(*names, "export names");
     std::vector<std::string> exported;
+    Elffile::TNameBytes nameBytes(path_, image.Bytes.size());
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t at = list.U32("name address");
         const std::span<const std::uint8_t> text = image.From(at).value_or(std::span<const std::uint8_t>());
@@ -380,6 +381,7 @@ std::vector<std::string> TPeFile::Exports() const
         if (end == text.end())
             fail("whose name " + std::to_string(i) + " at RVA " + Hex(at) +
                  " does not end inside a section's bytes in the file");
+        nameBytes.Count(static_cast<std::size_t>(end - text.begin()));
         exported.emplace_back(text.begin(), end);
     }
     return exported;

@@ -1,8 +1,9 @@
 #pragma once
 // Reading PE modules (PE32 and PE32+) without loading them, on every target: their resource
 // directory and the names their export table holds. Part of the Resources unit, so that a module
-// built for the desktop system can be inspected where the system is not at hand; the Win32 build
-// itself reads resources through the system (Resources.hpp).
+// built for the desktop system can be inspected where the system is not at hand. The Win32 build
+// reads its modules' resources and exports through it as well, before the system's loader sees
+// them, so that both targets refuse and accept the same files.
 #include <cstdint>
 #include <memory>
 #include <optional>

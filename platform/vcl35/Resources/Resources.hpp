@@ -83,7 +83,7 @@ using TResourceDefinition = TBasicResource<std::string_view>;
 class PACKAGE TResourceDirectory {
 public:
     TResourceDirectory() = default;
-    // Resources read through the system, in its order.
+    // Resources as a module's reader found them, in its order.
     explicit TResourceDirectory(std::vector<TResource> items) : items_(std::move(items)) {}
 
     // Raises EReadError naming where, the fault and its offset when the bytes are not a
@@ -104,9 +104,8 @@ private:
 
 // The module's resources; empty when the file has none. On Linux an ELF module's faults raise as
 // TElfFile does, faults of its directory as Parse does (the TElfFile overload is Linux's only),
-// and a PE module's as TPeFile does (PeFile.hpp). On Win32 the system reads them from the module
-// mapped as data, never run: a file that cannot be opened raises EFOpenError, one that is not a
-// module EReadError, naming the file and the reason.
+// and a PE module's as TPeFile does (PeFile.hpp). On Win32 TPeFile reads them too, never the
+// system's loader, so that both targets give one verdict on the same file.
 PACKAGE std::optional<TResourceDirectory> ReadModuleResources(const Elffile::TElfFile& module);
 PACKAGE std::optional<TResourceDirectory> ReadModuleResources(const std::string& path);
 // Where the module in the file keeps its resources, for messages about one without them:

@@ -1,8 +1,5 @@
 #include <quorventa/System.hpp>
 
-#include <array>
-#include <cstdio>
-
 #include <quorventa/UnitCounter.hpp>
 
 namespace System {
@@ -18,69 +15,6 @@ namespace {
 {
     throw Sysutils::ERangeError("AnsiString index " + std::to_string(index) + " is outside 1.." +
                                 std::to_string(length));
-}
-
-// Code points of 0x80..0x9F; 0 marks the five codes Windows-1252 leaves undefined.
-constexpr std::array<char32_t, 32> Cp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-int UnicodeToCp1252(char32_t code)
-{
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<int>(code);
-    for (std::size_t i = 0; i < Cp1252High.size(); ++i)
-        if (Cp1252High[i] == code && code != 0) return static_cast<int>(0x80 + i);
-    return -1;
-}
-
-std::string CodePointName(char32_t code)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code));
-    return buffer;
-}
-
-[[noreturn]] void ThrowBadUtf8(std::size_t offset)
-{
-    throw Sysutils::EConvertError("Invalid UTF-8 sequence at byte " + std::to_string(offset));
-}
-
-// Decodes one UTF-8 sequence at text[offset], advancing offset past it.
-char32_t DecodeUtf8(std::string_view text, std::size_t& offset)
-{
-    const std::size_t start = offset;
-    const auto lead = static_cast<unsigned char>(text[offset++]);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
-    if (extra < 0 || lead > 0xF4) ThrowBadUtf8(start);
-    char32_t code = lead & (0x3F >> extra);
-    for (; extra > 0; --extra) {
-        if (offset >= text.size()) ThrowBadUtf8(start);
-        const auto next = static_cast<unsigned char>(text[offset++]);
-        if ((next & 0xC0) != 0x80) ThrowBadUtf8(start);
-        code = (code << 6) | (next & 0x3F);
-    }
-    const std::size_t length = offset - start;
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-        ThrowBadUtf8(start);
-    return code;
-}
-
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 }  // namespace
@@ -101,32 +35,6 @@ AnsiString& AnsiString::operator+=(const AnsiString& other)
 {
     text_ += other.text_;
     return *this;
-}
-
-char32_t Cp1252ToUnicode(unsigned char code) { return code >= 0x80 && code < 0xA0 ? Cp1252High[code - 0x80] : code; }
-
-AnsiString Utf8ToAnsi(std::string_view utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t offset = 0; offset < utf8.size();) {
-        const char32_t code = DecodeUtf8(utf8, offset);
-        const int ansi = UnicodeToCp1252(code);
-        if (ansi < 0) throw Sysutils::EConvertError("Character " + CodePointName(code) + " has no Windows-1252 form");
-        out += static_cast<char>(ansi);
-    }
-    return AnsiString(std::move(out));
-}
-
-std::string AnsiToUtf8(const AnsiString& text)
-{
-    std::string out;
-    out.reserve(text.str().size());
-    for (const char c : text.str()) {
-        const char32_t code = Cp1252ToUnicode(static_cast<unsigned char>(c));
-        AppendUtf8(out, code == 0 && c != 0 ? U'\uFFFD' : code);
-    }
-    return out;
 }
 
 bool TMetaClass::InheritsFrom(const TMetaClass* other) const

@@ -1,6 +1,7 @@
 #pragma once
 // Base types every unit uses: the 8-bit string, the root object and class references.
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ struct TPropList;
 
 namespace System {
 
-// A string of 8-bit characters (read as Windows-1252 where text is drawn), indexed from 1.
+// A string of bytes in the ANSI code page (GetAnsiCodePage), indexed from 1 by byte.
 class PACKAGE AnsiString {
 public:
     AnsiString();
@@ -47,12 +48,41 @@ private:
     std::string text_;
 };
 
-// UTF-8 to Windows-1252; a character without an 8-bit form raises EConvertError naming it.
+// Code pages by the desktop system's numbers; the single-byte ones are Windows-1250 (Central
+// European), 1251 (Cyrillic), 1252 (Western) and 1253 (Greek).
+constexpr int CodePageUtf8 = 65001;
+
+// The process's ANSI code page, in which every AnsiString's bytes are characters. It is
+// Windows-1252, or what QV_ANSI_CODEPAGE names, on Linux, and the system's own (GetACP, 1252 where
+// the system's is none of the supported ones) on Win32, unless the program sets one. Set it before
+// the units start, or on the UI thread while no text is drawn elsewhere; strings already held stay
+// the bytes they are. Raises EConvertError for a code page other than 1250..1253 and 65001.
+PACKAGE int GetAnsiCodePage();
+PACKAGE void SetAnsiCodePage(int codePage);
+// A code page by name: its number, "cp1251", "windows-1251", "utf-8" or "utf8", in any case.
+// Raises EConvertError naming name and the supported pages.
+PACKAGE int CodePageOfName(std::string_view name);
+// "Windows-1252", "UTF-8".
+PACKAGE std::string CodePageName(int codePage);
+// The code point of a byte of a single-byte code page; 0 for the codes the page leaves undefined.
+PACKAGE char32_t SingleByteCharacter(int codePage, unsigned char code);
+
+// The character of text at offset in codePage as a code point, offset moved past it. An undefined
+// code, and in UTF-8 a broken sequence (the longest start of one that could have been whole), read
+// as one U+FFFD; nothing past the text's end is read.
+PACKAGE char32_t NextCharacter(std::string_view text, std::size_t& offset, int codePage);
+// "U+00DF".
+PACKAGE std::string CodePointName(char32_t code);
+// The characters of text in the ANSI code page.
+PACKAGE std::size_t CharacterCount(std::string_view text);
+
+// UTF-8 to the ANSI code page; a character without a form there raises EConvertError naming it,
+// and so does a broken UTF-8 sequence.
 PACKAGE AnsiString Utf8ToAnsi(std::string_view utf8);
-// Windows-1252 to UTF-8; the five codes that Windows-1252 leaves undefined map to U+FFFD.
+// Whether text is well-formed UTF-8, as Utf8ToAnsi reads it.
+PACKAGE bool IsUtf8(std::string_view text);
+// The ANSI code page to UTF-8; undefined codes and broken sequences become U+FFFD.
 PACKAGE std::string AnsiToUtf8(const AnsiString& text);
-// The Unicode code point that a Windows-1252 byte stands for (0 for the undefined codes).
-PACKAGE char32_t Cp1252ToUnicode(unsigned char code);
 
 class TObject;
 

@@ -176,7 +176,7 @@ TFileAside::TFileAside(std::string target) : target_(std::move(target)), replace
             fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, creationMode);
             return fd_ >= 0;
         });
-    if (fd_ < 0) throw EWriteError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
+    if (fd_ < 0) throw EFCreateError("Cannot create " + Quoted(target_) + ": " + std::strerror(errno));
     if (replaces && ::fchmod(fd_, KeptMode(status, fd_)) != 0) Fail("mode", errno);
 }
 

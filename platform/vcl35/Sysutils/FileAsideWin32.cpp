@@ -64,20 +64,19 @@ TFileAside::TFileAside(std::string target) : target_(std::move(target)), replace
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (file == INVALID_HANDLE_VALUE)
-        throw EWriteError("Cannot create a file beside " + Quoted(target_) + ": " +
-                          Detail::SystemErrorText(::GetLastError()));
+        throw EFCreateError("Cannot create " + Quoted(target_) + ": " + Detail::SystemErrorText(::GetLastError()));
     // However the process ends before Commit, the system deletes the temporary as its last handle
     // closes: the console's Ctrl-C and a kill run none of this program's cleanup.
     if (!SetDeletedOnClose(file, true)) {
         const DWORD error = ::GetLastError();
         ::CloseHandle(file);
         ::DeleteFileW(Detail::Utf8ToUtf16(temporary_).c_str());
-        throw EWriteError("Cannot create a file beside " + Quoted(target_) + ": " + Detail::SystemErrorText(error));
+        throw EFCreateError("Cannot create " + Quoted(target_) + ": " + Detail::SystemErrorText(error));
     }
     fd_ = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd_ < 0) {
         ::CloseHandle(file);
-        throw EWriteError("Cannot create a file beside " + Quoted(target_) + ": " + std::strerror(errno));
+        throw EFCreateError("Cannot create " + Quoted(target_) + ": " + std::strerror(errno));
     }
 }
 

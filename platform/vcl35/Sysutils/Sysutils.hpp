@@ -28,6 +28,8 @@ public:
 QV_EXCEPTION_CLASS(EConvertError, Exception);
 QV_EXCEPTION_CLASS(ERangeError, Exception);
 QV_EXCEPTION_CLASS(EOutOfResources, Exception);
+// Refused by a limit the program set itself (Graphics::TPixelBudget), not for want of memory.
+QV_EXCEPTION_CLASS(EPixelBudgetExceeded, EOutOfResources);
 QV_EXCEPTION_CLASS(EInvalidGraphic, Exception);
 QV_EXCEPTION_CLASS(EInvalidOperation, Exception);
 QV_EXCEPTION_CLASS(EComponentError, Exception);
@@ -38,6 +40,9 @@ QV_EXCEPTION_CLASS(EStreamError, Exception);
 QV_EXCEPTION_CLASS(EReadError, EStreamError);
 QV_EXCEPTION_CLASS(EWriteError, EStreamError);
 QV_EXCEPTION_CLASS(EFOpenError, EStreamError);
+// A file that cannot be made where its name says: the folder is missing or unwritable, the disk full.
+// A failure to write, as the output it was to hold cannot be saved.
+QV_EXCEPTION_CLASS(EFCreateError, EWriteError);
 // A file whose own headers promise more bytes than it holds: damaged, or cut short.
 QV_EXCEPTION_CLASS(EDamagedFile, EReadError);
 QV_EXCEPTION_CLASS(EFontError, Exception);
@@ -123,9 +128,9 @@ PACKAGE std::string PrintableText(std::string_view text);
 // a new one gets those of any new file. The process's umask is never changed.
 class PACKAGE TFileAside {
 public:
-    // Creates the temporary file in the folder of the file the target leads to; EWriteError names
-    // the target, also when it exists but is no regular file (a folder, a device, ...): an output
-    // that cannot be made is a failure to write.
+    // Creates the temporary file in the folder of the file the target leads to. Every failure is an
+    // EWriteError naming the target: EFCreateError when the file cannot be made there, EWriteError
+    // itself when the target exists but is no regular file (a folder, a device, ...).
     explicit TFileAside(std::string target);
     // Removes the temporary file unless Commit moved it into place.
     ~TFileAside();

@@ -21,6 +21,7 @@ namespace Windows {
 TWindowSurface::~TWindowSurface() = default;
 void TWindowSurface::Place(TWindowSurface*, const Classes::TRect&, bool) {}
 void TWindowSurface::SetCaption(const std::string&) {}
+bool TWindowSurface::ShowCopy(const Classes::TRect&, const Graphics::TPixelBuffer&, int, int) { return false; }
 
 TWindowBackend::~TWindowBackend() = default;
 int TWindowBackend::EventDescriptor() const { return NoEvents; }
@@ -38,6 +39,9 @@ struct TWindowEntry {
 // under the lock stays alive while the UI thread dispatches to it with the lock released.
 struct TMessageQueue {
     std::mutex Mutex;
+    // Before the windows, so that it outlives their surfaces when the process ends without
+    // Finalize (a call of exit): members go in the reverse order.
+    std::unique_ptr<TWindowBackend> Backend;
     std::unordered_map<HWND, TWindowEntry> Handles;
     std::deque<TMsg> Posted;
     // Windows whose WM_PAINT is pending, oldest first; taken only when Posted is empty.
@@ -45,7 +49,6 @@ struct TMessageQueue {
     // Never reset, so a handle is never reused and a late post to a freed one finds nothing.
     HWND LastHandle = 0;
     bool WakeRequested = false;
-    std::unique_ptr<TWindowBackend> Backend;
     // Set while the UI thread sleeps on WakeUp, which arrivals then signal.
     bool Sleeping = false;
     std::optional<Detail::TQueueWakeUp> WakeUp;

@@ -69,6 +69,9 @@ public:
     virtual void Resize(int width, int height) = 0;
     // Drawing changed these pixels; on-screen backends show them.
     virtual void Present(const Classes::TRect& area) = 0;
+    // Copies from's pixels from (x, y) on into area and shows them, where the backend can do so
+    // without Pixels(); false leaves the copy and Present to the caller.
+    virtual bool ShowCopy(const Classes::TRect& area, const Graphics::TPixelBuffer& from, int x, int y);
     // Where the window sits: the surface of its parent's window (null for a top-level one), its
     // bounds in the parent's coordinates, and whether it shows. Backends that compose children
     // into their top-level window keep it; the others need not.

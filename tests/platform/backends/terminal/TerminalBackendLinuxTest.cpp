@@ -119,6 +119,23 @@ TEST_F(TerminalBackend, ShowsAChildWindowCentredTwoPixelRowsToACell)
     EXPECT_EQ(Shown(written).At(2, 2), (TTerminalScreen::TCell{Blue, TTerminalScreen::DefaultBackground}));
 }
 
+// A board of one-pixel LEDs on gray: a dot a pixel, in its colour on the gray, and the gray
+// between them a blank cell; only the dots that changed are sent again.
+TEST_F(TerminalBackend, ShowsAPixelACellAsADotOnTheBackground)
+{
+    backend_ = Terminal::CreateBackend({pipe_[1], 4, 4, Terminal::TCellShape::Dots, Gray});
+    const std::string dot = "\xE2\x97\x8F";
+    const std::unique_ptr<Windows::TWindowSurface> surface = backend_->CreateSurface(1, false);
+    surface->Resize(3, 2);
+    Paint(*surface, {{Red, Gray, Blue}, {Gray, Red, Red}});
+    surface->Present(Classes::Rect(0, 0, 3, 2));
+    EXPECT_EQ(Written(), "\x1b[2;1H\x1b[38;2;255;0;0;48;2;128;128;128m" + dot + " \x1b[38;2;0;0;255m" + dot +
+                             "\x1b[3;1H \x1b[38;2;255;0;0m" + dot + dot + "\x1b[0m");
+    surface->Pixels().Row(1)[2] = Gray;
+    surface->Present(Classes::Rect(0, 0, 3, 2));
+    EXPECT_EQ(Written(), "\x1b[3;3H\x1b[48;2;128;128;128m \x1b[0m");
+}
+
 TEST_F(TerminalBackend, SendsOnlyTheCellsThatChanged)
 {
     const std::unique_ptr<Windows::TWindowSurface> surface = backend_->CreateSurface(1, false);

@@ -3,6 +3,7 @@
 // that cannot be opened is named; all of it with the pictures sent through shared memory where
 // the server offers it, and through the connection alone.
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -105,6 +106,57 @@ TEST_P(X11BackendTest, AnAreaUncoveredByAnotherWindowIsPaintedAgain)
     EXPECT_TRUE(ShowsTheForm(window));
 }
 
+// A copy into a child that nothing covers goes straight into the window's picture; the child's
+// pixels are still its own when it moves, when another window covers it, and when read.
+TEST_P(X11BackendTest, PixelsCopiedStraightIntoTheWindowStayTheChilds)
+{
+    form->SetColor(Graphics::clWhite);
+    form->SetBounds(0, 0, 8, 4);
+    TFilledControl& child = Add(form.get(), Classes::Rect(1, 1, 7, 3), Graphics::clBlue);
+    const std::string window = WindowOfTheForm("held pixels test");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ShowsTheForm(window));
+
+    const auto copy = [&child](const Classes::TRect& area, Graphics::TColor color) {
+        Graphics::TBitmap picture;
+        picture.SetSize(area.Width(), area.Height());
+        picture.GetCanvas()->GetBrush()->SetColor(color);
+        picture.GetCanvas()->FillRect(Classes::Rect(0, 0, area.Width(), area.Height()));
+        child.GetCanvas()->CopyRect(area, picture.GetCanvas(), Classes::Rect(0, 0, area.Width(), area.Height()));
+    };
+    const auto shows = [&](const char* art) {
+        return QvTest::RunMessagesUntil([&] {
+            Graphics::TBitmap shown;
+            std::string error;
+            return QvTest::Screenshot(server.Display(), window, shown, error) && QvTest::PixelArt(shown) == art;
+        });
+    };
+    copy(Classes::Rect(0, 0, 3, 2), Graphics::clRed);
+    copy(Classes::Rect(2, 1, 4, 2), Graphics::clLime);
+    EXPECT_TRUE(
+        shows("........\n"
+              ".RRRBBB.\n"
+              ".RRGGBB.\n"
+              "........\n"));
+    child.SetLeft(0);
+    EXPECT_TRUE(
+        shows("........\n"
+              "RRRBBB..\n"
+              "RRGGBB..\n"
+              "........\n"));
+    copy(Classes::Rect(4, 0, 6, 1), Graphics::clRed);
+    Add(form.get(), Classes::Rect(0, 0, 2, 4), Graphics::clYellow);
+    EXPECT_TRUE(
+        shows("yy......\n"
+              "yyRBRR..\n"
+              "yyGGBB..\n"
+              "yy......\n"));
+    EXPECT_EQ(child.GetCanvas()->GetPixel(4, 0), Graphics::clRed);
+    EXPECT_EQ(child.GetCanvas()->GetPixel(2, 1), Graphics::clLime);
+    EXPECT_EQ(child.GetCanvas()->GetPixel(5, 1), Graphics::clBlue);
+    EXPECT_TRUE(ShowsTheForm(window));
+}
+
 TEST_P(X11BackendTest, TheCloseButtonEndsTheApplicationAndTypedCharactersReachTheForm)
 {
     form->SetBounds(0, 0, 20, 10);
@@ -164,6 +216,59 @@ INSTANTIATE_TEST_SUITE_P(Transfers, X11BackendTest,
                          [](const testing::TestParamInfo<X11::TImageTransfer>& transfer) {
                              return transfer.param == X11::TImageTransfer::Connection ? "Connection" : "SharedMemory";
                          });
+
+// The server ends under a shown form that keeps painting: the message loop ends with one error
+// naming the display, and the windows and then the backend are freed after it, touching nothing
+// freed (ASan watches).
+TEST(X11Backend, WhenTheServerEndsTheLoopEndsSayingSoAndTheWindowsAreFreedAfter)
+{
+    for (const X11::TImageTransfer transfer :
+         {X11::TImageTransfer::SharedMemoryWhereOffered, X11::TImageTransfer::Connection}) {
+        QvTest::TXServer server;
+        QV_SKIP_WITHOUT_X_SERVER(server);
+        Windows::SetWindowBackend(X11::CreateBackend(server.Display(), transfer));
+        auto form = std::make_unique<Forms::TForm>(nullptr);
+        form->SetBounds(0, 0, 30, 20);
+        form->SetCaption("loss test");
+        auto child = std::make_unique<TFilledControl>(form.get(), Classes::Rect(2, 2, 20, 10), Graphics::clRed);
+        ASSERT_TRUE(QvTest::RunMessagesUntil(
+            [&] { return !QvTest::FindWindow(server.Display(), "loss test", std::chrono::milliseconds(0)).empty(); }));
+
+        server.Kill();
+        const std::string lost = "the X display '" + server.Display() + "' went away";
+        EXPECT_THAT(
+            [&] {
+                QvTest::RunMessagesUntil([&] {
+                    child->Invalidate();
+                    return false;
+                });
+            },
+            testing::ThrowsMessage<Sysutils::EDisplayError>(testing::StrEq(lost)));
+        EXPECT_THAT([] { Forms::Application->ProcessMessages(); },
+                    testing::ThrowsMessage<Sysutils::EDisplayError>(testing::StrEq(lost)))
+            << "every later loop ends the same";
+
+        child.reset();
+        form.reset();
+        Windows::SetWindowBackend(Offscreen::CreateBackend());
+    }
+}
+
+// A process that ends with windows still open, without the units' finalization (a call of exit),
+// frees them before the backend they use.
+TEST(X11BackendDeathTest, ExitWithAShownFormFreesItsWindowBeforeTheBackend)
+{
+    QvTest::TXServer server;
+    QV_SKIP_WITHOUT_X_SERVER(server);
+    EXPECT_EXIT(
+        {
+            Windows::SetWindowBackend(X11::CreateBackend(server.Display()));
+            new Forms::TForm(nullptr);
+            Forms::Application->ProcessMessages();
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
+}
 
 TEST(X11Backend, ADisplayThatCannotBeOpenedIsNamed)
 {

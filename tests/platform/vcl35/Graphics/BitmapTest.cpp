@@ -327,6 +327,19 @@ std::string Patched(std::string bytes, std::size_t offset, std::uint32_t value, 
     return bytes;
 }
 
+// A 2 x 1 RGB picture: IHDR at offset 8, IDAT at 33 with its CRC at 54, IEND at 58.
+std::string TwoPixelPng()
+{
+    return std::string(
+        "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x01\x08\x02\0\0\0\x7b\x40\xe8\xdd"
+        "\0\0\0\rIDATx\x9c\x63\xf8\xcf\0\x04\xff\x01\x07\0\x01\xff\xe2\x23\x9e\x59"
+        "\0\0\0\0IEND\xae\x42\x60\x82",
+        70);
+}
+
+// The picture with an ancillary text chunk after its header whose CRC is 0.
+std::string PngWithBadTextChunk() { return TwoPixelPng().insert(33, std::string("\0\0\0\x03tEXta\0b\0\0\0\0", 15)); }
+
 struct TMalformedCase {
     const char* Name;
     std::string Bytes;
@@ -367,6 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedCase{"PixelDataTruncated", ValidTwentyFourBit().substr(0, ValidTwentyFourBit().size() - 1),
                        "pixel data truncated"},
         TMalformedCase{"NeitherBmpNorPng", "GIF89a", "neither BMP nor PNG"},
+        TMalformedCase{"PngImageDataCrc", Patched(TwoPixelPng(), 54, 0), "the IDAT chunk at offset 33 fails its CRC"},
+        TMalformedCase{"PngAncillaryChunkCrc", PngWithBadTextChunk(), "the tEXt chunk at offset 33 fails its CRC"},
         TMalformedCase{"CorruptPng", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDX", 16), "PNG data"},
         // A header claiming 16000 x 16000 pixels, and no image data.
         TMalformedCase{
@@ -600,4 +615,23 @@ TEST(PixelBudgetTest, AnAllocationBeyondTheBudgetIsRefusedBeforeItIsMade)
     }
     picture.SetSize(10, 5);
     EXPECT_EQ(picture.GetHeight(), 5);
+}
+
+TEST(PixelBudgetTest, PixelsLetGoAreGivenBackToTheBudgetsThatCountedThem)
+{
+    Graphics::TBitmap picture;
+    const Graphics::TPixelBudget budget(4 * 150);
+    picture.SetSize(10, 10);
+    picture.SetSize(0, 0);
+    picture.SetSize(10, 12);
+    picture.SetSizeDiscardingPixels(12, 12);
+    EXPECT_EQ(picture.GetWidth(), 12);
+    {
+        Graphics::TBitmap other;
+        EXPECT_THROW(other.SetSize(1, 10), Sysutils::EOutOfResources);
+        picture.SetSize(0, 0);
+        other.SetSize(10, 15);
+    }
+    picture.SetSize(10, 15);
+    EXPECT_EQ(picture.GetHeight(), 15);
 }

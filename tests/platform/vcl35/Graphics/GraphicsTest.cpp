@@ -1,4 +1,5 @@
 // Colours, fonts and brushes: the attribute objects that canvases and forms share.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,42 @@ TEST(FontTest, SizeAndHeightConvertAtNinetySixPixelsPerInch)
         font.SetHeight(c.Height);
         EXPECT_EQ(font.GetSize(), c.Size) << c.Height;
     }
+}
+
+TEST(FontTest, ASizeOrHeightPastTheLargestIsRefusedWhereItIsSet)
+{
+    struct Case {
+        const char* What;
+        int Value;
+        void (TFont::*Set)(int);
+        const char* Error;
+    };
+    const int most = std::numeric_limits<int>::max();
+    for (const Case c :
+         {Case{"size", most, &TFont::SetSize, "Font size 2147483647 is outside -768..768"},
+          Case{"size", 769, &TFont::SetSize, "Font size 769 is outside -768..768"},
+          Case{"size", -769, &TFont::SetSize, "Font size -769 is outside -768..768"},
+          Case{"height", 1025, &TFont::SetHeight, "Font height 1025 is outside -1024..1024"},
+          Case{"height", -most - 1, &TFont::SetHeight, "Font height -2147483648 is outside -1024..1024"}}) {
+        TFont font;
+        int changes = 0;
+        font.OnChange = [&](Graphics::TGraphicsObject&) { ++changes; };
+        try {
+            (font.*c.Set)(c.Value);
+            ADD_FAILURE() << c.What << " " << c.Value << " taken";
+        } catch (const Sysutils::ERangeError& error) {
+            EXPECT_EQ(error.Message(), c.Error);
+        }
+        EXPECT_EQ(font.GetHeight(), -11) << c.Value;
+        EXPECT_EQ(changes, 0) << c.Value;
+    }
+    TFont font;
+    font.SetSize(TFont::MaxSize);
+    EXPECT_EQ(font.GetHeight(), -TFont::MaxHeight);
+    font.SetSize(-TFont::MaxSize);
+    EXPECT_EQ(font.GetSize(), -TFont::MaxSize);
+    font.SetHeight(TFont::MaxHeight);
+    EXPECT_EQ(font.GetSize(), -TFont::MaxSize);
 }
 
 TEST(FontTest, EverySetterAndAssignTellTheObserverOnce)

@@ -382,17 +382,18 @@ INSTANTIATE_TEST_SUITE_P(Placements, TextClipTest,
                          testing::Values(TPlacement{0, 0}, TPlacement{-3, -2}, TPlacement{5, 3}, TPlacement{-20, 0},
                                          TPlacement{12, 0}, TPlacement{0, 9}, TPlacement{-2147483647, 2147483600}));
 
-TEST(TextTest, AnImpossibleHeightRaisesAndDrawsNothing)
+// Refused where it is set, so that no later drawing meets it.
+TEST(TextTest, AnImpossibleHeightRaisesWhereItIsSetAndDrawsNothing)
 {
     TRecordingCanvas canvas(4, 4);
-    canvas.GetFont()->SetHeight(-5000);
+    const int height = canvas.GetFont()->GetHeight();
     try {
-        canvas.TextOut(0, 0, "A");
-        FAIL() << "no EFontError";
-    } catch (const Sysutils::EFontError& error) {
+        canvas.GetFont()->SetHeight(-5000);
+        FAIL() << "no ERangeError";
+    } catch (const Sysutils::ERangeError& error) {
         EXPECT_NE(std::string(error.what()).find("-5000"), std::string::npos) << error.what();
     }
-    EXPECT_THROW(canvas.TextWidth("A"), Sysutils::EFontError);
+    EXPECT_EQ(canvas.GetFont()->GetHeight(), height);
     EXPECT_TRUE(InkBox(canvas, 4, 4).IsEmpty());
     EXPECT_TRUE(canvas.ChangedAreas.empty());
 }

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <quorventa/Packages.hpp>
 #include <quorventa/PeFile.hpp>
+
+#include "SystemModule.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
 TEST_P(PeFileOnBuiltModulesTest, ResourcesAreTheSystems)
 {
     const auto ours = Resources::TPeFile(Path()).Resources();
-    const auto system = Resources::ReadModuleResources(Path());
+    const auto system = QvTest::TSystemModule(Path()).Resources();
     ASSERT_TRUE(ours && system);
     ASSERT_EQ(ours->Items().size(), system->Items().size());
     for (std::size_t i = 0; i < ours->Items().size(); ++i) {
@@ -39,7 +40,7 @@ TEST_P(PeFileOnBuiltModulesTest, ExportsAreTheSystems)
 {
     const std::vector<std::string> ours = Resources::TPeFile(Path()).Exports();
     EXPECT_FALSE(ours.empty());
-    EXPECT_EQ(ours, Packages::ReadPackageFile(Path()).Exports);
+    EXPECT_EQ(ours, QvTest::TSystemModule(Path()).Exports());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, PeFileOnBuiltModulesTest,

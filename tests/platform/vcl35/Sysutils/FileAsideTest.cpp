@@ -32,7 +32,7 @@ TEST_F(FileAside, AMissingFolderIsNamed)
     try {
         Sysutils::SaveFileAside(unreachable, "x");
         FAIL() << "no error";
-    } catch (const Sysutils::EWriteError& error) {
+    } catch (const Sysutils::EFCreateError& error) {
         EXPECT_NE(error.Message().find(unreachable), std::string::npos) << error.Message();
     }
 }

@@ -1,23 +1,45 @@
-#include "DataModuleWin32Internal.hpp"
+#include "SystemModule.hpp"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 
-#include "../Sysutils/Utf16Win32Internal.hpp"
-
-namespace Resources::Detail {
+namespace QvTest {
 
 namespace {
 
-using Sysutils::Detail::SystemErrorText;
-using Sysutils::Detail::Utf16ToUtf8;
+using Resources::TResource;
+using Resources::TResourceDirectory;
+using Resources::TResourceId;
+
+std::string Utf16ToUtf8(std::wstring_view text)
+{
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
+                          nullptr);
+    return narrow;
+}
+
+std::wstring Utf8ToUtf16(const std::string& text)
+{
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// With the system's error code.
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what + " (error " + std::to_string(::GetLastError()) + ")");
+}
 
 TResourceId IdOf(LPCWSTR id)
 {
@@ -27,7 +49,7 @@ TResourceId IdOf(LPCWSTR id)
 
 // The system's ids for a resource: an integer id stays one, a name is its UTF-16 text.
 struct TSystemId {
-    explicit TSystemId(const TResourceId& id) : Text(id.IsName() ? Sysutils::Detail::Utf8ToUtf16(id.Name) : L"")
+    explicit TSystemId(const TResourceId& id) : Text(id.IsName() ? Utf8ToUtf16(id.Name) : L"")
     {
         Pointer = id.IsName() ? Text.c_str() : MAKEINTRESOURCEW(id.Id);
     }
@@ -68,9 +90,8 @@ BOOL CALLBACK CollectLanguage(HMODULE module, LPCWSTR, LPCWSTR, WORD language, L
         const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
         const auto* bytes = static_cast<const std::uint8_t*>(loaded ? ::LockResource(loaded) : nullptr);
         if (!bytes)
-            throw Sysutils::EReadError(Sysutils::Quoted(state.Path) + ": resource " + TypeText(state.Type) + " " +
-                                       NameText(state.Name) +
-                                       " cannot be loaded: " + SystemErrorText(::GetLastError()));
+            Fail(state.Path + ": resource " + Resources::TypeText(state.Type) + " " + Resources::NameText(state.Name) +
+                 " cannot be loaded");
         TResource resource{state.Type, state.Name, language, {}};
         resource.Data.assign(bytes, bytes + ::SizeofResource(module, found));
         state.Items.push_back(std::move(resource));
@@ -101,62 +122,18 @@ const std::uint8_t* ImageBase(void* module)
     return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
 }
 
-// A file cut short loses its COFF symbols and their names first, as they come last; then its
-// sections' data. EDamagedFile when the headers promise more than the file holds; a file too
-// short for its headers is left to the system's loader to refuse.
-void CheckWhole(const std::string& path)
-{
-    std::ifstream file(std::filesystem::path(Sysutils::Detail::Utf8ToUtf16(path)), std::ios::binary);
-    const auto at = [&](std::uint64_t offset, std::size_t size) {
-        std::uint32_t value = 0;
-        file.seekg(static_cast<std::streamoff>(offset));
-        file.read(reinterpret_cast<char*>(&value), static_cast<std::streamsize>(size));
-        return file ? value : 0;
-    };
-    file.seekg(0, std::ios::end);
-    const auto fileSize = static_cast<std::uint64_t>(file.tellg());
-    if (!file || fileSize < 0x40 || at(0, 2) != IMAGE_DOS_SIGNATURE) return;
-    const std::uint64_t pe = at(0x3C, 4);
-    if (at(pe, 4) != IMAGE_NT_SIGNATURE) return;
-    const std::uint64_t coff = pe + 4;
-    const std::uint32_t sections = at(coff + 2, 2);
-    const std::uint64_t symbols = at(coff + 8, 4);
-    const std::uint64_t symbolCount = at(coff + 12, 4);
-    const std::uint64_t sectionTable = coff + IMAGE_SIZEOF_FILE_HEADER + at(coff + 16, 2);
-    std::uint64_t promised = sectionTable + std::uint64_t{sections} * IMAGE_SIZEOF_SECTION_HEADER;
-    for (std::uint32_t i = 0; i < sections && promised <= fileSize; ++i) {
-        const std::uint64_t header = sectionTable + std::uint64_t{i} * IMAGE_SIZEOF_SECTION_HEADER;
-        promised = std::max(promised, std::uint64_t{at(header + 20, 4)} + at(header + 16, 4));
-    }
-    if (symbols != 0 && promised <= fileSize) {
-        const std::uint64_t names = symbols + symbolCount * IMAGE_SIZEOF_SYMBOL;
-        promised = std::max(promised, names + 4);
-        if (promised <= fileSize) promised = std::max(promised, names + at(names, 4));
-    }
-    if (promised > fileSize)
-        throw Sysutils::EDamagedFile(Sysutils::Quoted(path) + " is damaged or cut short: its headers promise " +
-                                     std::to_string(promised) + " bytes, the file holds " + std::to_string(fileSize));
-}
-
 }  // namespace
 
-TDataModule::TDataModule(const std::string& path) : path_(path)
+TSystemModule::TSystemModule(const std::string& path) : path_(path)
 {
-    CheckWhole(path);
-    module_ = ::LoadLibraryExW(Sysutils::Detail::Utf8ToUtf16(path).c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (module_) return;
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED)
-        throw Sysutils::EFOpenError("Cannot open " + Sysutils::Quoted(path) + ": " +
-                                    SystemErrorText(error, Sysutils::Quoted(path)));
-    throw Sysutils::EReadError(Sysutils::Quoted(path) +
-                               " is not a PE module: " + SystemErrorText(error, Sysutils::Quoted(path)));
+    module_ =
+        ::LoadLibraryExW(Utf8ToUtf16(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module_) Fail("cannot map " + path + " as data");
 }
 
-TDataModule::~TDataModule() { ::FreeLibrary(static_cast<HMODULE>(module_)); }
+TSystemModule::~TSystemModule() { ::FreeLibrary(static_cast<HMODULE>(module_)); }
 
-std::optional<TResourceDirectory> TDataModule::Resources() const
+std::optional<TResourceDirectory> TSystemModule::Resources() const
 {
     TCollector collector{static_cast<HMODULE>(module_), path_, {}, {}, {}, {}};
     ::EnumResourceTypesExW(collector.Module, CollectType, reinterpret_cast<LONG_PTR>(&collector), 0, 0);
@@ -165,11 +142,11 @@ std::optional<TResourceDirectory> TDataModule::Resources() const
     return TResourceDirectory(std::move(collector.Items));
 }
 
-std::vector<std::string> TDataModule::Exports() const
+std::vector<std::string> TSystemModule::Exports() const
 {
     const std::uint8_t* base = ImageBase(module_);
     const auto fail = [&](const char* what) -> void {
-        throw Sysutils::EReadError(Sysutils::Quoted(path_) + " has an export table that " + what);
+        throw std::runtime_error(path_ + " has an export table that " + what);
     };
     IMAGE_DOS_HEADER dos;
     std::memcpy(&dos, base, sizeof dos);
@@ -197,4 +174,4 @@ std::vector<std::string> TDataModule::Exports() const
     return names;
 }
 
-}  // namespace Resources::Detail
+}  // namespace QvTest

@@ -1,0 +1,12 @@
+#include "LocalTimeInternal.hpp"
+
+namespace BoardFeeds {
+
+std::tm LocalTime(std::time_t time)
+{
+    std::tm local{};
+    ::localtime_s(&local, &time);
+    return local;
+}
+
+}  // namespace BoardFeeds
