@@ -5,14 +5,14 @@ JOBS ?= $(shell nproc)
 # The builds' own makes run inside this one: which folder they work in is no news.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps deps-bench deps-win32 deps-fuzz build test test-portable test-asan test-tsan test-debug test-win32 bench fuzz clean
+.PHONY: all deps deps-bench deps-win32 deps-fuzz deps-web build test test-portable test-asan test-tsan test-debug test-win32 test-web bench fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 # After the Linux group, so that two installs never run at once under make -j.
-deps-bench deps-win32 deps-fuzz: deps-%: deps
+deps-bench deps-win32 deps-fuzz deps-web: deps-%: deps
 	@scripts/install-deps $*
 
 # configure-and-build PRESET BUILD_DIR: the configure step says nothing unless it fails or warns;
@@ -54,6 +54,13 @@ test-win32: deps-win32
 	$(call test-with-summary,win32,build-win32)
 	$(call configure-and-build,default,build)
 	$(call test-with-summary,default,build,-R 'UnderWine|QvpkgPe')
+
+# The WebAssembly build and its portable suites under node: FreeType, libpng and zlib are built
+# for it from Debian's sources once, into build-web/libraries/.
+test-web: deps-web
+	@JOBS=$(JOBS) scripts/web-libraries build-web/libraries
+	$(call configure-and-build,web,build-web)
+	$(call test-with-summary,web,build-web)
 
 # Each figure beside its floor; a short minimum time keeps the whole run to a minute or two.
 # The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on;
@@ -108,4 +115,4 @@ install: build
 	@cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-debug build-asan build-tsan build-fuzz build-win32
+	rm -rf build build-debug build-asan build-tsan build-fuzz build-win32 build-web

@@ -1,21 +1,31 @@
 # Modules: the runtime packages and the designer library. Their sources are compiled with
 # QV_BUILDING_MODULE, which <quorventa/Platform.hpp> reads where the target needs to tell exports
 # from imports.
+# A web program has no module files: there each module is a static library that it links whole.
 function(qv_add_module target)
-  add_library(${target} SHARED ${ARGN})
+  if(QV_TARGET STREQUAL Web)
+    add_library(${target} STATIC ${ARGN})
+  else()
+    add_library(${target} SHARED ${ARGN})
+  endif()
   target_compile_definitions(${target} PRIVATE QV_BUILDING_MODULE)
 endfunction()
 
 # A runtime package, named NAME.bpl. On Linux an ELF shared object whose entry routine
 # ModuleEntry is the ELF header's entry address, which the package loader calls; it is not
 # exported. On Win32 a DLL whose entry routine is DllMain, which the system calls, and whose
-# resource section is made, while it links, from the directory its sources build (qv_rsrc).
+# resource section is made, while it links, from the directory its sources build (qv_rsrc). On the
+# web a static library (libNAME.a) without resources, linked into the program.
 function(qv_add_package target name)
   qv_add_module(${target} ${ARGN})
+  if(QV_TARGET STREQUAL Web)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name})
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".bpl")
   if(QV_TARGET STREQUAL Linux)
     target_link_options(${target} PRIVATE "LINKER:-e,ModuleEntry")
-  else()
+  elseif(QV_TARGET STREQUAL Win32)
     qv_rsrc(${target})
   endif()
 endfunction()

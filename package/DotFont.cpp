@@ -9,6 +9,7 @@
 
 namespace Ledscroller {
 
+// constexpr, so that the rows table below is read from it while compiling on every compiler.
 constexpr std::array<unsigned char, DotFontBytes> DotFont = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // space
     0x08, 0x08, 0x08, 0x08, 0x08, 0x00, 0x08, 0x00,  // !

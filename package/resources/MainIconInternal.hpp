@@ -12,7 +12,7 @@ constexpr std::array<std::uint32_t, 16> StandardPalette = {
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-constexpr Resources::TIcon16 MainIcon()
+QV_CONSTEXPR_CONTAINERS Resources::TIcon16 MainIcon()
 {
     return {
         StandardPalette,

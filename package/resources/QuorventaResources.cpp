@@ -30,7 +30,7 @@ constexpr std::string_view VersionText =
     QV_PRODUCT_VERSION_TEXT "." QV_NUMBER_TEXT(QV_VERSION_PATCH) "." QV_NUMBER_TEXT(QV_VERSION_TWEAK);
 constexpr std::string_view ProductVersionText = QV_PRODUCT_VERSION_TEXT;
 
-constexpr Packages::TPackageDefinition PackageInfo()
+QV_CONSTEXPR_CONTAINERS Packages::TPackageDefinition PackageInfo()
 {
     return {Packages::pfPackageModule | Packages::pfNeverBuild,
             {"VCL35", "INET35"},
@@ -44,7 +44,7 @@ constexpr Packages::TPackageDefinition PackageInfo()
              {0x00, "Ledscroller"}}};
 }
 
-constexpr TVersionDefinition VersionInfo()
+QV_CONSTEXPR_CONTAINERS TVersionDefinition VersionInfo()
 {
     TVersionDefinition version;
     version.FileVersion = Version;
@@ -66,7 +66,7 @@ constexpr TVersionDefinition VersionInfo()
     return version;
 }
 
-constexpr std::vector<std::uint8_t> BuildResources()
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildResources()
 {
     std::vector<TResourceDefinition> resources = {
         {RT_RCDATA, "PACKAGEINFO", LANG_NEUTRAL, Packages::BuildPackageInfo(PackageInfo())},

@@ -20,6 +20,7 @@ const std::set<std::string> AlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::Render(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::RenderDotGlyphs(Ledscroller::TStripPlan const&)",
     "Ledscroller::TLedScroller::RenderFontGlyphs(Ledscroller::TStripPlan const&)",
+    "Ledscroller::TLedScroller::Scrolls() const",
     "Ledscroller::TLedScroller::SetLedPicture(bool, Graphics::TBitmap*)",
     "Ledscroller::TLedScroller::ShowUnlitEdge(long long, int, Ledscroller::TLedScroller::TRows const&)",
     "Ledscroller::TLedScroller::ShowUnlitGridAlone()",
@@ -28,6 +29,7 @@ const std::set<std::string> AlsoExportedOnTarget = {
     "Ledscroller::TLedScroller::Scrolls() const",
     "Ledscroller::TLedScroller::Wrap()",
     "Ledscroller::TLedScroller::UnlitGrid(Graphics::TBitmap&) const",
+    "Ledscroller::TLedScroller::Wrap()",
 };
 
 }  // namespace QvTest

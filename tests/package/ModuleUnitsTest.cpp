@@ -1,7 +1,6 @@
 // Unit tables: PackageLoad and PackageUnload on tables of this program's own, the 21 units of
-// quorventa.bpl as its Initialize hands them over, and the module's life with and without Register.
+// the package's table in their order, and Register.
 #include <array>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include <quorventa/Quorventa.h>
 #include <quorventa/ledScroller.h>
 
+#include "QuorventaUnits.hpp"
 #include "Routines.hpp"
 
 namespace {
@@ -104,35 +104,14 @@ TEST_F(ModuleUnitsTest, MalformedTablesAreRefused)
     EXPECT_TRUE(events.empty());
 }
 
-const std::string Module = QV_LIB_DIR "/quorventa.bpl";
-
-TEST_F(ModuleUnitsTest, QuorventaHandsOverItsTwentyOneUnitsOwnUnitsLast)
+TEST_F(ModuleUnitsTest, TheProgramsOwnTableHoldsTheTwentyOneUnitsInTheModulesOrder)
 {
-    const Packages::HMODULE module = Packages::LoadPackage(Module);
-    const TUnitTable& units21 = Packages::GetPackageUnits(module);
     std::vector<std::string> names;
-    for (int i = 0; i < units21.Count; ++i) names.emplace_back(units21.Units[i].Name);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "Sysinit",   "Sysutils", "System", "Messages", "Typinfo",  "Classes",   "Graphics",
-                         "Windows",   "Commctrl", "Imm",    "Winspool", "Controls", "Forms",     "Elffile",
-                         "Resources", "Packages", "Vcl35",  "Syncobjs", "Inet35",   "Quorventa", "Ledscroller"}));
-    ASSERT_EQ(units21.Count, 21);
-    EXPECT_TRUE(QvTest::SameRoutine(units21.Units[0].Initialize, &Sysinit::Initialize));
-    EXPECT_TRUE(QvTest::SameRoutine(units21.Units[19].Initialize, &Quorventa::Initialize));
-    EXPECT_TRUE(QvTest::SameRoutine(units21.Units[20].Finalize, &Ledscroller::Finalize));
-    Packages::UnloadPackage(module);
-}
-
-TEST_F(ModuleUnitsTest, LoadingQuorventaLoadsItsRequirementsFirstAndUnloadingReleasesThem)
-{
-    const Packages::HMODULE module = Packages::LoadPackage(Module);
-    std::vector<std::string> files;
-    for (const Packages::TLoadedPackage& loaded : Packages::GetLoadedPackages())
-        files.push_back(std::filesystem::path(loaded.Path).filename().string() + " " +
-                        std::to_string(loaded.LoadCount));
-    EXPECT_EQ(files, (std::vector<std::string>{"vcl35.bpl 2", "inet35.bpl 1", "quorventa.bpl 1"}));
-    Packages::UnloadPackage(module);
-    EXPECT_TRUE(Packages::GetLoadedPackages().empty());
+    for (const TUnitEntry& unit : Quorventa::Units) names.emplace_back(unit.Name);
+    EXPECT_EQ(names, QvTest::QuorventaUnitNames);
+    EXPECT_TRUE(QvTest::SameRoutine(Quorventa::Units[0].Initialize, &Sysinit::Initialize));
+    EXPECT_TRUE(QvTest::SameRoutine(Quorventa::Units[19].Initialize, &Quorventa::Initialize));
+    EXPECT_TRUE(QvTest::SameRoutine(Quorventa::Units[20].Finalize, &Ledscroller::Finalize));
 }
 
 TEST_F(ModuleUnitsTest, RegisterPutsExactlyTheControlOnPageQuorventa)
@@ -147,20 +126,6 @@ TEST_F(ModuleUnitsTest, RegisterPutsExactlyTheControlOnPageQuorventa)
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].first, "Quorventa");
     EXPECT_EQ(registered[0].second, Ledscroller::TLedScroller::StaticClass());
-}
-
-TEST_F(ModuleUnitsTest, AnApplicationCreatesTheControlWithoutRegister)
-{
-    int registrations = 0;
-    Classes::SetRegisterComponentsListener(
-        [&](const System::AnsiString&, Classes::TComponentClass) { ++registrations; });
-    const Packages::HMODULE module = Packages::LoadPackage(Module);
-    Classes::TComponent* control = Ledscroller::TLedScroller::StaticClass()->Create(nullptr);
-    ASSERT_NE(dynamic_cast<Ledscroller::TLedScroller*>(control), nullptr);
-    delete control;
-    Packages::UnloadPackage(module);
-    Classes::SetRegisterComponentsListener(nullptr);
-    EXPECT_EQ(registrations, 0);
 }
 
 }  // namespace

@@ -17,14 +17,6 @@ extern char** environ;
 
 namespace QvTest {
 
-TScratchFolder::TScratchFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a scratch folder: " + std::string(std::strerror(errno)));
-    path_ = pattern;
-}
-
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -155,8 +147,5 @@ TProgramRun TRunningProgram::Wait()
 }
 
 const char PathListSeparator = ':';
-
-void SetEnvironment(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
-void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }
 
 }  // namespace QvTest

@@ -1,6 +1,6 @@
 #pragma once
 // Synchronisation objects: a timed wait object (TEvent) and a critical section, each on the
-// target's own primitives (SyncobjsLinux.cpp, SyncobjsWin32.cpp).
+// target's own primitives (SyncobjsFutex.cpp on a futex word, SyncobjsWin32.cpp).
 #include <cstdint>
 #include <memory>
 

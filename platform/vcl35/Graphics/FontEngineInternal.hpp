@@ -2,8 +2,9 @@
 #pragma once
 // Fonts for the canvas: the target's rasteriser draws every character of a single-byte code page
 // once in monochrome, and the result is kept as rows of ink; under UTF-8 it draws the characters of
-// Windows-1252 so, and any other character the first time it is needed. On Linux fontconfig finds the face and
-// FreeType renders it (FontEngineLinux.cpp); on Win32 GDI does both (FontEngineWin32.cpp).
+// Windows-1252 so, and any other character the first time it is needed. On Linux fontconfig finds
+// the face and FreeType renders it (FontEngineLinux.cpp, FontEngineFreeType.cpp); on the web FreeType
+// renders the faces the program embeds (FontEngineWeb.cpp); on Win32 GDI does both (FontEngineWin32.cpp).
 // Internal to the Graphics unit.
 #include <algorithm>
 #include <array>

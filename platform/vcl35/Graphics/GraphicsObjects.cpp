@@ -45,8 +45,8 @@ bool StylesFromText(const std::string& text, std::int64_t& styles)
     for (std::size_t from = 0; from < names.size();) {
         const std::size_t comma = std::min(names.find(',', from), names.size());
         const std::string_view name = names.substr(from, comma - from);
-        const auto style =
-            std::ranges::find_if(StyleNames, [&](const char* each) { return Sysutils::SameText(name, each); });
+        const auto style = std::find_if(StyleNames.begin(), StyleNames.end(),
+                                        [&](const char* each) { return Sysutils::SameText(name, each); });
         if (style == StyleNames.end())
             throw Sysutils::EPropertyConvertError(Sysutils::Quoted(std::string(name)) +
                                                   " is no font style; the styles are fsBold, fsItalic, fsUnderline "

@@ -1,7 +1,7 @@
 // Internal to vcl35.bpl; not installed.
 #pragma once
 // The PNG file format: any colour type read as 8-bit RGB, written as 8-bit RGB. Through libpng on
-// Linux (PngFormatLinux.cpp), through the Windows Imaging Component on Win32 (PngFormatWin32.cpp).
+// Linux and the web (PngFormatLibpng.cpp), through the Windows Imaging Component on Win32 (PngFormatWin32.cpp).
 #include <cstdint>
 #include <optional>
 #include <span>

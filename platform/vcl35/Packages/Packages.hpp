@@ -138,8 +138,8 @@ using TEntryRoutine = int (*)(HMODULE module, std::uint32_t reason, void* reserv
     constexpr ::Packages::TUnitTable PackageUnitTable{static_cast<std::int32_t>((Units).size()), (Units).data()}; \
     }                                                                                                             \
     extern "C" {                                                                                                  \
-    PACKAGE void Initialize() { ::Packages::PackageLoad(&PackageUnitTable); }                                     \
-    PACKAGE void Finalize() { ::Packages::PackageUnload(&PackageUnitTable); }                                     \
+    QV_PACKAGE_ENTRY void Initialize() { ::Packages::PackageLoad(&PackageUnitTable); }                            \
+    QV_PACKAGE_ENTRY void Finalize() { ::Packages::PackageUnload(&PackageUnitTable); }                            \
     QV_ENTRY_ROUTINE(, , ) { return 1; }                                                                          \
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The compile-time builders with which a module makes its resources (the formats are described in
-// Resources.hpp): every one is constexpr, so that a module's resource section is filled while it
-// is compiled and a fault in a definition stops the compilation.
+// Resources.hpp): every one is constexpr where the target's standard library allows
+// (QV_CONSTEXPR_CONTAINERS, <quorventa/Platform.hpp>), so that a module's resource section is
+// filled while it is compiled and a fault in a definition stops the compilation.
 //
 // Sections: byte output; text and numbers; version information; icons; the directory and the
 // module's section; package information; QV_MODULE_RESOURCES.
@@ -114,14 +115,14 @@ constexpr int HexDigit(char c)
 // ---- Text and numbers
 
 // ASCII text as UTF-16 code units followed by one NUL unit.
-constexpr std::vector<std::uint8_t> Utf16Text(std::string_view ascii)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> Utf16Text(std::string_view ascii)
 {
     Detail::TByteWriter out;
     out.Utf16(ascii);
     return out.Bytes;
 }
 
-constexpr std::vector<std::uint8_t> UInt32Bytes(std::uint32_t value)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> UInt32Bytes(std::uint32_t value)
 {
     Detail::TByteWriter out;
     out.U32(value);
@@ -133,7 +134,7 @@ constexpr std::vector<std::uint8_t> UInt32Bytes(std::uint32_t value)
 // The desktop system's version-information layout. Text values are ASCII; a string's value
 // length counts its code units with the NUL, so an empty value has length 1.
 template <class Text>
-constexpr std::vector<std::uint8_t> BuildVersionInfo(const TBasicVersionInfo<Text>& info)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildVersionInfo(const TBasicVersionInfo<Text>& info)
 {
     using Detail::TByteWriter;
     const auto versionWord = [](const std::array<std::uint16_t, 4>& v, int high) {
@@ -180,7 +181,7 @@ constexpr std::vector<std::uint8_t> BuildVersionInfo(const TBasicVersionInfo<Tex
     return out.Bytes;
 }
 
-constexpr std::vector<std::uint8_t> BuildVersionInfo(const TVersionDefinition& info)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildVersionInfo(const TVersionDefinition& info)
 {
     return BuildVersionInfo<std::string_view>(info);
 }
@@ -196,7 +197,7 @@ struct TIcon16 {
 
 // The icon image (RT_ICON): BITMAPINFOHEADER with the doubled height, the palette, the colour
 // rows and the transparency mask rows, both bottom row first and padded to 32 bits.
-constexpr std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
 {
     const std::size_t height = icon.Rows.size();
     const std::size_t width = height ? icon.Rows[0].size() : 0;
@@ -249,8 +250,8 @@ constexpr std::vector<std::uint8_t> BuildIconImage(const TIcon16& icon)
 
 // Adds an icon as the desktop system stores one: the image (RT_ICON, integer name imageId) and
 // the directory that names it (RT_GROUP_ICON, name group), both in one language.
-constexpr void AddIcon(std::vector<TResourceDefinition>& resources, std::string_view group, std::uint16_t language,
-                       std::uint16_t imageId, const TIcon16& icon)
+QV_CONSTEXPR_CONTAINERS void AddIcon(std::vector<TResourceDefinition>& resources, std::string_view group,
+                                     std::uint16_t language, std::uint16_t imageId, const TIcon16& icon)
 {
     std::vector<std::uint8_t> image = BuildIconImage(icon);
     Detail::TByteWriter directory;
@@ -274,7 +275,7 @@ constexpr void AddIcon(std::vector<TResourceDefinition>& resources, std::string_
 // The section's bytes for these resources, in their order (the format is in Resources.hpp). Duplicates, ids
 // outside 1 to 0xFFFF and sizes beyond the format's offsets raise EConvertError.
 template <class Text>
-constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TBasicResource<Text>>& resources)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildDirectory(const std::vector<TBasicResource<Text>>& resources)
 {
     const auto describe = [](const TBasicResource<Text>& r) {
         const auto text = [](const TBasicResourceId<Text>& id) {
@@ -325,24 +326,26 @@ constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TBasicResou
 }
 
 // Definitions written out as a braced list.
-constexpr std::vector<std::uint8_t> BuildDirectory(const std::vector<TResourceDefinition>& resources)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildDirectory(const std::vector<TResourceDefinition>& resources)
 {
     return BuildDirectory<std::string_view>(resources);
 }
 
-template <std::vector<std::uint8_t> (*Build)()>
+// Build is a function returning std::vector<std::uint8_t>, taken as any constant so that nothing
+// here is checked before a target with constexpr containers instantiates it.
+template <auto Build>
 consteval std::size_t BuiltSize()
 {
-    const std::vector<std::uint8_t> built = Build();
+    const auto built = Build();
     return built.size();
 }
 
 // The bytes Build returns, as a constant array, computed while compiling.
-template <std::vector<std::uint8_t> (*Build)()>
+template <auto Build>
 consteval auto FreezeBytes()
 {
     std::array<std::uint8_t, BuiltSize<Build>()> bytes{};
-    const std::vector<std::uint8_t> built = Build();
+    const auto built = Build();
     for (std::size_t i = 0; i < built.size(); ++i) bytes[i] = built[i];
     return bytes;
 }
@@ -358,7 +361,7 @@ namespace Packages {
 // NUL-terminated name. Hash bytes are written 0. A name that is not an identifier raises
 // EConvertError.
 template <class Text>
-constexpr std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Text>& info)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Text>& info)
 {
     Resources::Detail::TByteWriter out;
     const auto name = [&](std::string_view text) {
@@ -384,16 +387,15 @@ constexpr std::vector<std::uint8_t> BuildPackageInfo(const TBasicPackageInfo<Tex
 }
 
 // A definition written out as a braced list.
-constexpr std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& info)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildPackageInfo(const TPackageDefinition& info)
 {
     return BuildPackageInfo<std::string_view>(info);
 }
 
 // The resources of a runtime package that only needs to be told apart by the loader and the
 // designer: its package information (contained units from its own unit table) and description.
-constexpr std::vector<std::uint8_t> BuildRuntimePackageResources(std::vector<std::string_view> requiredPackages,
-                                                                 std::span<const TUnitEntry> ownUnits,
-                                                                 std::string_view description)
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildRuntimePackageResources(
+    std::vector<std::string_view> requiredPackages, std::span<const TUnitEntry> ownUnits, std::string_view description)
 {
     TPackageDefinition info{pfPackageModule | pfNeverBuild, std::move(requiredPackages), {}};
     for (const TUnitEntry& unit : ownUnits) info.Contains.push_back({0, unit.Name});
@@ -412,5 +414,5 @@ constexpr std::vector<std::uint8_t> BuildRuntimePackageResources(std::vector<std
 #define QV_MODULE_RESOURCES(Build)                                                      \
     namespace {                                                                         \
     [[gnu::section(QV_RESOURCE_SECTION), gnu::used]] constexpr auto qvModuleResources = \
-        ::Resources::FreezeBytes<Build>();                                              \
+        QV_MODULE_RESOURCE_BYTES(Build);                                                \
     }

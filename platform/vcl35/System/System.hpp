@@ -38,7 +38,11 @@ public:
     AnsiString& operator+=(const AnsiString& other);
     friend AnsiString operator+(AnsiString left, const AnsiString& right) { return left += right; }
     friend bool operator==(const AnsiString&, const AnsiString&) = default;
-    friend auto operator<=>(const AnsiString&, const AnsiString&) = default;
+    // Spelled out: not every standard library orders std::string with <=> yet.
+    friend std::strong_ordering operator<=>(const AnsiString& left, const AnsiString& right)
+    {
+        return left.text_.compare(right.text_) <=> 0;
+    }
 
 private:
     std::string text_;

@@ -1,7 +1,7 @@
 // Internal to vcl35.bpl; not installed.
 #pragma once
 // What the readers of outside files need of the system, one source per target
-// (OutsideFilesLinux.cpp, OutsideFilesWin32.cpp); the limits and the messages are portable.
+// (OutsideFilesPosix.cpp, OutsideFilesWin32.cpp); the limits and the messages are portable.
 #include <cstddef>
 #include <cstdint>
 #include <string>

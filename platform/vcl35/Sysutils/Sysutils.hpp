@@ -51,20 +51,20 @@ QV_EXCEPTION_CLASS(EPackageError, Exception);
 QV_EXCEPTION_CLASS(EDisplayError, Exception);
 
 // A name or value as every message writes it: between single quotes, unchanged.
-constexpr std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+QV_CONSTEXPR_CONTAINERS std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // ASCII only: names of identifiers, resources and packages never fold other characters.
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-constexpr std::string LowerCase(std::string_view text)
+QV_CONSTEXPR_CONTAINERS std::string LowerCase(std::string_view text)
 {
     std::string folded(text);
     for (char& c : folded) c = AsciiLower(c);
     return folded;
 }
 
-constexpr std::string UpperCase(std::string_view text)
+QV_CONSTEXPR_CONTAINERS std::string UpperCase(std::string_view text)
 {
     std::string folded(text);
     for (char& c : folded) c = AsciiUpper(c);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::vector<std::uint8_t> BuildResources()
+QV_CONSTEXPR_CONTAINERS std::vector<std::uint8_t> BuildResources()
 {
     return Packages::BuildRuntimePackageResources({}, Vcl35::Units, "Visual class library");
 }

@@ -312,8 +312,8 @@ void SetWindowBackend(std::unique_ptr<TWindowBackend> backend)
     if (!backend) throw Sysutils::EInvalidOperation("SetWindowBackend needs a backend");
     TMessageQueue& queue = Queue();
     const std::lock_guard lock(queue.Mutex);
-    const auto surfaces =
-        std::ranges::count_if(queue.Handles, [](const auto& window) { return window.second.Surface != nullptr; });
+    const auto surfaces = std::count_if(queue.Handles.begin(), queue.Handles.end(),
+                                        [](const auto& window) { return window.second.Surface != nullptr; });
     if (surfaces > 0)
         throw Sysutils::EInvalidOperation("SetWindowBackend: surfaces of backend " +
                                           Sysutils::Quoted(queue.Backend->Name()) + " are still in use by " +

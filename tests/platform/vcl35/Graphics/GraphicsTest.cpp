@@ -34,8 +34,10 @@ TEST(ColorTest, ColoursWithoutAnRgbValueRaiseNamingTheColourInHex)
         {TColor(0x01000000), "0x01000000"},
         {TColor(0x80000105), "0x80000105"},
     };
-    for (const auto& [color, text] : cases)
-        EXPECT_THAT([&] { Graphics::ColorToRGB(color); }, ThrowsMessage<Sysutils::EConvertError>(HasSubstr(text)));
+    for (const auto& [color, text] : cases) {
+        const TColor unresolved = color;
+        EXPECT_THAT([&] { Graphics::ColorToRGB(unresolved); }, ThrowsMessage<Sysutils::EConvertError>(HasSubstr(text)));
+    }
 }
 
 TEST(ColorTest, EveryColourNameConvertsBothWays)

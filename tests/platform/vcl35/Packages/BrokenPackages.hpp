@@ -1,6 +1,6 @@
 #pragma once
-// Package files broken in one way each, for the loader's tests: the cases every target shares
-// (BrokenPackages.cpp) and those of its own module format (BrokenPackagesLinux.cpp,
+// Package files broken in one way each, for the loader's tests: the cases the targets with module files share
+// (BrokenPackagesNative.cpp) and those of its own module format (BrokenPackagesLinux.cpp,
 // BrokenPackagesWin32.cpp).
 #include <cstddef>
 #include <filesystem>

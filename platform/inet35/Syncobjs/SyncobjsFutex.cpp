@@ -1,18 +1,18 @@
 #include <quorventa/Syncobjs.hpp>
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <mutex>
 
 #include <quorventa/Windows.hpp>
 
+#include "FutexInternal.hpp"
+
 namespace Syncobjs {
+
+using Detail::FutexWait;
+using Detail::FutexWake;
 
 namespace {
 
@@ -25,22 +25,6 @@ constexpr std::uint32_t DestroyingBit = 2;
 constexpr std::uint32_t OneWaiter = 4;
 
 bool HasWaiters(std::uint32_t word) { return word >= OneWaiter; }
-
-// False once the deadline (CLOCK_MONOTONIC; none when null) has passed; true when woken, when the
-// word no longer held expected, or when interrupted: the caller looks again.
-bool FutexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, const timespec* deadline)
-{
-    const long result =
-        ::syscall(SYS_futex, &word, FUTEX_WAIT_BITSET_PRIVATE, expected, deadline, nullptr, FUTEX_BITSET_MATCH_ANY);
-    return result == 0 || errno != ETIMEDOUT;
-}
-
-// The word may be freed as soon as the call starts: the kernel then finds nobody, or wakes a
-// wait on the memory's next use, which looks again as every futex wait does.
-void FutexWake(std::atomic<std::uint32_t>& word, int count)
-{
-    ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
 
 timespec DeadlineAfter(std::uint32_t timeoutMs)
 {

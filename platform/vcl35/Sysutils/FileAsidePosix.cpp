@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +104,7 @@ std::string RandomNameBeside(const std::string& file)
 {
     static constexpr char Characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[6];
-    if (::getrandom(random, sizeof random, 0) != sizeof random) throw EWriteError("Cannot draw a random name");
+    if (::getentropy(random, sizeof random) != 0) throw EWriteError("Cannot draw a random name");
     std::string name = file + ".";
     for (const unsigned char byte : random) name += Characters[byte % (sizeof Characters - 1)];
     return name;
