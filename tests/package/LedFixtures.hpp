@@ -102,6 +102,17 @@ struct TExpectedStrip {
     }
 };
 
+// The dot-font board of the scroll tests: a pitch of 5, laid out for scrolling, so that its strip
+// is 6 * 5 * |text| pixels and two boards wide.
+inline void MakeDotBoard(Ledscroller::TLedScroller& scroller, const char* text)
+{
+    scroller.UseFont = false;
+    auto off = Picture({"bbbb"});
+    scroller.SetImageLedOff(off.get());
+    scroller.SetScrolled(true);
+    scroller.SetText(text);
+}
+
 // A control on a form of its own, so that it has a window; the form goes with the fixture.
 class TScrollerOnForm {
 public:

@@ -19,16 +19,7 @@ using QvTest::Picture;
 
 constexpr Windows::DWORD Patience = 10000;
 
-// The dot-font board of the scroll tests: 100 pixels at a pitch of 5, so that "12345" has the
-// positions 0..51.
-void MakeDotBoard(TLedScroller& scroller, const char* text)
-{
-    scroller.UseFont = false;
-    auto off = Picture({"bbbb"});
-    scroller.SetImageLedOff(off.get());
-    scroller.SetScrolled(true);
-    scroller.SetText(text);
-}
+using QvTest::MakeDotBoard;
 
 void StartScrolling(TLedScroller& scroller)
 {

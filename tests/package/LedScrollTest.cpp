@@ -21,15 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr Windows::DWORD Patience = 10000;
 
-// A board whose strip is 6 * 5 * |text| + 200 pixels wide, laid out for scrolling, with a pitch of 5.
-void MakeDotBoard(TLedScroller& scroller, const char* text)
-{
-    scroller.UseFont = false;
-    auto off = Picture({"bbbb"});
-    scroller.SetImageLedOff(off.get());
-    scroller.SetScrolled(true);
-    scroller.SetText(text);
-}
+using QvTest::MakeDotBoard;
 
 // Runs the next queued message; on a control without a window every message is a scroll step.
 void RunOneStep() { ASSERT_TRUE(Forms::Application->HandleMessage(Patience)) << "no scroll step came"; }
