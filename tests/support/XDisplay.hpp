@@ -33,6 +33,8 @@ public:
     bool Running();
     // The exit code, 128 + the signal for a program a signal ended; none if it still runs at the timeout.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
+    // A POSIX signal, as a terminal's keys or kill send it.
+    void Signal(int signal) const;
     // SIGTERM, then SIGKILL if it has not ended after a grace period; gives the exit code.
     int Kill();
     std::string Output() const { return capture_.Read("stdout"); }

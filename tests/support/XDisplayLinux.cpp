@@ -239,6 +239,8 @@ std::optional<int> TXProgram::Wait(milliseconds timeout)
     return exitCode_;
 }
 
+void TXProgram::Signal(int signal) const { kill(pid_, signal); }
+
 int TXProgram::Kill()
 {
     if (!Running()) return *exitCode_;

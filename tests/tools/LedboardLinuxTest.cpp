@@ -4,6 +4,9 @@
 // X event to wake it; keys and the close button end it, and so, with an error, does the server's end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -394,6 +397,39 @@ TEST(Ledboard, Win32UnderWineWithoutADisplayItSaysSoInOneLineWithStatusOne)
     EXPECT_TRUE(run.Errors.starts_with("ledboard: The desktop makes no windows here: CreateWindowEx failed"))
         << run.Errors;
     EXPECT_EQ(std::ranges::count(run.Errors, '\n'), 1) << run.Errors;
+}
+
+// Lines written to a pipe on its standard input, each shown in turn as quorventa renders it.
+TEST(Ledboard, AStillBoardFollowingStandardInputShowsEachLineAsQuorventaRendersIt)
+{
+    TXServer server;
+    QV_SKIP_WITHOUT_X_SERVER(server);
+    const TScratchFolder folder;
+    const std::vector<std::string> options{"--still", "--dot-font", "--led-size", "4", "--columns", "20"};
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const std::string readEnd = std::to_string(ends[0]);
+    TXProgram board(server.Display(), "/bin/sh",
+                    Args({"-c", "exec \"$0\" \"$@\" <&" + readEnd, QV_LEDBOARD}, Args(options, {"--follow", "-"})),
+                    ends[0]);
+    ::close(ends[0]);
+    const std::string window = FindWindow(server.Display(), "ledboard", std::chrono::seconds(20));
+    ASSERT_FALSE(window.empty()) << board.Errors();
+    for (const std::string line : {"12", "345", "6 7"}) {
+        const std::string written = line + "\n";
+        ASSERT_EQ(::write(ends[1], written.data(), written.size()), static_cast<ssize_t>(written.size()));
+        const std::string file = folder.File(line + ".png");
+        ASSERT_EQ(RunQuorventa(Args({"render", "--out", file}, Args(options, {line}))).ExitCode, 0);
+        Graphics::TBitmap expected;
+        expected.LoadFromFile(file);
+        EXPECT_TRUE(Eventually([&] {
+            Graphics::TBitmap shown;
+            std::string error;
+            return Screenshot(server.Display(), window, shown, error) && SamePixels(shown, expected);
+        })) << line;
+    }
+    ::close(ends[1]);
+    EXPECT_TRUE(board.Errors().empty()) << board.Errors();
 }
 
 std::string SystemName(const testing::TestParamInfo<TBoardSystem>& test) { return test.param.Name; }

@@ -18,6 +18,7 @@
 
 #include <quorventa/Graphics.hpp>
 
+#include "MqttBroker.hpp"
 #include "Programs.hpp"
 #include "QuorventaCommand.hpp"
 #include "TmuxPane.hpp"
@@ -214,6 +215,32 @@ std::vector<std::vector<std::uint32_t>> DotColors(const std::string& contents)
     return rows;
 }
 
+// The pane's board, from its first row with an unlit dot, shows the render's LEDs one a cell: lit
+// where the render's 3-pixel LED is, unlit elsewhere.
+testing::AssertionResult DotsAsRendered(const std::string& contents, Graphics::TBitmap& expected)
+{
+    const std::vector<std::vector<std::uint32_t>> cells = DotColors(contents);
+    const auto top = std::ranges::find_if(
+        cells, [](const std::vector<std::uint32_t>& row) { return std::ranges::count(row, Unlit) > 0; });
+    const int ledRows = expected.GetHeight() / 3;
+    const std::size_t ledColumns = static_cast<std::size_t>(expected.GetWidth() / 3);
+    if (top == cells.end() || cells.end() - top < ledRows)
+        return testing::AssertionFailure() << "no board of " << ledRows << " rows in\n" << contents;
+    for (int row = 0; row < ledRows; ++row) {
+        const std::vector<std::uint32_t>& cellRow = top[row];
+        if (cellRow.size() != ledColumns)
+            return testing::AssertionFailure() << "row " << row << " has " << cellRow.size() << " cells";
+        for (std::size_t column = 0; column < ledColumns; ++column) {
+            const bool lit = (expected.ScanLine(3 * row + 1)[3 * column + 1] & 0xFF) >= 0x80;
+            if (cellRow[column] != (lit ? Lit : Unlit))
+                return testing::AssertionFailure()
+                       << "row " << row << ", column " << column << " is " << std::hex << cellRow[column] << "\n"
+                       << contents;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 // The pane as a picture, 8 x 16 pixels to a cell as a terminal's font makes them, each dot a disc
 // of its colour on black, for the README.
 void SaveScreenshot(const std::vector<std::vector<std::uint32_t>>& cells, const std::string& name)
@@ -259,22 +286,8 @@ TEST_F(QuorventaPlayer, ShowsTheDefaultTextOneRoundLedACellTwelveCharactersAtOnc
 
     TTmuxPane pane(Player("--still"), 80, 24);
     ASSERT_TRUE(Eventually([&] { return pane.Contents().find(Dot) != std::string::npos; })) << pane.Contents();
-    const std::vector<std::vector<std::uint32_t>> cells = DotColors(pane.Contents());
-    const auto top = std::ranges::find_if(
-        cells, [](const std::vector<std::uint32_t>& row) { return std::ranges::count(row, Unlit) > 0; });
-    ASSERT_NE(top, cells.end()) << pane.Contents();
-    const int ledRows = expected.GetHeight() / 3;
-    ASSERT_LE(top + ledRows, cells.end());
-    for (int row = 0; row < ledRows; ++row) {
-        const std::vector<std::uint32_t>& cellRow = top[row];
-        ASSERT_EQ(cellRow.size(), 80u) << "row " << row;
-        for (int column = 0; column < 80; ++column) {
-            const bool lit = (expected.ScanLine(3 * row + 1)[3 * column + 1] & 0xFF) >= 0x80;
-            EXPECT_EQ(cellRow[static_cast<std::size_t>(column)], lit ? Lit : Unlit)
-                << "row " << row << ", column " << column;
-        }
-    }
-    SaveScreenshot(cells, "play.png");
+    EXPECT_TRUE(DotsAsRendered(pane.Contents(), expected));
+    SaveScreenshot(DotColors(pane.Contents()), "play.png");
     pane.SendKeys("q");
     ExpectRestoredAfterExit(pane, "0");
 }
@@ -285,6 +298,35 @@ TEST_F(QuorventaPlayer, ATickerOfTenThousandCharactersPlays)
     const std::string text = folder.Write("ticker.txt", std::string(10000, 'W'));
     TTmuxPane pane(Player("--led-size 4 --interval 10 --text-file " + text), 80, 24);
     ExpectPlaying(pane);
+    pane.SendKeys("q");
+    ExpectRestoredAfterExit(pane, "0");
+}
+
+// The board's text through HTTP: a PUT is shown as render draws it, and GET gives it back.
+TEST_F(QuorventaPlayer, APutTextIsShownAsRenderDrawsItAndGetTextAnswersIt)
+{
+    const TScratchFolder folder;
+    const std::string place = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    const std::string url = "http://" + place + "/text";
+    const auto curl = [&](const std::vector<std::string>& request) {
+        return RunProgram("/usr/bin/curl", Args({"-s", "-w", "\n%{http_code}"}, Args(request, {url}))).Output;
+    };
+    const std::string board = "--still --dot-font --listen " + place + " ";
+    TTmuxPane pane(Player(board + "12"), 80, 24);
+    ASSERT_TRUE(Eventually([&] { return curl({}) == "12\n200"; })) << pane.Text();
+
+    EXPECT_EQ(curl({"-X", "PUT", "-H", "Content-Type: text/plain", "--data-binary", "@" + folder.Write("body", "345")}),
+              "\n204");
+    const std::string still = folder.File("still.png");
+    ASSERT_EQ(RunQuorventa({"render", "--still", "--dot-font", "--columns", "80", "--led-size", "3", "--right-edge",
+                            "0", "--bottom-edge", "0", "--out", still, "345"})
+                  .ExitCode,
+              0);
+    Graphics::TBitmap expected;
+    expected.LoadFromFile(still);
+    EXPECT_TRUE(Eventually([&] { return static_cast<bool>(DotsAsRendered(pane.Contents(), expected)); }));
+    EXPECT_TRUE(DotsAsRendered(pane.Contents(), expected));
+    EXPECT_EQ(curl({}), "345\n200");
     pane.SendKeys("q");
     ExpectRestoredAfterExit(pane, "0");
 }

@@ -4,8 +4,11 @@
 // pixels. Files named by the arguments are given to each as its system spells them.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,23 @@ TEST(QuorventaUnderWine, PlayIsRefusedForWantOfAPosixTerminal)
     EXPECT_EQ(run.Errors,
               "quorventa: play needs a POSIX terminal, which this Windows build has not; render writes "
               "the board as PNG or GIF\n");
+}
+
+// Wine turns the SIGINT of a terminal's Ctrl-C into the console's Ctrl-C event.
+TEST(QuorventaUnderWine, CtrlCDuringARenderEndsItWith130AndLeavesTheTargetAsItWas)
+{
+    const TWineDesktop desktop(false);
+    QV_SKIP_WITHOUT_WINE_DESKTOP(desktop);
+    const TScratchFolder folder;
+    folder.Write("board.gif", "old");
+    const std::unique_ptr<TXProgram> render = desktop.Start("quorventa.exe", SlowGif("board.gif"), folder.Path());
+    ASSERT_TRUE(TemporaryAppears(folder)) << render->Errors();
+    render->Signal(SIGINT);
+    const TProgramRun run = Finish(*render, "quorventa.exe", RunTimeout);
+    EXPECT_EQ(run.ExitCode, 130) << run.Errors;
+    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"board.gif"});
+    EXPECT_EQ(folder.Read("board.gif"), "old");
 }
 
 }  // namespace
