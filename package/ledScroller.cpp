@@ -345,7 +345,10 @@ void TLedScroller::ApplyLook(const TLook& look)
 // one is made in fresh pictures and putting the old look back needs no memory.
 class TLedScroller::TLookBackup {
 public:
-    TLookBackup(TLedScroller& control, const TLook& next)
+    // A strip of the same size is written over where it is, since that asks for no memory and a
+    // rebuild of the same size then costs no more than the writing; its old look is drawn again
+    // should the new one fail.
+    TLookBackup(TLedScroller& control, const TLook& next, const TStripPlan& plan)
         : control_(control),
           look_(control.CurrentLook()),
           step_(control.ScrollThread->Step),
@@ -355,11 +358,13 @@ public:
           repeatColumns_(control.RepeatColumns),
           leadColumns_(control.LeadColumns),
           edgeWidth_(control.EdgeWidth),
-          edgeInStrip_(control.EdgeInStrip)
+          edgeInStrip_(control.EdgeInStrip),
+          inPlace_(plan.Width == control.ScrollBitmap->GetWidth() && plan.Height == control.ScrollBitmap->GetHeight())
     {
         Keep(next.Font != look_.Font, look_.Font, font_);
         Keep(next.LedOn != look_.LedOn, look_.LedOn, ledOn_);
         Keep(next.LedOff != look_.LedOff, look_.LedOff, ledOff_);
+        if (inPlace_) return;
         SetAside(control.ScrollBitmap, strip_);
         SetAside(control.UnlitEdge, edge_);
     }
@@ -388,6 +393,10 @@ public:
         control_.RepeatColumns = repeatColumns_;
         control_.LeadColumns = leadColumns_;
         control_.EdgeWidth = edgeWidth_;
+        if (inPlace_) {
+            DrawAgain();
+            return;
+        }
         control_.EdgeInStrip = edgeInStrip_ && strip_;
         const bool gridKept = strip_ || edge_;
         PutBack(control_.ScrollBitmap, strip_);
@@ -397,6 +406,15 @@ public:
     }
 
 private:
+    void DrawAgain() noexcept
+    {
+        try {
+            control_.Render(PlanStrip(look_, control_.Board(), TextTooLong));
+        } catch (...) {
+            control_.ShowUnlitGridAlone();
+        }
+    }
+
     template <class T>
     static void Keep(bool replaced, T*& object, std::unique_ptr<T>& copy)
     {
@@ -427,6 +445,7 @@ private:
     int leadColumns_;
     int edgeWidth_;
     bool edgeInStrip_;
+    bool inPlace_;
     std::unique_ptr<Graphics::TFont> font_;
     std::unique_ptr<TBitmap> ledOn_;
     std::unique_ptr<TBitmap> ledOff_;
@@ -443,7 +462,7 @@ private:
 void TLedScroller::ChangeLook(const TLook& next, const std::string& tooLong, bool restart)
 {
     const TStripPlan plan = PlanStrip(next, Board(), tooLong);
-    TLookBackup backup(*this, next);
+    TLookBackup backup(*this, next, plan);
     try {
         ApplyLook(next);
         if (restart) ScrollThread->Step = 0;

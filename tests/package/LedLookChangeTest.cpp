@@ -215,6 +215,9 @@ TEST(LedLookChangeLate, ARebuildThatFailsAfterItsPlanPutsTheOldLookBack)
         {"ImageLedOff", [](TLedScroller& b) { b.SetImageLedOff(nullptr); }},
         {"Scrolled", [](TLedScroller& b) { b.SetScrolled(false); }},
         {"ReplaceText", [](TLedScroller& b) { b.ReplaceText("345"); }},
+        // A strip of the same size is written over where it is: its old look is drawn again.
+        {"ReplaceText of the same length", [](TLedScroller& b) { b.ReplaceText("34"); }},
+        {"Text of the same length", [](TLedScroller& b) { b.SetText("89"); }},
         {"RepeatGap", [](TLedScroller& b) { b.SetRepeatGap(2); }},
     };
     for (const auto& [name, change] : changes) {
