@@ -199,14 +199,19 @@ TFigures BrokerRoundTrip(const QvTest::TMqttBroker& broker)
     return {Quantile(latencies, 0.5), Quantile(latencies, 0.99), 0};
 }
 
+// Without a broker of its own the bench says why and measures nothing.
+bool Started(benchmark::State& state, const QvTest::TMqttBroker& broker)
+{
+    if (broker.Reason().empty()) return true;
+    state.SkipWithError(broker.Reason().c_str());
+    return false;
+}
+
 void BM_MqttPublishToFrame(benchmark::State& state)
 {
     for (auto _ : state) {
         const QvTest::TMqttBroker broker;
-        if (!broker.Reason().empty()) {
-            state.SkipWithError(broker.Reason().c_str());
-            return;
-        }
+        if (!Started(state, broker)) return;
         const QuorventaTool::TBoardSettings settings = StillBoard();
         const TFigures board = SingleBoard(broker, settings);
         const TFigures floor = BrokerRoundTrip(broker);
@@ -226,10 +231,7 @@ void BM_MqttFleet(benchmark::State& state)
 {
     for (auto _ : state) {
         const QvTest::TMqttBroker broker;
-        if (!broker.Reason().empty()) {
-            state.SkipWithError(broker.Reason().c_str());
-            return;
-        }
+        if (!Started(state, broker)) return;
         const QuorventaTool::TBoardSettings settings = StillBoard();
         const TFigures single = SingleBoard(broker, settings);
         std::vector<std::unique_ptr<TFedBoard>> boards;

@@ -1,23 +1,12 @@
 #include "RowWritersInternal.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "vcl35/Sysutils/VectorSetsInternal.hpp"
 
 namespace Ledscroller::Strip {
 
-namespace {
-
 using Sysutils::Detail::ListsName;
-
-std::string_view DisabledSets()
-{
-    const char* const disabled = std::getenv("QV_DISABLE");
-    return disabled ? disabled : "";
-}
-
-}  // namespace
 
 // No vector set pays. Measured on an AVX-512 machine in `make bench`, the compiler's AVX-512
 // build of these writers over the portable set, once that copies runs without string
@@ -38,7 +27,7 @@ const TRowWriters& ChooseRowWriters(std::string_view disabled)
 
 const TRowWriters& RowWriters()
 {
-    static const TRowWriters& chosen = ChooseRowWriters(DisabledSets());
+    static const TRowWriters& chosen = ChooseRowWriters(Sysutils::Detail::DisabledFastPaths());
     return chosen;
 }
 

@@ -16,10 +16,16 @@ bool ListsName(std::string_view names, std::string_view name)
     return false;
 }
 
-bool VectorSetDisabled(std::string_view name)
+std::string_view DisabledFastPaths()
 {
     const char* const disabled = std::getenv("QV_DISABLE");
-    return disabled && (ListsName(disabled, "all") || ListsName(disabled, name));
+    return disabled ? disabled : "";
+}
+
+bool VectorSetDisabled(std::string_view name)
+{
+    const std::string_view disabled = DisabledFastPaths();
+    return ListsName(disabled, "all") || ListsName(disabled, name);
 }
 
 }  // namespace Sysutils::Detail
