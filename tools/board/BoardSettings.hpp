@@ -29,6 +29,10 @@ struct TBoardArea {
     bool PixelLeds = false;
 };
 
+// A picture's room, as quorventa render and a web page's canvas take it: as wide as the text, a
+// scrolling one up to 1920 pixels, with LEDs that fill 100 pixels' height.
+constexpr TBoardArea PictureArea{.Width = 1920, .Height = 100, .Columns = 0, .FitsText = true};
+
 // One board of a stack, and the LED columns its text needs.
 struct TBoardLine {
     System::AnsiString Text;

@@ -14,13 +14,15 @@ namespace {
 bool IsGenericFamily(const std::string& name)
 {
     static constexpr std::array<std::string_view, 5> generic{"sans", "sans-serif", "serif", "monospace", "mono"};
-    return std::ranges::any_of(generic, [&name](std::string_view family) { return Sysutils::SameText(name, family); });
+    return std::any_of(generic.begin(), generic.end(),
+                       [&name](std::string_view family) { return Sysutils::SameText(name, family); });
 }
 
 bool IsSystemFontFamily(const std::string& name)
 {
-    return std::ranges::any_of(SystemFontFamilies(),
-                               [&name](const std::string& family) { return Sysutils::SameText(name, family); });
+    const std::vector<std::string> families = SystemFontFamilies();
+    return std::any_of(families.begin(), families.end(),
+                       [&name](const std::string& family) { return Sysutils::SameText(name, family); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "CommandRun.hpp"
 #include "MessageText.hpp"
 #include "OptionErrors.hpp"
+#include "PageFeed.hpp"
 
 namespace QuorventaTool {
 
@@ -18,6 +19,7 @@ TLiveText::TLiveText(const TBoardOptions& options, const TBoardSettings& setting
     StartFollowing(options, settings);
     StartListening(options);
     StartSubscribing(options);
+    StartServingPage();
 }
 
 TLiveText::~TLiveText() = default;
@@ -65,6 +67,15 @@ void TLiveText::StartListening(const TBoardOptions& options)
     TSource& source = AddSource("--listen", TBoard::TTextChange::Next);
     source.Feed =
         ForOption(source.Option, [&] { return BoardFeeds::ServeHttp(place, token, *this, source.Inbox->Outbox()); });
+}
+
+// In a web page, the page's script: its texts are named for the calls that send them.
+void TLiveText::StartServingPage()
+{
+    if (!BoardFeeds::RunsInPage()) return;
+    TSource& now = AddSource("setText", TBoard::TTextChange::Replace);
+    const TSource& next = AddSource("setNextText", TBoard::TTextChange::Next);
+    now.Feed = BoardFeeds::ServePage(*this, now.Inbox->Outbox(), next.Inbox->Outbox());
 }
 
 void TLiveText::StartSubscribing(const TBoardOptions& options)

@@ -1,7 +1,7 @@
 #pragma once
-// A running board's text kept live, as --follow, --clock, --listen and --mqtt ask: each feed's
-// texts reach the board on the UI thread. A text that cannot be shown is one line on standard
-// error (an HTTP client gets it as its answer), and the board goes on with what it shows.
+// A running board's text kept live, as --follow, --clock, --listen and --mqtt ask, and in a web
+// page as its script asks: each feed's texts reach the board on the UI thread. A text that cannot be shown is one line
+// on standard error (an HTTP client gets it as its answer), and the board goes on with what it shows.
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +50,7 @@ private:
     void StartFollowing(const TBoardOptions& options, const TBoardSettings& settings);
     void StartListening(const TBoardOptions& options);
     void StartSubscribing(const TBoardOptions& options);
+    void StartServingPage();
     void Take(const TSource& source, const std::string& utf8);
     void Change(const std::string& utf8, TBoard::TTextChange change, const std::string& option);
     void Report(const std::string& option, const std::string& line) const;

@@ -11,4 +11,6 @@ TDesktopChoice::TDesktopChoice(CLI::App& app)
 
 std::unique_ptr<Windows::TWindowBackend> TDesktopChoice::Open() const { return X11::CreateBackend(choice_); }
 
+QuorventaTool::TBoardArea TDesktopChoice::Area() const { return WindowArea; }
+
 }  // namespace Ledboard

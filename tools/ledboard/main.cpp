@@ -14,15 +14,12 @@
 
 namespace {
 
-// The window's size when the options give none.
-constexpr QuorventaTool::TBoardArea WindowArea{960, 240};
-
 int Run(const QuorventaTool::TBoardOptions& options, const Ledboard::TDesktopChoice& desktop)
 {
     // The package's units and those of the packages it requires; this thread becomes the UI thread.
     const Packages::TInitializedUnits units(Quorventa::Units);
     // Bad input is reported before a window opens.
-    const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(options, WindowArea);
+    const QuorventaTool::TBoardSettings settings = QuorventaTool::ResolveBoardSettings(options, desktop.Area());
     QuorventaTool::TLiveText live(options, settings, "ledboard");
     Windows::SetWindowBackend(desktop.Open());
     QuorventaTool::TBoard board(settings);

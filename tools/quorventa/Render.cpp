@@ -27,9 +27,9 @@ enum class TOutputKind { Png, Gif };
 
 constexpr const char* StandardOutput = "-";
 
-// Pictures are rendered the same everywhere: no terminal sets their size. The default text in
-// DejaVu Sans, 14 rows and 247 columns, gets LEDs of 6 pixels and fits the width whole.
-constexpr TBoardArea PictureArea{.Width = 1920, .Height = 100, .Columns = 0, .FitsText = true};
+// Pictures are rendered the same everywhere, in PictureArea: no terminal sets their size. The
+// default text in DejaVu Sans, 14 rows and 247 columns, gets LEDs of 6 pixels and fits the width
+// whole.
 
 TOutputKind OutputKind(const TCommandLine& line)
 {

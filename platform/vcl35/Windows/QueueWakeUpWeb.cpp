@@ -8,8 +8,8 @@
 
 namespace Windows::Detail {
 
-// The UI thread sleeps on a futex word. A page's backend has no descriptor to poll: what it sees
-// reaches the queue as posted messages, which signal the word.
+// The UI thread sleeps on a futex word. A page's backend has no descriptor to poll: what the page
+// sees wakes the queue, which signals the word.
 struct TQueueWakeUp::TState {
     std::atomic<std::uint32_t> Word{0};
 

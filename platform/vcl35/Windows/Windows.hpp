@@ -87,11 +87,13 @@ public:
     virtual std::unique_ptr<TWindowSurface> CreateSurface(HWND window, bool topLevel) = 0;
     // A backend with events of its own says where they arrive: on Linux the descriptor that becomes
     // readable when they do (a display connection), on Win32 ThreadMessages, the UI thread's own
-    // system message queue; NoEvents, the default, when it has none. GetMessage then waits on them
+    // system message queue, in a web page PageEvents, handed over by the page's thread, which wakes
+    // the queue (WakeMessageQueue) when it does; NoEvents, the default, when it has none. GetMessage then waits on them
     // as well as on the queue, and calls HandleEvents on the UI thread before each wait, where the
     // backend turns every event it holds into messages (and so may run handlers).
     static constexpr int NoEvents = -1;
     static constexpr int ThreadMessages = -2;
+    static constexpr int PageEvents = -3;
     virtual int EventDescriptor() const;
     virtual void HandleEvents();
 };
