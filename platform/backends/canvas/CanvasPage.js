@@ -1,6 +1,7 @@
 // The canvas backend's side in the page: the forms' canvases, their pictures put on each animation
 // frame that finds them changed, and the keys and box sizes the page sees, handed to the UI thread.
-// Everything here runs on the page's thread; without a page (node) the forms have no canvas.
+// Everything here runs on the page's thread. Without a page (node) the forms' pictures are kept
+// all the same, with no canvas to put them on.
 mergeInto(LibraryManager.library, {
   $qvCanvasViews: function() {
     if (!Module['qvCanvasViews']) Module['qvCanvasViews'] = {views: new Map(), frameRequested: false};
@@ -58,7 +59,7 @@ mergeInto(LibraryManager.library, {
     page.frameRequested = true;
     requestAnimationFrame(function() {
       page.frameRequested = false;
-      page.views.forEach(qvPutPicture);
+      page.views.forEach(function(view) { if (view.canvas) qvPutPicture(view); });
       qvRequestFrame();
     });
   },
@@ -67,13 +68,16 @@ mergeInto(LibraryManager.library, {
   qv_canvas_adopt__sig: 'vii',
   qv_canvas_adopt__deps: ['$qvCanvasViews', '$qvRequestFrame', '$qvTypedCode'],
   qv_canvas_adopt: function(window, picture) {
+    const view = {window: window, picture: picture, canvas: null, image: null, observer: null};
+    qvCanvasViews().views.set(picture, view);
     if (typeof document === 'undefined') return;
     const given = Module['canvases'] && Module['canvases'].shift();
     const canvas = given || document.body.appendChild(document.createElement('canvas'));
     if (!canvas.hasAttribute('tabindex')) canvas.tabIndex = 0;
     if (!canvas.hasAttribute('role')) canvas.setAttribute('role', 'img');
-    const view = {window: window, picture: picture, canvas: canvas, own: !given, context: canvas.getContext('2d'),
-                  image: null, observer: null};
+    view.canvas = canvas;
+    view.own = !given;
+    view.context = canvas.getContext('2d');
     view.onKey = function(event) {
       const code = qvTypedCode(event);
       if (!code) return;
@@ -81,7 +85,6 @@ mergeInto(LibraryManager.library, {
       _qv_canvas_key(window, code);
     };
     canvas.addEventListener('keydown', view.onKey);
-    qvCanvasViews().views.set(picture, view);
     qvRequestFrame();
   },
 
@@ -90,7 +93,7 @@ mergeInto(LibraryManager.library, {
   qv_canvas_show__deps: ['$qvCanvasViews'],
   qv_canvas_show: function(picture, shown) {
     const view = qvCanvasViews().views.get(picture);
-    if (view) view.canvas.style.visibility = shown ? '' : 'hidden';
+    if (view && view.canvas) view.canvas.style.visibility = shown ? '' : 'hidden';
   },
 
   qv_canvas_caption__proxy: 'async',
@@ -98,7 +101,7 @@ mergeInto(LibraryManager.library, {
   qv_canvas_caption__deps: ['$qvCanvasViews', 'free'],
   qv_canvas_caption: function(picture, text) {
     const view = qvCanvasViews().views.get(picture);
-    if (view) view.canvas.setAttribute('aria-label', UTF8ToString(text));
+    if (view && view.canvas) view.canvas.setAttribute('aria-label', UTF8ToString(text));
     _free(text);
   },
 
@@ -108,12 +111,12 @@ mergeInto(LibraryManager.library, {
   qv_canvas_release: function(picture) {
     const views = qvCanvasViews().views;
     const view = views.get(picture);
-    if (view) {
+    if (view && view.canvas) {
       view.canvas.removeEventListener('keydown', view.onKey);
       if (view.observer) view.observer.disconnect();
       if (view.own) view.canvas.remove();
-      views.delete(picture);
     }
+    views.delete(picture);
     _qv_canvas_free(picture);
   },
 });
