@@ -136,6 +136,13 @@ public:
     // Page events.
     void BoxResized(int width, int height) { DesktopResized(width, height); }
     void Typed(char32_t codePoint) const;
+    // What was drawn since is the page's to take: called when the UI thread has no paint to do,
+    // so that the page never shows a form whose children have not painted yet.
+    void Publish()
+    {
+        if (drawn_) picture_->Changed = true;
+        drawn_ = false;
+    }
 
 protected:
     void Resized(int width, int height) override;
@@ -144,7 +151,7 @@ protected:
     void PutPixels(int x, int y, const std::uint32_t* colors, int count) override;
     void Composed(const TRect&) override
     {
-        picture_->Changed = true;
+        drawn_ = true;
         drawing_.unlock();
     }
     int PictureDrawn() const override { return 0; }
@@ -160,6 +167,7 @@ private:
     TPicture* const picture_;
     // Held from Composing to Composed, so that the page never copies a picture half drawn.
     std::unique_lock<std::mutex> drawing_;
+    bool drawn_ = false;
 };
 
 class TCanvasBackend final : public Windows::TWindowBackend {
@@ -171,7 +179,8 @@ public:
         return std::make_unique<TCanvasWindow>(*this, window);
     }
     int EventDescriptor() const override { return PageEvents; }
-    // A handler may free any form, so each event looks its form up afresh.
+    // Before each look at the queue. A handler may free any form, so each event looks its form up
+    // afresh.
     void HandleEvents() override
     {
         for (const TPageEvent& event : Canvas::EventsFromPage().TakeAll()) {
@@ -182,6 +191,8 @@ public:
             else
                 form->second->BoxResized(event.First, event.Second);
         }
+        if (Windows::PendingMessageCount() > 0) return;
+        for (const auto& [window, form] : forms_) form->Publish();
     }
 
     void Add(Windows::HWND window, TCanvasWindow* form) { forms_[window] = form; }
@@ -226,7 +237,7 @@ void TCanvasWindow::Resized(int width, int height)
     picture_->Rgba.swap(rgba);
     picture_->Width = width;
     picture_->Height = height;
-    picture_->Changed = true;
+    drawn_ = true;
 }
 
 void TCanvasWindow::PutPixels(int x, int y, const std::uint32_t* colors, int count)

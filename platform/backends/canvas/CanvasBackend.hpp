@@ -1,7 +1,8 @@
 #pragma once
 // Shows forms as <canvas> elements of a web page. Each form's picture is its own pixels with its
 // visible child windows composed over them; the page's thread puts it on the form's canvas with
-// putImageData on its next animation frame, and only when it changed. Key presses on the canvas
+// putImageData on its next animation frame, and only when it changed and the UI thread has painted
+// all there was to paint. Key presses on the canvas
 // reach the form as WM_CHAR; a new size of the canvas's box, as the page lays it out, reaches it as
 // WM_WINDOWPOSCHANGED and so WM_SIZE.
 //

@@ -4,7 +4,9 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,22 @@ TEST_F(CanvasBackendTest, ThePicturePutOnTheCanvasIsTheFormComposedAndIsTakenOnc
               ".RRRRRGGGGGG\n"
               "......GGGGGG\n"
               "......GGGGGG\n");
+}
+
+// The form and each child paint in a message of their own: a picture taken between them would
+// show the form without its children.
+TEST_F(CanvasBackendTest, APictureIsThePagesToTakeOnlyOnceEveryPaintIsDone)
+{
+    AddCompositionScene();
+    void* const picture = PictureOf(form->GetHandle());
+    ASSERT_NE(picture, nullptr);
+    std::vector<std::string> taken;
+    while (const std::optional<Windows::TMsg> message = Windows::GetMessage(0)) {
+        Windows::DispatchMessage(*message);
+        if (const std::string art = Take(picture); art != "unchanged") taken.push_back(art);
+    }
+    if (const std::string art = Take(picture); art != "unchanged") taken.push_back(art);
+    EXPECT_EQ(taken, std::vector<std::string>{CompositionArt});
 }
 
 TEST_F(CanvasBackendTest, KeysReachTheFormInTheAnsiCodePageAndOthersNot)
