@@ -96,6 +96,16 @@ function linuxRender(query, file) {
   return decodePng(fs.readFileSync(file), file);
 }
 
+// For a first picture that differs: whether the still board's picture that came after it is
+// the one expected, which tells a picture put too early from one drawn wrong.
+async function laterPictureNote(page, expected) {
+  await pause(300);
+  const count = await frames(page);
+  if (count < 2) return '; no picture came after it';
+  const later = differenceOf(await capture(page), expected);
+  return later ? `; picture ${count}, later, differs too` : `; picture ${count}, later, equals it: the page showed a picture before the board's`;
+}
+
 function defineRenderTests() {
   const cases = [
     {name: 'dot-font', query: 'dot-font&still&led-size=4&columns=60&text=12:34:56'},
@@ -109,7 +119,8 @@ function defineRenderTests() {
       await saveCanvas(page, path.join(OutputDir, `page-${name}.png`));
       const expected = linuxRender(query, path.join(OutputDir, `page-${name}-linux.png`));
       const difference = differenceOf(drawn, expected);
-      assert.equal(difference, null, `?${query} against the Linux render: ${difference && difference.text}`);
+      if (difference) assert.fail(`?${query}, the first picture on the canvas, against the Linux render: ` +
+                                  `${difference.text}${await laterPictureNote(page, expected)}`);
       await page.close();
     });
 }
