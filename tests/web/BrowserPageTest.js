@@ -77,6 +77,14 @@ function waitForFrames(page, count, what) {
 
 const pause = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
+// Whether the canvas comes to differ from picture within WaitMs. A new picture on the canvas may
+// be the same one drawn again: board.frames alone does not tell.
+async function waitForChange(page, picture) {
+  for (const started = Date.now(); Date.now() - started < WaitMs; await pause(20))
+    if (differenceOf(await capture(page), picture)) return true;
+  return false;
+}
+
 // The command line the page makes of its query: each name an option, its value (if any) the next
 // word, and text the message.
 function commandLineOf(query) {
@@ -172,8 +180,7 @@ function defineMotionTests() {
     assert.equal(still, null, `the paused canvas changed: ${still && still.text}`);
 
     await page.keyboard.press('Space');
-    await waitForFrames(page, pausedFrames + 2, 'after the second space');
-    assert.notEqual(differenceOf(await capture(page), paused), null, 'the resumed board shows the paused picture');
+    assert.ok(await waitForChange(page, paused), `the board still shows the paused picture ${WaitMs} ms after the second space`);
     await page.close();
   });
 
