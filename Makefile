@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # The builds' own makes run inside this one: which folder they work in is no news.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps deps-bench deps-win32 deps-fuzz deps-web build test test-portable test-asan test-tsan test-debug test-win32 test-web bench fuzz clean
+.PHONY: all deps deps-bench deps-win32 deps-fuzz deps-web build test test-portable test-asan test-tsan test-debug test-win32 web-libraries web-page test-web serve-web bench bench-web fuzz clean
 
 all: build
 
@@ -55,23 +55,46 @@ test-win32: deps-win32
 	$(call configure-and-build,default,build)
 	$(call test-with-summary,default,build,-R 'UnderWine|QvpkgPe')
 
-# The WebAssembly build and its portable suites under node: FreeType, libpng and zlib are built
-# for it from Debian's sources once, into build-web/libraries/.
-test-web: deps-web
+# FreeType, libpng and zlib for the WebAssembly build, from Debian's sources once, into
+# build-web/libraries/.
+web-libraries: deps-web
 	@JOBS=$(JOBS) scripts/web-libraries build-web/libraries
+
+# The board's page alone, in build-web/quorventa-web/.
+web-page: web-libraries
+	@[ -f build-web/CMakeCache.txt ] || echo "configuring build-web/ (cmake --preset web)"
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS) --target ledboard
+
+# The WebAssembly build and its portable suites under node, then its page in headless Chromium,
+# whose pictures are compared with the Linux build's.
+test-web: web-libraries
 	$(call configure-and-build,web,build-web)
+	$(call configure-and-build,default,build)
 	$(call test-with-summary,web,build-web)
+
+# The page on http://127.0.0.1:$(PORT)/ until Ctrl-C; PORT=0 takes a free port.
+PORT ?= 8080
+serve-web: web-page
+	@scripts/serve-web --port $(PORT) build-web/quorventa-web
 
 # Each figure beside its floor; a short minimum time keeps the whole run to a minute or two.
 # The X figures on a private Xvfb, so that they do not depend on the desktop the command runs on;
 # the marquee's system calls per step counted under strace. The rebuilds once more with the
-# portable row writers alone, which the vector sets must beat by 1.3x to stay.
+# portable row writers alone, which the vector sets must beat by 1.3x to stay. Then the web page's
+# CPU in headless Chromium (bench-web).
 bench: deps-bench
 	$(call configure-and-build,default,build)
 	@xvfb-run -a build/bin/quorventa_bench --benchmark_min_time=0.2
 	@echo "The rebuilds with QV_DISABLE=all, the portable row writers alone:"
 	@QV_DISABLE=all xvfb-run -a build/bin/quorventa_bench --benchmark_filter='BM_Rebuild' --benchmark_min_time=0.2
 	@bench/step-syscalls build/bin/quorventa_bench
+	@$(MAKE) bench-web
+
+# Headless Chromium's CPU time for the board's page beside a bare page that puts the same picture
+# on every animation frame.
+bench-web: web-page
+	@node bench/web/PageCpuBench.js build-web/quorventa-web
 
 # Every fuzz target, all at once, for FUZZ_SECONDS each on its seeds in fuzz/corpus/<target>. New
 # inputs grow build-fuzz/corpus/<target>; an input that fails, or takes more than 10 s, is kept as
