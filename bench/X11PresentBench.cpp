@@ -3,7 +3,9 @@
 // transfer of as many bytes built the same way to a window of the bench's own. Runs where DISPLAY
 // names a display that offers MIT-SHM (an Xvfb will do). A step waits for the server to have read the
 // segment it draws into, put two steps before; the server's reading of a batch's last put is not
-// waited for, which is at most a twentieth of a floor per step.
+// waited for, which is at most a twentieth of a floor per step. The bench's window lies below the
+// board's, where no window covers it: the server draws what is put into it, as it does the board's,
+// and a put into a covered window would cost the server nothing.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -41,13 +43,15 @@ constexpr int BoardHeight = 140;
 // pixels already in the server's format into its segment: the floor of a step that shows a window.
 class TPipelinedSharedPut {
 public:
-    TPipelinedSharedPut(int width, int height)
+    TPipelinedSharedPut(int top, int width, int height)
         : width_(width), height_(height), window_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     {
+        // Pixels no cleared or covered window shows by chance.
+        for (std::size_t i = 0; i < window_.size(); ++i) window_[i] = static_cast<std::uint32_t>(i * 2654435761u) >> 8;
         display_ = XOpenDisplay(nullptr);
         if (!display_ || !XShmQueryExtension(display_)) return;
         const int screen = DefaultScreen(display_);
-        target_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, static_cast<unsigned>(width),
+        target_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, top, static_cast<unsigned>(width),
                                       static_cast<unsigned>(height), 0, 0, 0);
         XMapWindow(display_, target_);
         completion_ = XShmGetEventBase(display_) + ShmCompletion;
@@ -64,6 +68,24 @@ public:
     TPipelinedSharedPut& operator=(const TPipelinedSharedPut&) = delete;
 
     bool Ready() const { return segments_[1].Image != nullptr; }
+    // Whether a put reaches the screen whole, read back after a round trip; a window reaching past
+    // the screen cannot be read, which counts as not shown.
+    bool Shows()
+    {
+        (*this)();
+        XSync(display_, False);
+        const XErrorHandler previous = XSetErrorHandler(IgnoreError);
+        XImage* const shown = XGetImage(display_, target_, 0, 0, static_cast<unsigned>(width_),
+                                        static_cast<unsigned>(height_), AllPlanes, ZPixmap);
+        XSetErrorHandler(previous);
+        if (!shown) return false;
+        bool same = true;
+        for (int y = 0; y < height_ && same; ++y)
+            for (int x = 0; x < width_ && same; ++x)
+                same = (XGetPixel(shown, x, y) & 0xFFFFFF) == window_[static_cast<std::size_t>(y) * width_ + x];
+        XDestroyImage(shown);
+        return same;
+    }
     void operator()()
     {
         TSegment& segment = segments_[drawn_];
@@ -88,6 +110,7 @@ private:
         int Completion = 0;
     };
 
+    static int IgnoreError(Display*, XErrorEvent*) { return 0; }
     static Bool IsCompletionOf(Display*, XEvent* event, XPointer wanted)
     {
         const auto& segment = *reinterpret_cast<const TSegment*>(wanted);
@@ -134,12 +157,15 @@ void BM_StepOnX11(benchmark::State& state)
         state.SkipWithError("no X display: DISPLAY is not set");
         return;
     }
-    TPipelinedSharedPut floor(BoardWidth, BoardHeight);
+    // One connection for every run: an X server resets when its last client leaves, and may then
+    // refuse the next run's connections.
+    static TPipelinedSharedPut floor(BoardHeight, BoardWidth, BoardHeight);
     if (!floor.Ready()) {
         state.SkipWithError("the X display offers no MIT-SHM");
         return;
     }
     Windows::SetWindowBackend(X11::CreateBackend());
+    bool floorShows = false;
     {
         Forms::TForm form(nullptr);
         form.SetBounds(0, 0, BoardWidth, BoardHeight);
@@ -149,17 +175,23 @@ void BM_StepOnX11(benchmark::State& state)
         board->SetScrolled(true);
         board->SetText("Quorventa LED board 0123456789 scrolling");
         Forms::Application->ProcessMessages();
+        floorShows = floor.Shows();
         const int positions = std::min(200, board->GetLastPosition() + 1);
-        QvBench::RunBesideFloor(
-            state, 20, TArea{0, 0, BoardWidth, BoardHeight}.Bytes(),
-            [&] {
-                board->SetPosition((board->GetPosition() + 1) % positions);
-                Forms::Application->ProcessMessages();
-            },
-            floor);
+        if (floorShows)
+            QvBench::RunBesideFloor(
+                state, 20, TArea{0, 0, BoardWidth, BoardHeight}.Bytes(),
+                [&] {
+                    board->SetPosition((board->GetPosition() + 1) % positions);
+                    Forms::Application->ProcessMessages();
+                },
+                floor);
     }
     Forms::Application->ProcessMessages();
     Windows::SetWindowBackend(Offscreen::CreateBackend());
+    if (!floorShows) {
+        state.SkipWithError("the floor's window below the board does not show its pictures whole");
+        return;
+    }
     state.counters["goal"] = 1.2;
     state.SetLabel("960x140 board; floor a pipelined XShmPutImage of a window copied into one of two segments");
 }

@@ -89,7 +89,9 @@ void SwapRedAndBlueBytes(const std::uint32_t* __restrict from, std::uint32_t* __
 // Where the processor has AVX2 and QV_DISABLE does not name "avx2"; the loop above is the
 // reference, and `make test-portable` photographs the windows with it alone. The pixels are
 // stored past the cache: the lines of a shared image were last read by the server,
-// on another core, and a plain store would first fetch each back.
+// on another core, and a plain store would first fetch each back. The stores are not fenced
+// here, as a fence per row waits for every row to reach memory: FenceStreamedStores does, once
+// before anyone else reads them.
 [[gnu::target("avx2")]] void SwapRedAndBlueAvx2(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
                                                 int count)
 {
@@ -101,10 +103,16 @@ void SwapRedAndBlueBytes(const std::uint32_t* __restrict from, std::uint32_t* __
     for (; i + 8 <= count; i += 8)
         _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i),
                             _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)), order));
-    _mm_sfence();
     SwapRedAndBlueBytes(from + i, to + i, count - i);
 }
 #endif
+
+void FenceStreamedStores()
+{
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
 
 void SwapRedAndBlue(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count)
 {
@@ -132,6 +140,7 @@ void TPixelFormat::FromColors(const std::uint32_t* __restrict from, std::uint32_
 void TPixelFormat::ToColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const
 {
     SwapRedAndBlue(from, to, count);
+    FenceStreamedStores();
 }
 
 TScreenImage::~TScreenImage() { Release(); }
@@ -268,6 +277,7 @@ void TX11Display::Put(Window window, TScreenImage& image, const Classes::TRect& 
     const int right = std::min(area.Right, MaxSide);
     const int bottom = std::min(area.Bottom, MaxSide);
     if (lost_ || right <= area.Left || bottom <= area.Top) return;
+    FenceStreamedStores();
     const auto width = static_cast<unsigned>(right - area.Left);
     const auto height = static_cast<unsigned>(bottom - area.Top);
     GC const context = DefaultGC(display_, DefaultScreen(display_));

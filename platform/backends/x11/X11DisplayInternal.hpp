@@ -25,6 +25,8 @@ struct TPixelFormat {
     {
         return (pixel & 0xFF) << RedShift | ((pixel >> 8) & 0xFF) << GreenShift | ((pixel >> 16) & 0xFF) << BlueShift;
     }
+    // Into a picture of a TScreenImage: the stores may still be on their way to memory, and
+    // TX11Display::Put sees them there before the server reads the picture.
     void FromColors(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) const;
     // The usual layout, 0x00RRGGBB, the layer's with red and blue swapped: FromColors keeps every
     // byte, and ToColors gives the layer's pixels back.
