@@ -18,9 +18,10 @@ find_package(Freetype REQUIRED)
 # threads and to carry out what a worker asks of it; memory grows as pictures need it (emscripten
 # warns that this slows JavaScript code that reads memory under threads: ours runs in the wasm).
 # Exceptions are the layers' errors, so they are caught (emscripten ignores them by default). No
-# code is placed at run time: nothing is built position-independent.
+# code is placed at run time: nothing is built position-independent. Loops over pixels are
+# vectorized with WebAssembly's SIMD, which every browser with threads has.
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
-add_compile_options(-pthread -fexceptions)
+add_compile_options(-pthread -fexceptions -msimd128)
 add_link_options(-pthread -fexceptions -Wno-pthreads-mem-growth "SHELL:-s PROXY_TO_PTHREAD=1" "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s ALLOW_MEMORY_GROWTH=1"
                  "SHELL:-s INITIAL_MEMORY=64MB")
 

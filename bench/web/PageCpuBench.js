@@ -1,9 +1,11 @@
 // PageCpuBench.js [PAGE_DIR]: the CPU time of headless Chromium, all its processes, for the board's
 // page at 960 x 140 and 100 steps a second, beside its floor: a bare page that puts the board's
 // own picture with putImageData on every animation frame (60 a second in headless Chromium, so
-// the board too shows at most 60 of its 100 steps). Each is measured twice, alternately, for
-// QV_BENCH_SECONDS (5) after a warm-up, each in a page of its own; the figures are printed as the
-// native benches print theirs, beside the bound of 1.3 times the floor.
+// the board too shows at most 60 of its 100 steps). Each is measured QV_BENCH_ROUNDS (5) times,
+// alternately, for QV_BENCH_SECONDS (4) after a warm-up, each in a page of its own; the ratio is
+// the median of the rounds' ratios, since Chromium's own frame work varies by a third from one
+// page to the next. The figures are printed as the native benches print theirs, beside the bound
+// of 1.3 times the floor.
 'use strict';
 
 const fs = require('fs');
@@ -14,9 +16,9 @@ const {ProjectDir, ChromiumPath, startServer, launchChromium, collectProblems} =
 const {capture} = require(path.join(TestsDir, 'Pictures'));
 
 const PageDir = process.argv[2] || path.join(ProjectDir, 'build-web', 'quorventa-web');
-const Seconds = Number(process.env.QV_BENCH_SECONDS || 5);
+const Seconds = Number(process.env.QV_BENCH_SECONDS || 4);
 const WarmUpSeconds = 2;
-const Rounds = 2;
+const Rounds = Number(process.env.QV_BENCH_ROUNDS || 5);
 const Bound = 1.3;
 const Width = 960;
 const Height = 140;
@@ -109,6 +111,12 @@ async function openBare(chromium, url, picture) {
   return page;
 }
 
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
 // A counter as Google Benchmark prints one: six significant digits, below 1 in m or u.
 function counter(value) {
   const [scale, suffix] = value >= 1 || value === 0 ? [1, ''] : value >= 1e-3 ? [1e-3, 'm'] : [1e-6, 'u'];
@@ -128,15 +136,19 @@ async function main() {
       into.pictures += figures.pictures / Rounds;
       for (const [kind, cpu] of Object.entries(figures.byKind)) into.byKind[kind] = (into.byKind[kind] || 0) + cpu / Rounds;
     };
+    const ratios = [];
     for (let round = 0; round < Rounds; ++round) {
       const {page: boardPage, picture} = await openBoard(chromium, boardServer.url);
-      add(totals.board, await measure(chromium, boardPage, () => window.board.frames));
+      const board = await measure(chromium, boardPage, () => window.board.frames);
       await boardPage.close();
       const barePage = await openBare(chromium, bareServer.url, picture);
-      add(totals.bare, await measure(chromium, barePage, () => window.puts));
+      const bare = await measure(chromium, barePage, () => window.puts);
       await barePage.close();
+      add(totals.board, board);
+      add(totals.bare, bare);
+      ratios.push(board.cpu / bare.cpu);
     }
-    const ratio = totals.board.cpu / totals.bare.cpu;
+    const ratio = median(ratios);
     const counters = {
       bound: Bound,
       floor_cpu_per_s: totals.bare.cpu,
@@ -149,7 +161,8 @@ async function main() {
     const kinds = (byKind) => Object.entries(byKind).filter(([kind, cpu]) => kind !== 'gone' && cpu > 0)
       .map(([kind, cpu]) => `${kind}=${counter(cpu)}`).join(' ');
     console.log(`BM_WebPageCpu/${Width}x${Height}/100Hz ${line} (cpu_per_s by process: board ${kinds(totals.board.byKind)}; ` +
-                `floor ${kinds(totals.bare.byKind)}) headless Chromium, every process, ${Rounds} x ${Seconds} s each; ` +
+                `floor ${kinds(totals.bare.byKind)}) headless Chromium, every process, ${Rounds} x ${Seconds} s each, ` +
+                `x_floor the median of the rounds' (${ratios.map((r) => r.toFixed(2)).join(' ')}); ` +
                 'floor a bare page putting the same picture each animation frame');
     if (ratio > Bound) console.log(`BM_WebPageCpu: x_floor ${counter(ratio)} is over its bound of ${Bound}`);
   } finally {

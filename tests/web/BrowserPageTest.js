@@ -119,6 +119,8 @@ function defineRenderTests() {
     {name: 'dot-font', query: 'dot-font&still&led-size=4&columns=60&text=12:34:56'},
     {name: 'font', query: 'still&led-size=4&columns=60&text=Hello'},
     {name: 'bold-italic', query: 'still&bold&italic&led-size=3&columns=80&text=Quorventa Ä€'},
+    // An odd count of pixels: the picture's last one does not fill the page's 8-byte copies.
+    {name: 'odd-size', query: 'still&width=61&height=57&led-size=3&text=Hi'},
   ];
   for (const {name, query} of cases)
     test(`?${query} draws what quorventa render draws on Linux`, {timeout: 2 * WaitMs}, async () => {

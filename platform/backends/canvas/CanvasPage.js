@@ -17,7 +17,16 @@ mergeInto(LibraryManager.library, {
     return String.fromCodePoint(codePoint) === event.key ? codePoint : 0;
   },
 
-  $qvPutPicture__deps: ['$qvObserveBox'],
+  // Chromium copies a shared buffer's bytes one by one, but its doubles as a block: the picture
+  // goes over as doubles where it is aligned for them, its odd end as bytes.
+  $qvCopyPicture: function(image, pixels, bytes) {
+    const heap = HEAPU8;
+    const words = pixels % 8 === 0 ? bytes >> 3 : 0;
+    if (words) new Float64Array(image.data.buffer, 0, words).set(new Float64Array(heap.buffer, pixels, words));
+    image.data.set(heap.subarray(pixels + words * 8, pixels + bytes), words * 8);
+  },
+
+  $qvPutPicture__deps: ['$qvObserveBox', '$qvCopyPicture'],
   $qvPutPicture: function(view) {
     if (!_qv_canvas_take(view.picture)) return;
     const width = _qv_canvas_width(view.picture);
@@ -25,8 +34,7 @@ mergeInto(LibraryManager.library, {
     if (width > 0 && height > 0) {
       if (!view.image || view.image.width !== width || view.image.height !== height)
         view.image = new ImageData(width, height);
-      const pixels = _qv_canvas_pixels(view.picture);
-      view.image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
+      qvCopyPicture(view.image, _qv_canvas_pixels(view.picture), width * height * 4);
     }
     _qv_canvas_taken(view.picture);
     if (!(width > 0 && height > 0)) return;
