@@ -85,7 +85,8 @@ mergeInto(LibraryManager.library, {
     if (!canvas.hasAttribute('role')) canvas.setAttribute('role', 'img');
     view.canvas = canvas;
     view.own = !given;
-    view.context = canvas.getContext('2d');
+    // Every picture is opaque, which spares the page's compositor the blending.
+    view.context = canvas.getContext('2d', {alpha: false});
     view.onKey = function(event) {
       const code = qvTypedCode(event);
       if (!code) return;
