@@ -39,7 +39,10 @@ protected:
     }
     void TearDown() override { CloseForm(); }
 
-    // The picture the page keeps for the form, once the page has been told of it.
+    // The picture the page keeps for the form, once the page has been told of it. The script's
+    // $0 is emscripten's name for the first argument.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
     static void* PictureOf(Windows::HWND window)
     {
         const auto find = [window] {
@@ -57,6 +60,7 @@ protected:
         QvTest::RunMessagesUntil([&] { return (picture = find()) != 0; });
         return reinterpret_cast<void*>(picture);
     }
+#pragma clang diagnostic pop
 
     // What the page would put on the canvas next, as pixel art, and its size; "unchanged" when
     // the picture has not changed since it was taken last.
