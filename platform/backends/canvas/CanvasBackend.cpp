@@ -90,32 +90,13 @@ TPageEvents& EventsFromPage()
     return events;
 }
 
-std::string Utf8Of(char32_t codePoint)
-{
-    std::string utf8;
-    if (codePoint < 0x80) {
-        utf8 += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        utf8 += static_cast<char>(0xC0 | codePoint >> 6);
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        utf8 += static_cast<char>(0xE0 | codePoint >> 12);
-        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xF0 | codePoint >> 18);
-        utf8 += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return utf8;
-}
-
 // The character's bytes in the ANSI code page; empty when it has no form there.
 std::string AnsiOf(char32_t codePoint)
 {
+    std::string utf8;
+    System::AppendUtf8(utf8, codePoint);
     try {
-        return System::Utf8ToAnsi(Utf8Of(codePoint)).str();
+        return System::Utf8ToAnsi(utf8).str();
     } catch (const Sysutils::EConvertError&) {
         return {};
     }

@@ -121,7 +121,7 @@ TFreeTypeEngine::TFreeTypeEngine()
 std::shared_ptr<const TSizedFont> TFreeTypeEngine::Build(const TFontKey& key)
 {
     std::lock_guard lock(mutex_);
-    const TFaceMatch match = key.File.empty() ? Match(key) : TFaceMatch{key.File, 0, {}};
+    const TFaceMatch match = key.File.empty() ? Match(key) : TFaceMatch{key.File, 0};
     FT_Face face = Face(match);
     if (!FT_IS_SCALABLE(face)) return BuildAt(key, face, 0, match);
     if (key.Height <= 0) return BuildAt(key, face, key.Height < 0 ? -key.Height : DefaultEmPixels, match);

@@ -24,7 +24,7 @@ namespace Graphics::FontEngine {
 struct TFaceMatch {
     std::string File;
     int Index = 0;
-    std::span<const unsigned char> Bytes;
+    std::span<const unsigned char> Bytes{};
     bool SynthesizeBold = false;
     bool SynthesizeItalic = false;
     std::string Describe() const { return File + " (face " + std::to_string(Index) + ")"; }

@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include <quorventa/System.hpp>
 #include <quorventa/UnitCounter.hpp>
 
 #include "ByteReaderInternal.hpp"
@@ -59,25 +60,6 @@ TResourceId ReadId(TByteReader& in, std::span<const std::uint8_t> bytes, const s
     return name;
 }
 
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // UTF-16 code units up to a NUL unit or the end of the units; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes)
 {
@@ -88,10 +70,10 @@ std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes)
         const char32_t code = unit(i);
         const bool high = code >= 0xD800 && code < 0xDC00;
         if (high && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
-            AppendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+            System::AppendUtf8(out, 0x10000 + ((code - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
             ++i;
         } else {
-            AppendUtf8(out, code >= 0xD800 && code < 0xE000 ? U'\uFFFD' : code);
+            System::AppendUtf8(out, code >= 0xD800 && code < 0xE000 ? U'\uFFFD' : code);
         }
     }
     return out;

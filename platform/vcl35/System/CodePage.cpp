@@ -127,17 +127,6 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& offset, bool& broken)
     return Replacement;
 }
 
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-        return;
-    }
-    const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
-    out += static_cast<char>((0xFF << (7 - extra)) | (code >> (6 * extra)));
-    for (int k = extra - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
-}
-
 // The byte of a single-byte page for a code point; -1 where the page has none.
 int SingleByteCode(const THighHalf& high, char32_t code)
 {
@@ -260,6 +249,17 @@ bool IsUtf8(std::string_view text)
         if (broken) return false;
     }
     return true;
+}
+
+void AppendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    out += static_cast<char>((0xFF << (7 - extra)) | (code >> (6 * extra)));
+    for (int k = extra - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
 }
 
 std::string AnsiToUtf8(const AnsiString& text)

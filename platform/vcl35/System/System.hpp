@@ -83,6 +83,8 @@ PACKAGE AnsiString Utf8ToAnsi(std::string_view utf8);
 PACKAGE bool IsUtf8(std::string_view text);
 // The ANSI code page to UTF-8; undefined codes and broken sequences become U+FFFD.
 PACKAGE std::string AnsiToUtf8(const AnsiString& text);
+// The code point's UTF-8 bytes after out's.
+PACKAGE void AppendUtf8(std::string& out, char32_t code);
 
 class TObject;
 

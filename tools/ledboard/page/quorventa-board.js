@@ -79,12 +79,17 @@
       if (started) call(); else waiting.push(call);
     }
 
+    // now: 1 at once, keeping the position; 0 at the end of the pass.
+    function sendText(text, now) {
+      ask(function() { module.ccall('qv_page_set_text', null, ['string', 'number'], [String(text), now]); });
+    }
+
     const board = {
       canvas: canvas,
       ready: ready,
       get frames() { return module.frames || 0; },
-      setText: function(text) { ask(function() { module.ccall('qv_page_set_text', null, ['string', 'number'], [String(text), 1]); }); },
-      setNextText: function(text) { ask(function() { module.ccall('qv_page_set_text', null, ['string', 'number'], [String(text), 0]); }); },
+      setText: function(text) { sendText(text, 1); },
+      setNextText: function(text) { sendText(text, 0); },
       pause: function() { ask(function() { module._qv_page_set_running(0); }); },
       resume: function() { ask(function() { module._qv_page_set_running(1); }); },
       setInterval: function(milliseconds) { ask(function() { module._qv_page_set_interval(milliseconds | 0); }); },
